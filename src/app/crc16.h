@@ -1,0 +1,26 @@
+// CRC-16 of the self-check: polynomial 0xA097, initial value 0, most
+// significant bit first, no reflection, no final XOR.
+// Check values: "123456789" -> 0x0FB3, "abc" -> 0x8089, no bytes -> 0x0000.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace korvi {
+
+inline constexpr std::uint16_t CRC16_POLYNOMIAL = 0xA097;
+
+using Crc16Table = std::array<std::uint16_t, 256>;
+
+// Entry a is the register after running the bitwise step over byte a from 0.
+Crc16Table build_crc16_table();
+
+// register = (register << 8) ^ table[(register >> 8) ^ byte], one lookup a byte.
+std::uint16_t update_crc16(const Crc16Table& table, std::uint16_t crc, const unsigned char* data,
+                           std::size_t size);
+
+// The whole CRC of a buffer, from register 0.
+std::uint16_t crc16(const unsigned char* data, std::size_t size);
+
+}  // namespace korvi
