@@ -1,0 +1,7 @@
+#include "app/shared_state.h"
+
+namespace korvi {
+
+SharedState* sharedState = nullptr;
+
+}  // namespace korvi

@@ -1,0 +1,7 @@
+#include "payload/install_manifest.h"
+
+namespace korvi {
+
+InstallManifest* installManifest = nullptr;
+
+}  // namespace korvi

@@ -1,0 +1,10 @@
+// Moves a window to the middle of the screen, size unchanged.
+#pragma once
+
+#include "platform/os2def.h"
+
+namespace korvi {
+
+void centre_on_screen(HWND window);
+
+}  // namespace korvi
