@@ -1,0 +1,186 @@
+#include "extract/target_path.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "app/shared_state.h"
+#include "platform/crt.h"
+#include "platform/doscalls.h"
+#include "platform/pmwin.h"
+#include "ui/confirmation_box.h"
+#include "ui/message_list.h"
+
+namespace korvi {
+namespace {
+
+constexpr ULONG TARGET_FIELD_ID = 117;
+constexpr ULONG BROWSE_BUTTON_ID = 118;
+constexpr ULONG PROMPT_LINE_ID = 104;
+
+constexpr char SEPARATOR = '\\';
+constexpr char PROBE = '.';
+constexpr char BLANK = ' ';
+
+// Longest text targetPath holds, its terminator apart.
+constexpr std::size_t MAX_TEXT_LENGTH = TARGET_PATH_SIZE - 1;
+
+// Message texts are formatted into storage of this size; the longest format
+// has 78 characters besides a path of at most 255, so every text fits.
+constexpr std::size_t MESSAGE_TEXT_SIZE = 400;
+
+constexpr ULONG ERROR_BEEP_HIGH_HZ = 1000;
+constexpr ULONG ERROR_BEEP_HIGH_MS = 100;
+constexpr ULONG ERROR_BEEP_LOW_HZ = 300;
+constexpr ULONG ERROR_BEEP_LOW_MS = 300;
+
+constexpr const char* CREATE_QUESTION = "Path \n[%s] \ndoesn't exist ! Create it ?";
+constexpr const char* UNABLE_TO_CREATE =
+    "Unable to create path [%s] \nbe sure this not the name of a file \nretry or cancel";
+constexpr const char* WILL_BE_INSTALLED = "The program will be installed in [%s] ";
+constexpr const char* FILENAME_SELECTED = "You selected a filename instead of a path \nPlease retry";
+constexpr const char* INSTALL_PROMPT = "The next step will install the software";
+constexpr const char* PATH_TOO_LONG =
+    "The path is too long, please enter a shorter path (at most 253 characters)";
+
+class MessageText {
+ public:
+  MessageText(const char* format, const char* path) : text_(std::make_unique<char[]>(MESSAGE_TEXT_SIZE)) {
+    std::snprintf(text_.get(), MESSAGE_TEXT_SIZE, format, path);
+  }
+  const char* get() const { return text_.get(); }
+
+ private:
+  std::unique_ptr<char[]> text_;
+};
+
+void error_beep() {
+  DosBeep(ERROR_BEEP_HIGH_HZ, ERROR_BEEP_HIGH_MS);
+  DosBeep(ERROR_BEEP_LOW_HZ, ERROR_BEEP_LOW_MS);
+}
+
+void append_char(char* text, char c) {
+  const std::size_t length = std::strlen(text);
+  text[length] = c;
+  text[length + 1] = '\0';
+}
+
+void remove_last_char(char* text) { text[std::strlen(text) - 1] = '\0'; }
+
+bool needs_separator(const char* text) {
+  const std::size_t length = std::strlen(text);
+  return length == 0 || text[length - 1] != SEPARATOR;
+}
+
+// The probe text is the typed text, a backslash unless it has one, and the ".";
+// all of it and the terminator must fit in targetPath.
+bool leaves_room_for_probe(const char* text) {
+  const std::size_t appended = needs_separator(text) ? 2 : 1;
+  return std::strlen(text) + appended <= MAX_TEXT_LENGTH;
+}
+
+enum class Found { Nothing, RegularFile, Other };
+
+// Status query of the path with the probe "." appended; the "." stays.
+Found probe(char* path) {
+  append_char(path, PROBE);
+  crt::Stat status{};
+  if (crt::stat(path, &status) == -1) return Found::Nothing;
+  return (status.st_mode & crt::S_IFREG) != 0 ? Found::RegularFile : Found::Other;
+}
+
+void report_installed_in(const char* path) {
+  const MessageText message(WILL_BE_INSTALLED, path);
+  add_message_line(message.get());
+}
+
+PathOutcome accept_existing_directory(HWND wizard, char* path) {
+  remove_last_char(path);
+  WinShowWindow(WinWindowFromID(wizard, TARGET_FIELD_ID), FALSE);
+  WinShowWindow(WinWindowFromID(wizard, BROWSE_BUTTON_ID), FALSE);
+  WinSetDlgItemText(wizard, PROMPT_LINE_ID, INSTALL_PROMPT);
+  report_installed_in(path);
+  return PathOutcome::ExistingDirectory;
+}
+
+PathOutcome refuse_regular_file() {
+  // The probe text stays in targetPath until the next validation.
+  error_beep();
+  add_message_text(FILENAME_SELECTED);
+  return PathOutcome::RegularFile;
+}
+
+PathOutcome offer_creation(HWND wizard, char* path) {
+  remove_last_char(path);
+  {
+    const MessageText question(CREATE_QUESTION, path);
+    if (ask_confirmation(wizard, question.get()) == 0) return PathOutcome::Declined;
+  }
+  create_directory_chain(path);  // only the second status query judges
+  const Found found = probe(path);
+  remove_last_char(path);
+  if (found == Found::Nothing) {
+    error_beep();
+    const MessageText message(UNABLE_TO_CREATE, path);
+    add_message_text(message.get());
+    return PathOutcome::NotCreated;
+  }
+  report_installed_in(path);
+  return PathOutcome::Created;
+}
+
+// Where the walk of the chain starts, or null when the path has neither the
+// drive form (x:\) nor the network form (\\server).
+char* walk_start(char* proper) {
+  if (proper[0] == '\0') return nullptr;
+  if (proper[1] == ':' && proper[2] == SEPARATOR) return proper + 2;
+  if (proper[0] == SEPARATOR && proper[1] == SEPARATOR) return proper + 2;
+  return nullptr;
+}
+
+int attempt_directory(const char* path) { return crt::mkdir(path) == 0 ? 0 : CHAIN_ATTEMPT_FAILED; }
+
+}  // namespace
+
+PathOutcome run_path_step(HWND wizard) {
+  char* path = sharedState->targetPath;
+  WinQueryWindowText(WinWindowFromID(wizard, TARGET_FIELD_ID), TARGET_PATH_SIZE, path);
+  if (!leaves_room_for_probe(path)) {
+    // Appending would run past targetPath: keep the text and let the user shorten it.
+    add_message_line(PATH_TOO_LONG);
+    return PathOutcome::Refused;
+  }
+  if (needs_separator(path)) append_char(path, SEPARATOR);
+  switch (probe(path)) {
+    case Found::Nothing:
+      return offer_creation(wizard, path);
+    case Found::RegularFile:
+      return refuse_regular_file();
+    case Found::Other:
+      break;
+  }
+  return accept_existing_directory(wizard, path);
+}
+
+int create_directory_chain(char* path) {
+  char* proper = path;
+  while (*proper == BLANK) ++proper;  // the blanks stay in every attempt
+  char* walk = walk_start(proper);
+  if (walk == nullptr) return 0;
+  int result = 0;
+  while (*walk != '\0') {
+    char* separator = std::strchr(walk, SEPARATOR);
+    if (separator == nullptr) {
+      if (attempt_directory(path) != 0) result = CHAIN_ATTEMPT_FAILED;
+      break;
+    }
+    *separator = '\0';
+    if (attempt_directory(path) != 0) result = CHAIN_ATTEMPT_FAILED;
+    *separator = SEPARATOR;
+    walk = separator + 1;
+  }
+  return result;
+}
+
+}  // namespace korvi
