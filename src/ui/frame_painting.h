@@ -8,13 +8,32 @@
 
 namespace korvi {
 
+// Border width and height, title-bar height and the two panel corners
+// (corner 0 lower left, corner 1 upper right), set once by
+// compute_frame_metrics; the dialog's size never changes afterwards.
+inline constexpr int PANEL_CORNERS = 2;
+struct FrameMetrics {
+  LONG borderWidth = 0;
+  LONG borderHeight = 0;
+  LONG titleBarHeight = 0;
+  POINTL panelCorner[PANEL_CORNERS] = {};
+};
+
+extern FrameMetrics frameMetrics;
+// The wizard dialog's position as last queried (its width and height size
+// every drawing); queried again before each frame and each bar painting.
+extern SWP dialogPlacement;
+// True while the wizard dialog is minimized: WM_PAINT then goes to the
+// default processing.
+extern bool minimized;
+
 // WinQueryWindowPos of the wizard dialog into dialogPlacement.
 void query_dialog_placement(HWND wizard);
 // Border width and height, title-bar height and the two panel corners, from
 // the system values and dialogPlacement; once, in the wizard's initialisation.
 void compute_frame_metrics();
 // Border, panel and groove through `ps` (the caller's), between panel corners
-// `first` and `second`, the panel filled with `panelColour`.
+// `first` and `second` (0 or 1), the panel filled with `panelColour`.
 void paint_frame(HPS ps, int first, int second, LONG panelColour);
 
 // The wizard's WM_PAINT and WM_MINMAXFRAME handling.
