@@ -139,8 +139,6 @@ char* walk_start(char* proper) {
   return nullptr;
 }
 
-int attempt_directory(const char* path) { return crt::mkdir(path) == 0 ? 0 : CHAIN_ATTEMPT_FAILED; }
-
 }  // namespace
 
 PathOutcome run_path_step(HWND wizard) {
@@ -163,20 +161,25 @@ PathOutcome run_path_step(HWND wizard) {
   return accept_existing_directory(wizard, path);
 }
 
-int create_directory_chain(char* path) {
+int create_directory_chain(char* path) { return create_directory_chain(path, crt::mkdir); }
+
+int create_directory_chain(char* path, const MakeDirectory& makeDirectory) {
   char* proper = path;
   while (*proper == BLANK) ++proper;  // the blanks stay in every attempt
   char* walk = walk_start(proper);
   if (walk == nullptr) return 0;
   int result = 0;
+  const auto attempt = [&] {
+    if (makeDirectory(path) != 0) result = CHAIN_ATTEMPT_FAILED;
+  };
   while (*walk != '\0') {
     char* separator = std::strchr(walk, SEPARATOR);
     if (separator == nullptr) {
-      if (attempt_directory(path) != 0) result = CHAIN_ATTEMPT_FAILED;
+      attempt();
       break;
     }
     *separator = '\0';
-    if (attempt_directory(path) != 0) result = CHAIN_ATTEMPT_FAILED;
+    attempt();
     *separator = SEPARATOR;
     walk = separator + 1;
   }

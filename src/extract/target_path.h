@@ -5,6 +5,8 @@
 // `progress`, so this piece does not depend on the wizard.
 #pragma once
 
+#include <functional>
+
 #include "platform/os2def.h"
 
 namespace korvi {
@@ -26,5 +28,10 @@ PathOutcome run_path_step(HWND wizard);
 // when nothing was attempted or every attempt succeeded, 5 when one failed.
 inline constexpr int CHAIN_ATTEMPT_FAILED = 5;
 int create_directory_chain(char* path);
+
+// The same walk with another directory maker (answering 0 when it created the
+// directory, -1 otherwise), so that the attempts can be observed.
+using MakeDirectory = std::function<int(const char* path)>;
+int create_directory_chain(char* path, const MakeDirectory& makeDirectory);
 
 }  // namespace korvi
