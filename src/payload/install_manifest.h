@@ -55,4 +55,12 @@ class InstallManifest {
 // creates the manifest; start-up destroys it after the dialog has ended.
 extern InstallManifest* installManifest;
 
+// Creates a constructed manifest (every entry unused, no texts, lastEntry
+// NO_ENTRY) and stores it in installManifest, replacing and destroying any
+// earlier one; answers it, or null when there is no memory.
+InstallManifest* create_install_manifest();
+// Destroys the manifest of installManifest, if any (its title, every entry's
+// texts, then the manifest), and sets the reference to null.
+void destroy_install_manifest();
+
 }  // namespace korvi

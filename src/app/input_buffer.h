@@ -1,0 +1,24 @@
+// The compressed-input buffer: one 8192-byte block through which the DEFLATE
+// decoder receives compressed bytes. Allocated at start-up before the window
+// services are touched and released at shut-down; nothing but the decoder's
+// input callback fills it.
+#pragma once
+
+#include <cstddef>
+
+#include "extract/deflate/decoder.h"
+
+namespace korvi {
+
+inline constexpr std::size_t COMPRESSED_INPUT_SIZE = 8192;
+static_assert(COMPRESSED_INPUT_SIZE == static_cast<std::size_t>(deflate::INPUT_BUFFER_SIZE));
+
+// The buffer while it is allocated; null before start-up and after shut-down.
+extern unsigned char* compressedInput;
+
+// Allocates the buffer into compressedInput; false when there is no memory.
+bool allocate_compressed_input();
+// Releases it; compressedInput is null afterwards.
+void release_compressed_input();
+
+}  // namespace korvi

@@ -1,0 +1,8 @@
+#include "app/pm_session.h"
+
+namespace korvi {
+
+HAB anchorBlock = NULLHANDLE;
+HMQ messageQueue = NULLHANDLE;
+
+}  // namespace korvi

@@ -1,0 +1,194 @@
+#include "extract/file_extraction.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/input_buffer.h"
+#include "app/shared_state.h"
+#include "extract/deflate/decoder.h"
+#include "platform/crt.h"
+#include "ui/message_list.h"
+
+namespace korvi {
+namespace {
+
+constexpr const char* INSTALLING = "Installing ";
+constexpr const char* COPY_OF = "Copy of ";
+constexpr const char* BYTES_FOR = " bytes for ";
+constexpr const char* DONE = " done.";
+constexpr const char* NO_NAME_TEXT = "A file of the package has no name and is not installed";
+constexpr const char* UNSAFE_NAME_TEXT =
+    "Refused the file name [%s]: it would be written outside the target directory";
+constexpr const char* PATH_TOO_LONG_TEXT =
+    "Refused the file [%s]: its path would be longer than 399 characters";
+
+constexpr long ACCESS_TIME = 0;  // 1970-01-01 00:00:00, as the installer always sets it
+
+// The entry being extracted; the decoder's callbacks act on it.
+struct ExtractionContext {
+  InstallManifest* manifest = nullptr;
+  std::FILE* input = nullptr;
+};
+
+std::int32_t read_packed(void* context, unsigned char* buffer, std::int32_t count) {
+  auto* current = static_cast<ExtractionContext*>(context);
+  InstallManifest& manifest = *current->manifest;
+  const std::uint32_t left = manifest.packedSize - manifest.packedRead;
+  const std::uint32_t wanted =
+      count < 0 ? 0 : (static_cast<std::uint32_t>(count) < left ? static_cast<std::uint32_t>(count) : left);
+  if (wanted == 0) return 0;
+  const std::size_t got = crt::fread(buffer, 1, wanted, current->input);
+  manifest.packedRead += static_cast<std::uint32_t>(got);
+  return static_cast<std::int32_t>(got);
+}
+
+std::int32_t write_output(void* context, const unsigned char* bytes, std::int32_t count) {
+  auto* current = static_cast<ExtractionContext*>(context);
+  const std::size_t size = static_cast<std::size_t>(count);
+  const std::size_t written = crt::fwrite(bytes, 1, size, sharedState->outputFile);
+  current->manifest->bytesWritten += static_cast<std::uint32_t>(written);
+  return written == size ? 0 : WRITE_FAILED;
+}
+
+// The decoder state is a process-wide record: one decoder, reading into the
+// compressed-input buffer, kept until start-up releases it.
+struct ProcessDecoder {
+  ExtractionContext context;
+  unsigned char* input;
+  deflate::Decoder decoder;
+  explicit ProcessDecoder(unsigned char* buffer)
+      : input(buffer), decoder({read_packed, write_output, &context}, buffer) {}
+};
+std::unique_ptr<ProcessDecoder> processDecoder;
+
+ProcessDecoder* decoder_for(unsigned char* buffer) {
+  if (!processDecoder || processDecoder->input != buffer) {
+    processDecoder.reset(new (std::nothrow) ProcessDecoder(buffer));
+  }
+  return processDecoder.get();
+}
+
+// Names may have inner directory parts; any part ".." would climb out.
+bool has_parent_part(const char* name) {
+  const char* part = name;
+  for (const char* p = name;; ++p) {
+    if (*p == '\\' || *p == '/' || *p == '\0') {
+      if (p - part == 2 && part[0] == '.' && part[1] == '.') return true;
+      if (*p == '\0') return false;
+      part = p + 1;
+    }
+  }
+}
+
+std::string with_path(const char* format, const char* path) {
+  std::string text(format);
+  const std::size_t at = text.find("%s");
+  text.replace(at, 2, path);
+  return text;
+}
+
+// Closes the output file and clears outputFile on every way out.
+struct OutputFile {
+  explicit OutputFile(std::FILE* file) { sharedState->outputFile = file; }
+  ~OutputFile() { close(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  void close() {
+    if (sharedState->outputFile != nullptr) crt::fclose(sharedState->outputFile);
+    sharedState->outputFile = nullptr;
+  }
+};
+
+// Releases the window on every way out, once.
+struct DecodingWindow {
+  explicit DecodingWindow(deflate::Decoder& d) : decoder(d), held(d.begin_decoding()) {}
+  ~DecodingWindow() { release(); }
+  DecodingWindow(const DecodingWindow&) = delete;
+  DecodingWindow& operator=(const DecodingWindow&) = delete;
+  void release() {
+    if (held) decoder.end_decoding();
+    held = false;
+  }
+  deflate::Decoder& decoder;
+  bool held;
+};
+
+std::int32_t refuse(ExtractionOutcome& outcome, ExtractionFailure failure, const std::string& line) {
+  outcome.failure = failure;
+  add_message_line(line.c_str());
+  return 0;
+}
+
+}  // namespace
+
+bool is_safe_entry_name(const char* name) {
+  const char first = static_cast<char>(name[0] & ~0x20);  // upper case for letters
+  const bool driveLetter = first >= 'A' && first <= 'Z' && name[1] == ':';
+  const bool rooted = name[0] == '\\' || name[0] == '/';  // the network form starts so too
+  return !driveLetter && !rooted && !has_parent_part(name);
+}
+
+std::int32_t extract_entry(InstallManifest& manifest, std::FILE* installerFile, std::int32_t index,
+                           const char* targetPath, ExtractionOutcome* outcome) {
+  ExtractionOutcome local;
+  ExtractionOutcome& result = outcome != nullptr ? *outcome : local;
+  result = ExtractionOutcome{};
+  ManifestEntry& entry = manifest.entries[index];
+
+  if (!entry.name || entry.name[0] == '\0') {
+    return refuse(result, ExtractionFailure::NoName, NO_NAME_TEXT);
+  }
+  const char* name = entry.name.get();
+  if (!is_safe_entry_name(name)) {
+    return refuse(result, ExtractionFailure::UnsafeName, with_path(UNSAFE_NAME_TEXT, name));
+  }
+  const std::string outputPath = std::string(targetPath) + name;
+  if (outputPath.size() > MAX_OUTPUT_PATH_LENGTH) {
+    return refuse(result, ExtractionFailure::PathTooLong, with_path(PATH_TOO_LONG_TEXT, name));
+  }
+
+  add_message_line((INSTALLING + outputPath).c_str());
+
+  ProcessDecoder* process = decoder_for(compressedInput);
+  if (process == nullptr) {
+    result = {ExtractionFailure::StreamFailed, static_cast<std::int32_t>(deflate::DecodeResult::NoMemory)};
+    return 0;
+  }
+  DecodingWindow window(process->decoder);
+  if (!window.held) {
+    result = {ExtractionFailure::StreamFailed, static_cast<std::int32_t>(deflate::DecodeResult::NoMemory)};
+    return 0;
+  }
+  OutputFile output(crt::fopen(outputPath.c_str(), "wb"));
+  if (sharedState->outputFile == nullptr) {
+    result.failure = ExtractionFailure::NotCreated;
+    return 0;
+  }
+  crt::fseek(installerFile, static_cast<long>(entry.dataPos), SEEK_SET);
+  manifest.packedSize = entry.dataSize;
+  manifest.packedRead = 0;
+  manifest.bytesWritten = 0;
+  process->context = {&manifest, installerFile};
+
+  result.decodeResult = process->decoder.decode_stream(static_cast<std::int32_t>(entry.dataSize));
+  if (result.decodeResult == WRITE_FAILED) {
+    result.failure = ExtractionFailure::WriteFailed;
+  } else if (result.decodeResult != 0) {
+    result.failure = ExtractionFailure::StreamFailed;
+  }
+
+  window.release();
+  output.close();
+  const crt::utimbuf times{ACCESS_TIME, static_cast<long>(entry.timeStamp)};
+  crt::utime(outputPath.c_str(), &times);
+
+  const auto written = static_cast<std::int32_t>(manifest.bytesWritten);
+  add_message_line((COPY_OF + std::to_string(written) + BYTES_FOR + outputPath + DONE).c_str());
+  return written;
+}
+
+void release_decoder() { processDecoder.reset(); }
+
+}  // namespace korvi

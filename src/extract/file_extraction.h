@@ -1,0 +1,60 @@
+// File extraction: writes one manifest entry into the target directory
+// through the DEFLATE decoder, gives the file its stored modification time
+// and reports the step in two message-list lines, "Installing %s" and
+// "Copy of %i bytes for %s done.", each with the whole output path.
+//
+// Order for an entry: output path, first line, decoder window, output file
+// (shared state block's outputFile), seek to the data, counters, decoding,
+// window released, file closed, times set (access 0, modification the
+// entry's timeStamp), second line.
+//
+// Entries that must not be written get one line instead and nothing is
+// opened: no name, a name that would leave the target directory (a drive
+// letter, a leading backslash or slash, the network form, a ".." part), or
+// an output path of more than 399 characters.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "payload/install_manifest.h"
+
+namespace korvi {
+
+// The output path holds at most this many characters.
+inline constexpr std::size_t MAX_OUTPUT_PATH_LENGTH = 399;
+// write_output's answer when fewer bytes were written than asked.
+inline constexpr std::int32_t WRITE_FAILED = 50;
+
+enum class ExtractionFailure {
+  None,          // decoded to the end and written whole
+  NoName,        // the entry has no name: not extracted
+  UnsafeName,    // the name would leave the target directory: refused
+  PathTooLong,   // target directory and name exceed 399 characters: refused
+  NotCreated,    // the output file could not be created
+  StreamFailed,  // the decoder ended with decodeResult (1, 2, 3)
+  WriteFailed,   // a write transferred fewer bytes (a full disk)
+};
+
+struct ExtractionOutcome {
+  ExtractionFailure failure = ExtractionFailure::None;
+  std::int32_t decodeResult = 0;  // decode_stream's answer when the stream ran
+};
+
+// Extracts entry `index` (0 to lastEntry) of `manifest` from
+// `installerFile` into `targetPath` (ending in its backslash). Answers the
+// bytes written, 0 when the file was not created; `outcome`, when given,
+// receives what went wrong. Needs the shared state block and the
+// compressed-input buffer.
+std::int32_t extract_entry(InstallManifest& manifest, std::FILE* installerFile,
+                           std::int32_t index, const char* targetPath,
+                           ExtractionOutcome* outcome = nullptr);
+
+// True when `name` stays inside the directory it is written into.
+bool is_safe_entry_name(const char* name);
+
+// Releases the process's decoder; start-up calls it before it releases the
+// compressed-input buffer that the decoder reads into.
+void release_decoder();
+
+}  // namespace korvi

@@ -1,0 +1,32 @@
+// The payload directory reader: one backward walk over the payload chain,
+// from the last record's length field in front of the trailer to the
+// payload head, filling the install manifest. On its way it shows the
+// introduction (static 103, prompt 104) and puts the licence into the
+// message list, on the dialog of wizardDialog, and sets `progress` of the
+// shared state block to 10 when it meets the introduction.
+//
+// The walk reads only what lies inside the installer file and never more
+// than a record holds: a record length under 8 or one that would start the
+// record in front of the file's first bytes, a record too short for its
+// kind, or a failed read ends the walk with one message line; an unknown
+// tag ends it quietly. Texts are terminated even when their body lacks the
+// terminator. File records beyond the manifest's 40 entries are skipped
+// (the texts in front of them are still read) and one line says so.
+#pragma once
+
+#include <cstdio>
+
+#include "payload/install_manifest.h"
+
+namespace korvi {
+
+inline constexpr const char* PAYLOAD_DAMAGED_TEXT =
+    "The installer file is damaged: part of its contents cannot be read";
+inline constexpr const char* TOO_MANY_FILES_TEXT =
+    "This package holds more than 40 files: only 40 of them can be installed";
+
+// Fills `manifest`, freshly constructed, from `installerFile`. Answers 0 in
+// every case.
+int read_payload_directory(InstallManifest& manifest, std::FILE* installerFile);
+
+}  // namespace korvi

@@ -1,0 +1,307 @@
+#include "ui/wizard_dialog.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/pm_session.h"
+#include "app/shared_state.h"
+#include "desktop/desktop_objects.h"
+#include "extract/file_extraction.h"
+#include "extract/target_path.h"
+#include "payload/install_manifest.h"
+#include "payload/payload_reader.h"
+#include "platform/crt.h"
+#include "platform/doscalls.h"
+#include "platform/pmwin.h"
+#include "ui/confirmation_box.h"
+#include "ui/directory_browser.h"
+#include "ui/frame_painting.h"
+#include "ui/message_list.h"
+#include "ui/progress_bar.h"
+#include "ui/system_menu.h"
+#include "ui/window_placement.h"
+#include "ui/wizard_handles.h"
+
+namespace korvi {
+
+WizardState wizardState = WizardState::Licence;
+
+namespace {
+
+// Controls of template 100.
+constexpr ULONG NEXT_ID = 1;
+constexpr ULONG CANCEL_ID = 2;
+constexpr ULONG PROMPT_ID = 104;
+constexpr ULONG PREVIOUS_ID = 105;
+constexpr ULONG HELP_ID = 106;
+constexpr ULONG TARGET_FIELD_ID = 117;
+constexpr ULONG BROWSE_ID = 118;
+constexpr ULONG APP_ICON_RESOURCE = 100;
+
+constexpr USHORT TARGET_FIELD_LIMIT = 256;
+
+constexpr LONG PROGRESS_MAXIMUM = 100;
+constexpr LONG PROGRESS_TARGET_STEP = 30;
+constexpr LONG PROGRESS_PATH_ACCEPTED = 50;
+constexpr LONG PROGRESS_FILES_SPAN = 40;  // the files move the bar from 50 towards 90
+constexpr LONG PROGRESS_DONE = 100;
+
+constexpr ULONG DRIVE_LETTER_BASE = 64;  // boot drive 1 is A
+
+// Texts of the states.
+constexpr const char* ACCEPTED_TEXT =
+    "The licence agreement was accepted \nThe next step will ask for a path to install to.";
+constexpr const char* ACCEPTED_PROMPT = "Next step will ask you a path to install to";
+constexpr const char* TARGET_PROMPT = "Enter or select the path to install to:";
+constexpr const char* END_LABEL = "END";
+constexpr const char* CLEAN_PROMPT = "The installation completed without error.";
+constexpr const char* CLOSING_TEXT =
+    "A program group has been created on your desktop, \nPress End to exit";
+constexpr const char* ERRORS_PROMPT = "The installation completed with errors, see the messages";
+constexpr const char* ERRORS_CLOSING_TEXT = "Press End to exit";
+constexpr const char* QUIT_QUESTION = "Are you sure you want to quit the installation program ?";
+
+constexpr const char* HELP_LICENCE =
+    "You have to accept the licence agreement before \nbeing able to continue installation.";
+constexpr const char* HELP_TARGET =
+    "Enter a path for the application files \nIf the path does'nt exist, it will be \ncreated "
+    "for you.";
+constexpr const char* HELP_INSTALLATION = "The installation will be done";
+constexpr const char* HELP_FINISHED =
+    "The installation completed and a folder has been created on your desktop \nYou can move or "
+    "copy this folder to another location.";
+
+// The result with which the dialog ends; part of the wizard's record, set by
+// the installation step.
+WizardResult dialogResult = WizardResult::Completed;
+
+MRESULT answered() { return MRFROMLONG(0); }
+
+void show_control(HWND hwnd, ULONG id, bool show) {
+  WinShowWindow(WinWindowFromID(hwnd, id), show ? TRUE : FALSE);
+}
+
+void show_target_controls(HWND hwnd, bool show) {
+  show_control(hwnd, TARGET_FIELD_ID, show);
+  show_control(hwnd, BROWSE_ID, show);
+}
+
+void end_dialog(HWND hwnd, WizardResult result) {
+  WinDestroyPointer(appIcon);
+  appIcon = NULLHANDLE;
+  WinDismissDlg(hwnd, static_cast<ULONG>(result));
+}
+
+// The boot drive's letter and a colon, then the payload's default directory
+// as stored (its terminator ends it; a body without one is cut).
+std::string default_target_path() {
+  ULONG bootDrive = 0;
+  DosQuerySysInfo(QSV_BOOT_DRIVE, QSV_BOOT_DRIVE, &bootDrive, sizeof bootDrive);
+  std::string path{static_cast<char>(DRIVE_LETTER_BASE + bootDrive), ':'};
+  const InstallManifest& manifest = *installManifest;
+  if (manifest.defaultDirSize == 0) return path;
+  // The field holds 256 characters at most; more of the body is never shown.
+  char stored[TARGET_PATH_SIZE] = {};
+  const std::size_t wanted = manifest.defaultDirSize < sizeof stored - 1
+                                 ? manifest.defaultDirSize
+                                 : sizeof stored - 1;
+  std::FILE* file = sharedState->installerFile;
+  if (crt::fseek(file, static_cast<long>(manifest.defaultDirPos), SEEK_SET) != 0) return path;
+  const std::size_t got = crt::fread(stored, 1, wanted, file);
+  stored[got] = '\0';
+  return path + stored;
+}
+
+// ---- Next, by state ---------------------------------------------------------
+
+void next_in_licence(HWND hwnd) {
+  add_message_text(ACCEPTED_TEXT);
+  WinSetDlgItemText(hwnd, PROMPT_ID, ACCEPTED_PROMPT);
+  wizardState = WizardState::LicenceAccepted;
+}
+
+void next_in_licence_accepted(HWND hwnd) {
+  show_target_controls(hwnd, true);
+  WinSetDlgItemText(hwnd, PROMPT_ID, TARGET_PROMPT);
+  WinSetDlgItemText(hwnd, TARGET_FIELD_ID, default_target_path().c_str());
+  sharedState->progress = PROGRESS_TARGET_STEP;
+  wizardState = WizardState::TargetDirectory;
+  WinEnableWindow(WinWindowFromID(hwnd, PREVIOUS_ID), TRUE);
+}
+
+void next_in_target_directory(HWND hwnd) {
+  switch (run_path_step(hwnd)) {
+    case PathOutcome::ExistingDirectory:
+    case PathOutcome::Created:
+      sharedState->progress = PROGRESS_PATH_ACCEPTED;
+      wizardState = WizardState::Installation;
+      break;
+    case PathOutcome::RegularFile:
+      wizardState = WizardState::LicenceAccepted;
+      break;
+    case PathOutcome::Declined:
+    case PathOutcome::NotCreated:
+    case PathOutcome::Refused:
+      break;
+  }
+}
+
+// One line naming a file that was not installed whole, and why.
+std::string failure_line(const ManifestEntry& entry, const ExtractionOutcome& outcome) {
+  const std::string name = entry.name ? entry.name.get() : "";
+  const std::string path = std::string(sharedState->targetPath) + name;
+  switch (outcome.failure) {
+    case ExtractionFailure::NoName:
+      return "Not installed: a file without name";
+    case ExtractionFailure::UnsafeName:
+      return "Not installed: " + name + " (its name leads outside the target directory)";
+    case ExtractionFailure::PathTooLong:
+      return "Not installed: " + name + " (its path is longer than 399 characters)";
+    case ExtractionFailure::NotCreated:
+      return "Not installed: " + path + " (the file could not be created)";
+    case ExtractionFailure::StreamFailed:
+      return "Incomplete: " + path + " (its packed data is damaged, decoder result " +
+             std::to_string(outcome.decodeResult) + ")";
+    case ExtractionFailure::WriteFailed:
+      return "Incomplete: " + path + " (writing failed, the disk may be full)";
+    case ExtractionFailure::None:
+      break;
+  }
+  return {};
+}
+
+void next_in_installation(HWND hwnd) {
+  show_control(hwnd, PREVIOUS_ID, false);
+  InstallManifest& manifest = *installManifest;
+  std::vector<std::string> failures;
+  if (manifest.lastEntry != InstallManifest::NO_ENTRY) {
+    const LONG step = PROGRESS_FILES_SPAN / (manifest.lastEntry + 1);  // divided first
+    for (std::int32_t i = 0; i <= manifest.lastEntry; ++i) {
+      ExtractionOutcome outcome;
+      extract_entry(manifest, sharedState->installerFile, i, sharedState->targetPath, &outcome);
+      if (outcome.failure != ExtractionFailure::None) {
+        failures.push_back(failure_line(manifest.entries[i], outcome));
+      }
+      sharedState->progress = PROGRESS_PATH_ACCEPTED + step * (i + 1);
+      draw_progress_bar(sharedState->progress, PROGRESS_MAXIMUM);
+    }
+  }
+  const DesktopResult desktop = create_desktop_objects(manifest, sharedState->targetPath);
+  sharedState->progress = PROGRESS_DONE;
+  wizardState = WizardState::Finished;
+
+  WinSetDlgItemText(hwnd, NEXT_ID, END_LABEL);
+  if (failures.empty() && desktop == DesktopResult::Ok) {
+    WinSetDlgItemText(hwnd, PROMPT_ID, CLEAN_PROMPT);
+    add_message_text(CLOSING_TEXT);
+    return;
+  }
+  // Something is missing: name it instead of reporting success.
+  dialogResult = WizardResult::CompletedWithErrors;
+  for (const std::string& line : failures) add_message_line(line.c_str());
+  WinSetDlgItemText(hwnd, PROMPT_ID, ERRORS_PROMPT);
+  add_message_text(desktop == DesktopResult::FolderFailed ? ERRORS_CLOSING_TEXT : CLOSING_TEXT);
+}
+
+void next_for_state(HWND hwnd) {
+  switch (wizardState) {
+    case WizardState::Licence: return next_in_licence(hwnd);
+    case WizardState::LicenceAccepted: return next_in_licence_accepted(hwnd);
+    case WizardState::TargetDirectory: return next_in_target_directory(hwnd);
+    case WizardState::Installation: return next_in_installation(hwnd);
+    case WizardState::Finished: return end_dialog(hwnd, dialogResult);
+  }
+}
+
+// ---- The other commands -----------------------------------------------------
+
+// Steps back, then does the Next handling of the state reached.
+void previous(HWND hwnd) {
+  switch (wizardState) {
+    case WizardState::LicenceAccepted:
+    case WizardState::TargetDirectory:
+      show_target_controls(hwnd, false);
+      wizardState = WizardState::Licence;
+      break;
+    case WizardState::Installation:
+      wizardState = WizardState::LicenceAccepted;
+      break;
+    case WizardState::Licence:
+    case WizardState::Finished:
+      break;
+  }
+  next_for_state(hwnd);
+}
+
+void cancel(HWND hwnd) {
+  if (ask_confirmation(hwnd, QUIT_QUESTION) != 0) end_dialog(hwnd, dialogResult);
+}
+
+void help() {
+  switch (wizardState) {
+    case WizardState::Licence: return add_message_text(HELP_LICENCE);
+    case WizardState::LicenceAccepted:
+    case WizardState::TargetDirectory: return add_message_text(HELP_TARGET);
+    case WizardState::Installation: return add_message_line(HELP_INSTALLATION);
+    case WizardState::Finished: return add_message_text(HELP_FINISHED);
+  }
+}
+
+MRESULT command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (SHORT1FROMMP(mp1)) {
+    case NEXT_ID: next_for_state(hwnd); break;
+    case CANCEL_ID: cancel(hwnd); break;
+    case PREVIOUS_ID: previous(hwnd); break;
+    case HELP_ID: help(); break;
+    case BROWSE_ID: browse_target_directory(); break;
+    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
+  return answered();
+}
+
+MRESULT initialise(HWND hwnd) {
+  sharedState->progress = 0;
+  wizardDialog = hwnd;
+  dialogResult = WizardResult::Completed;
+  InstallManifest* manifest = create_install_manifest();
+  if (manifest == nullptr) {
+    WinDismissDlg(hwnd, static_cast<ULONG>(WizardResult::NoMemory));
+    return answered();
+  }
+  read_payload_directory(*manifest, sharedState->installerFile);
+  centre_on_screen(hwnd);
+  WinStartTimer(anchorBlock, hwnd, PROGRESS_TIMER_ID, PROGRESS_TIMER_PERIOD_MS);
+  appIcon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, APP_ICON_RESOURCE);
+  WinSendMsg(hwnd, WM_SETICON, MPFROMLONG(appIcon), MPVOID);
+  trim_system_menu(hwnd);
+  query_dialog_placement(hwnd);
+  const HWND field = WinWindowFromID(hwnd, TARGET_FIELD_ID);
+  WinShowWindow(field, FALSE);
+  WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(TARGET_FIELD_LIMIT), MPVOID);
+  show_control(hwnd, BROWSE_ID, false);
+  compute_frame_metrics();
+  WinEnableWindow(WinWindowFromID(hwnd, PREVIOUS_ID), FALSE);
+  return answered();
+}
+
+MRESULT timer(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (SHORT1FROMMP(mp1) != PROGRESS_TIMER_ID) return WinDefWindowProc(hwnd, msg, mp1, mp2);
+  draw_progress_bar(sharedState->progress, PROGRESS_MAXIMUM);
+  return answered();
+}
+
+}  // namespace
+
+MRESULT wizard_dialog_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  switch (msg) {
+    case WM_INITDLG: return initialise(hwnd);
+    case WM_COMMAND: return command(hwnd, msg, mp1, mp2);
+    case WM_TIMER: return timer(hwnd, msg, mp1, mp2);
+    case WM_PAINT: return paint_wizard(hwnd, msg, mp1, mp2);
+    case WM_MINMAXFRAME: return track_minimized(mp1);
+    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
+  }
+}
+
+}  // namespace korvi

@@ -1,0 +1,41 @@
+// The wizard dialog (template 100): the installer's only window. A five-state
+// step counter decides what Next, Previous and Help do; the whole
+// installation runs inside the Next press of the Installation step.
+//
+// The dialog's result (WinDismissDlg), which start-up makes the exit code:
+// 0 after a clean installation or a quit before installing; 2 when a file
+// could not be installed whole or a desktop object failed (the wizard then
+// names each failed file and says that the installation completed with
+// errors); 8 when the install manifest cannot be allocated.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/os2def.h"
+
+namespace korvi {
+
+enum class WizardState : std::int32_t {
+  Licence = 0,          // introduction and licence shown
+  LicenceAccepted = 1,  // the licence was accepted
+  TargetDirectory = 2,  // field 117 offers the target directory
+  Installation = 3,     // the path was accepted; Next installs
+  Finished = 4,         // installed; Next reads "END"
+};
+
+enum class WizardResult : ULONG {
+  Completed = 0,            // finished cleanly, or quit
+  CompletedWithErrors = 2,  // finished, but something was not installed
+  NoMemory = 8,             // the install manifest could not be allocated
+};
+
+// The wizard state: Licence when the process starts; the initialisation
+// does not reset it.
+extern WizardState wizardState;
+
+inline constexpr ULONG PROGRESS_TIMER_ID = 32765;
+inline constexpr ULONG PROGRESS_TIMER_PERIOD_MS = 500;
+
+MRESULT wizard_dialog_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+}  // namespace korvi
