@@ -1,0 +1,110 @@
+#include "platform/fault_injection.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fault_injection {
+namespace {
+
+constexpr std::string_view kCreateObject = "create-object";
+constexpr std::string_view kWrite = "write";
+
+// The faults of the current KORVI_FAIL value: the process-wide record of this concept.
+struct Faults {
+  std::mutex lock;
+  std::string source;
+  bool parsed = false;
+  std::vector<std::uint64_t> failingCreateCalls;
+  std::optional<std::uint64_t> writeLimit;
+  std::uint64_t createCalls = 0;
+};
+
+Faults& faults() {
+  static Faults record;
+  return record;
+}
+
+std::optional<std::uint64_t> parse_number(std::string_view text) {
+  std::uint64_t value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return value;
+}
+
+void report_ignored(std::string_view entry) {
+  std::fprintf(stderr, "KORVI_FAIL: fault \"%.*s\" not understood, ignored\n", static_cast<int>(entry.size()),
+               entry.data());
+}
+
+bool apply_entry(Faults& record, std::string_view entry) {
+  std::size_t colon = entry.find(':');
+  if (colon == std::string_view::npos) return false;
+  std::string_view name = entry.substr(0, colon);
+  std::optional<std::uint64_t> number = parse_number(entry.substr(colon + 1));
+  if (!number) return false;
+  if (name == kCreateObject && *number > 0) {
+    record.failingCreateCalls.push_back(*number);
+    return true;
+  }
+  if (name == kWrite) {
+    record.writeLimit = record.writeLimit ? std::min(*record.writeLimit, *number) : *number;
+    return true;
+  }
+  return false;
+}
+
+void parse_into(Faults& record, std::string_view text) {
+  record.failingCreateCalls.clear();
+  record.writeLimit.reset();
+  record.createCalls = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = std::min(text.find(',', start), text.size());
+    std::string_view entry = text.substr(start, end - start);
+    if (!entry.empty() && !apply_entry(record, entry)) report_ignored(entry);
+    start = end + 1;
+  }
+}
+
+// Brings the record up to date with the variable; the caller holds the lock.
+Faults& current(Faults& record) {
+  const char* value = std::getenv("KORVI_FAIL");
+  std::string text = value == nullptr ? std::string() : std::string(value);
+  if (!record.parsed || text != record.source) {
+    record.source = text;
+    record.parsed = true;
+    parse_into(record, text);
+  }
+  return record;
+}
+
+}  // namespace
+
+bool next_create_object_fails() {
+  Faults& record = faults();
+  std::lock_guard guard(record.lock);
+  current(record);
+  ++record.createCalls;
+  const auto& failing = record.failingCreateCalls;
+  return std::find(failing.begin(), failing.end(), record.createCalls) != failing.end();
+}
+
+std::optional<std::uint64_t> write_limit() {
+  Faults& record = faults();
+  std::lock_guard guard(record.lock);
+  return current(record).writeLimit;
+}
+
+void reset() {
+  Faults& record = faults();
+  std::lock_guard guard(record.lock);
+  record.parsed = false;
+}
+
+}  // namespace fault_injection

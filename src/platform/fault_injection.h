@@ -1,0 +1,30 @@
+// Faults on purpose: KORVI_FAIL makes chosen platform calls fail so that the
+// installer's failure paths can be tested end to end. A comma-separated list
+// of NAME:NUMBER entries:
+//
+//   create-object:N   the Nth WinCreateObject of the process (counted from 1)
+//                     returns 0; may be given several times for several calls
+//   write:BYTES       every file opened "wb" takes at most BYTES bytes, as on a
+//                     full disk: the write that reaches the limit transfers only
+//                     the bytes up to it, and later writes transfer nothing
+//
+// An entry that is not understood is reported once on standard error and
+// otherwise ignored. The variable is read at every query; when its value
+// changes, the counts start again, so a test may set it per case.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace fault_injection {
+
+// Counts one WinCreateObject call; true when this call must fail.
+bool next_create_object_fails();
+
+// The most bytes a file opened "wb" may take; nothing when writes do not fail.
+std::optional<std::uint64_t> write_limit();
+
+// Starts the counts again (for tests that set the same value twice).
+void reset();
+
+}  // namespace fault_injection
