@@ -1,0 +1,84 @@
+#include "headless_session.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/pmwin.h"
+#include "platform/transcript.h"
+#include "platform/window_core.h"
+#include "ui/res/resources.h"
+
+namespace korvi::test {
+namespace {
+
+std::filesystem::path make_temporary_folder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvi-ui-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
+  return pattern;
+}
+
+std::vector<std::string> split_fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::stringstream stream(line);
+  std::string field;
+  while (std::getline(stream, field, '\t')) {
+    fields.push_back(transcript_unescape(field).value_or("<bad escape: " + field + ">"));
+  }
+  return fields;
+}
+
+}  // namespace
+
+HeadlessSession::HeadlessSession(const std::string& script)
+    : folder_(make_temporary_folder()),
+      root_(folder_ / "machine"),
+      transcriptFile_(folder_ / "transcript.tsv"),
+      previousState_(sharedState) {
+  std::filesystem::create_directories(root_ / "drive_c");
+  const auto scriptFile = folder_ / "script.txt";
+  std::ofstream(scriptFile) << script;
+  setenv("KORVI_UI", "headless", 1);
+  setenv("KORVI_ROOT", root_.c_str(), 1);
+  setenv("KORVI_SCRIPT", scriptFile.c_str(), 1);
+  setenv("KORVI_TRANSCRIPT", transcriptFile_.c_str(), 1);
+  transcript_close();
+  platform::platform_reset_for_tests();
+  anchor_ = WinInitialize(0);
+  register_installer_resources();
+  sharedState = &state_;
+}
+
+HeadlessSession::~HeadlessSession() {
+  sharedState = previousState_;
+  platform::platform_reset_for_tests();
+  transcript_close();
+  for (const char* name : {"KORVI_SCRIPT", "KORVI_TRANSCRIPT", "KORVI_ROOT", "KORVI_UI"}) {
+    unsetenv(name);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void HeadlessSession::make_folder(const std::string& relative) const {
+  std::filesystem::create_directories(root_ / relative);
+}
+
+std::vector<TranscriptLine> HeadlessSession::transcript() const {
+  std::vector<TranscriptLine> lines;
+  std::ifstream file(transcriptFile_);
+  for (std::string line; std::getline(file, line);) lines.push_back(split_fields(line));
+  return lines;
+}
+
+std::vector<TranscriptLine> lines_of(const std::vector<TranscriptLine>& lines,
+                                     const std::string& kind) {
+  std::vector<TranscriptLine> found;
+  for (const auto& line : lines) {
+    if (!line.empty() && line[0] == kind) found.push_back(line);
+  }
+  return found;
+}
+
+}  // namespace korvi::test

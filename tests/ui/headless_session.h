@@ -1,0 +1,49 @@
+// An in-process run of the window services on the headless backend: a
+// scripted user, a transcript to read back, an emulated machine in a
+// temporary folder, the installer's resources registered and a shared state
+// block of its own. One session at a time.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/shared_state.h"
+#include "platform/os2def.h"
+
+namespace korvi::test {
+
+using TranscriptLine = std::vector<std::string>;  // the fields, unescaped
+
+class HeadlessSession {
+ public:
+  // `script`: the user's actions, one a line.
+  explicit HeadlessSession(const std::string& script);
+  ~HeadlessSession();
+  HeadlessSession(const HeadlessSession&) = delete;
+  HeadlessSession& operator=(const HeadlessSession&) = delete;
+
+  HAB anchor() const { return anchor_; }
+  // The emulated machine's folder (KORVI_ROOT); drive C exists.
+  const std::filesystem::path& root() const { return root_; }
+  // Makes host folder `relative` (e.g. "drive_c/APPS/TOOL") under the root.
+  void make_folder(const std::string& relative) const;
+  SharedState& state() { return state_; }
+
+  // Every transcript line written so far, in order.
+  std::vector<TranscriptLine> transcript() const;
+
+ private:
+  std::filesystem::path folder_;
+  std::filesystem::path root_;
+  std::filesystem::path transcriptFile_;
+  SharedState state_;
+  SharedState* previousState_;
+  HAB anchor_ = NULLHANDLE;
+};
+
+// The lines of `lines` whose first field is `kind`.
+std::vector<TranscriptLine> lines_of(const std::vector<TranscriptLine>& lines,
+                                     const std::string& kind);
+
+}  // namespace korvi::test
