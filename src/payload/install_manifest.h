@@ -38,6 +38,12 @@ class InstallManifest {
   ManifestEntry entries[ENTRY_COUNT];
   std::int32_t lastEntry = NO_ENTRY;
 
+  // What the walk could not take in, so that the wizard does not report a
+  // complete installation: file records beyond the 40 entries, and whether
+  // a damaged record ended the walk early.
+  std::uint32_t filesLeftOut = 0;
+  bool payloadDamaged = false;
+
   // Extraction counters of the entry being extracted.
   std::uint32_t packedSize = 0;
   std::uint32_t packedRead = 0;

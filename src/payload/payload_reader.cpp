@@ -160,13 +160,17 @@ class Walk {
   // Walking backwards a file's data record comes first and opens an entry;
   // its name record completes it.
   Step read_file_data(const Record& record) {
-    if (full_) return Step::Continue;
+    if (full_) {
+      ++manifest_.filesLeftOut;
+      return Step::Continue;
+    }
     std::int32_t& last = manifest_.lastEntry;
     if (last == InstallManifest::NO_ENTRY) {
       last = 0;
     } else if (manifest_.entries[last].name) {
       if (last + 1 == InstallManifest::ENTRY_COUNT) {
         full_ = true;
+        ++manifest_.filesLeftOut;
         add_message_line(TOO_MANY_FILES_TEXT);
         return Step::Continue;
       }
@@ -201,7 +205,10 @@ class Walk {
     return entry.name ? Step::Continue : Step::Damaged;
   }
 
-  void report_damage() { add_message_line(PAYLOAD_DAMAGED_TEXT); }
+  void report_damage() {
+    manifest_.payloadDamaged = true;
+    add_message_line(PAYLOAD_DAMAGED_TEXT);
+  }
 
   InstallManifest& manifest_;
   std::FILE* file_;

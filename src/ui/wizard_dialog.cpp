@@ -187,6 +187,13 @@ void next_in_installation(HWND hwnd) {
       draw_progress_bar(sharedState->progress, PROGRESS_MAXIMUM);
     }
   }
+  if (manifest.filesLeftOut > 0) {
+    failures.push_back("Not installed: " + std::to_string(manifest.filesLeftOut) +
+                       " more files of the package (only 40 can be installed)");
+  }
+  if (manifest.payloadDamaged) {
+    failures.push_back("Files of the package may be missing: the installer file is damaged");
+  }
   const DesktopResult desktop = create_desktop_objects(manifest, sharedState->targetPath);
   sharedState->progress = PROGRESS_DONE;
   wizardState = WizardState::Finished;
