@@ -1,0 +1,22 @@
+// The installer's texts are 8-bit code page 850. The terminal shows Unicode
+// (through the C library's locale), so every byte is turned into the
+// character it stands for before it is drawn.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvi::platform::tui {
+
+// The character that byte `byte` stands for in code page 850. Control bytes
+// (0x00..0x1F, 0x7F) become a blank: in a text line they carry no glyph.
+char32_t cp850_to_unicode(unsigned char byte);
+
+// A whole text, byte by byte.
+std::u32string decode_cp850(std::string_view text);
+
+// A plain ASCII stand-in for a character that the terminal's encoding cannot
+// show: accents dropped, line drawing as + - |, blocks as #, else '?'.
+char ascii_fallback(char32_t character);
+
+}  // namespace korvi::platform::tui

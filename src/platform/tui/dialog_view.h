@@ -1,0 +1,50 @@
+// Composes the whole terminal screen from the window services' desktop:
+// every dialog of the modal stack at its place (bottom first), its own
+// drawing rasterised under its controls, the frame (title bar with caption,
+// system-menu marker and minimize button, dialog border), the controls, and
+// an open system menu or drop-down list on top.
+//
+// One cell is CELL_WIDTH by CELL_HEIGHT pixels (4 by 8 dialog units). A
+// one-line control (push button, entry field, closed drop-down, one-line
+// static) takes the row of its middle; taller ones the rows and columns
+// that they cover at least half.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/tui/cell_canvas.h"
+#include "platform/tui/screen_layout.h"
+#include "platform/window_model.h"
+
+namespace korvi::platform::tui {
+
+// Fills `layout` and answers the screen. A dialog larger than the terminal
+// gives a screen that asks to enlarge the terminal (layout.tooSmall).
+CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, int rows,
+                          ScreenLayout& layout);
+
+// A control's cells inside its dialog (row 0 at the dialog's top).
+CellRect control_cells(const Control& control, LONG windowHeight);
+// How many lines of list box `control` show in `rect`.
+int list_rows(const Control& control, const CellRect& rect);
+// The first line shown after clamping the view's top index to the lines.
+std::size_t list_top(const Control& control, const ListView& view, int rows);
+
+// The text of a push button without its "~", and the index of its mnemonic
+// letter in that text (std::string::npos when none).
+struct ButtonLabel {
+  std::string text;
+  std::size_t mnemonic = std::string::npos;
+};
+ButtonLabel button_label(std::string_view text);
+
+// The words of a system-menu command ("Restore", "Close", ...).
+std::string_view system_command_name(USHORT command);
+
+// Lines of `text` as a static shows them in `width` cells: broken at line
+// feeds, and with `wordBreak` also wrapped at blanks (a word longer than the
+// width is cut).
+std::vector<std::u32string> static_lines(std::u32string_view text, int width, bool wordBreak);
+
+}  // namespace korvi::platform::tui

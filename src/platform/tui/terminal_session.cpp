@@ -1,0 +1,79 @@
+#include "platform/tui/terminal_session.h"
+
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace korvi::platform::tui {
+namespace {
+
+// Set while curses owns the terminal; read by the signal handler and the
+// atexit hook. The one process-wide record of this file.
+volatile std::sig_atomic_t g_cursesActive = 0;
+
+constexpr int RESTORED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// How long curses waits after Esc for the rest of a key sequence (Alt+key).
+constexpr int ESCAPE_DELAY_MS = 40;
+constexpr int BRIGHT_COLOUR_COUNT = 16;
+
+void restore_terminal() {
+  if (g_cursesActive == 0) return;
+  g_cursesActive = 0;
+  endwin();
+}
+
+extern "C" void restore_and_reraise(int signalNumber) {
+  restore_terminal();
+  std::signal(signalNumber, SIG_DFL);
+  std::raise(signalNumber);
+}
+
+extern "C" void restore_at_exit() { restore_terminal(); }
+
+void install_handlers() {
+  static bool atexitRegistered = false;
+  if (!atexitRegistered) atexitRegistered = std::atexit(restore_at_exit) == 0;
+  for (int signalNumber : RESTORED_SIGNALS) std::signal(signalNumber, restore_and_reraise);
+}
+
+void remove_handlers() {
+  for (int signalNumber : RESTORED_SIGNALS) std::signal(signalNumber, SIG_DFL);
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession() {
+  // The C library converts the cells' characters to the terminal's encoding.
+  std::setlocale(LC_ALL, "");
+  set_escdelay(ESCAPE_DELAY_MS);
+  initscr();
+  g_cursesActive = 1;
+  active_ = true;
+  install_handlers();
+  cbreak();  // Ctrl+C stays a signal
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  mousemask(ALL_MOUSE_EVENTS, nullptr);
+  mouseinterval(0);
+  if (has_colors()) {
+    start_color();
+    colours_ = true;
+    brightColours_ = COLORS >= BRIGHT_COLOUR_COUNT;
+  }
+}
+
+TerminalSession::~TerminalSession() { restore(); }
+
+void TerminalSession::restore() {
+  if (!active_) return;
+  active_ = false;
+  restore_terminal();
+  remove_handlers();
+}
+
+}  // namespace korvi::platform::tui
