@@ -2,8 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-// The C library names its time members by macros that would rename the
-// platform record's fields of the same names.
+// The host's macros of these names would rename the platform's constants
+// and record fields (crt.h undoes them only for headers included before it).
+#undef S_IFCHR
+#undef S_IFDIR
+#undef S_IFREG
 #undef st_atime
 #undef st_mtime
 

@@ -6,6 +6,15 @@
 #include <cstddef>
 #include <cstdio>
 
+// The host's C library defines some of the names below as macros (through
+// <sys/stat.h>, which test frameworks include); the platform's names win in
+// a file that includes this header after such a host header.
+#undef S_IFCHR
+#undef S_IFDIR
+#undef S_IFREG
+#undef st_atime
+#undef st_mtime
+
 namespace crt {
 
 // Opens a binary stream: "rb" reads an existing file, "wb" creates the file
