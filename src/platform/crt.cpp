@@ -116,12 +116,18 @@ std::FILE* fopen(const char* path, const char* mode) {
 
 int fclose(std::FILE* stream) {
   if (stream == nullptr) return EOF;
-  int result = std::fclose(stream);
-  // The buffer outlives the stream that used it.
-  OpenStreams& all = open_streams();
-  std::lock_guard guard(all.lock);
-  all.streams.erase(stream);
-  return result;
+  // The record (and so the buffer) is taken out first and outlives the stream.
+  std::optional<StreamRecord> record;
+  {
+    OpenStreams& all = open_streams();
+    std::lock_guard guard(all.lock);
+    auto found = all.streams.find(stream);
+    if (found != all.streams.end()) {
+      record = std::move(found->second);
+      all.streams.erase(found);
+    }
+  }
+  return std::fclose(stream);
 }
 
 std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
