@@ -69,7 +69,8 @@ class Backend {
   // DosBeep: the terminal's bell; headless is silent.
   virtual void beep(ULONG frequencyHz, ULONG durationMs) = 0;
 
-  // The process ends or the window services are taken down: restore the terminal.
+  // The process ends or the window services are taken down: restore the
+  // terminal. May be called more than once.
   virtual void shutdown() = 0;
 };
 

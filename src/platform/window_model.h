@@ -116,6 +116,8 @@ struct Dialog {
   ULONG frameFlags = 0;  // FCF_*
   // The system menu's items (SC_*), in order; empty without FCF_SYSMENU.
   std::vector<USHORT> systemMenu;
+  HWND systemMenuWindow = NULLHANDLE;     // FID_SYSMENU
+  HWND systemSubmenuWindow = NULLHANDLE;  // the SC_SYSMENU item's submenu
   bool minimized = false;
   HPOINTER icon = NULLHANDLE;  // set by WM_SETICON
   std::vector<Control> controls;  // template order, which is the tab order

@@ -1,0 +1,49 @@
+// The headless backend: input from a script (script.h), nothing shown; the
+// transcript is written by the core. Before each scripted action every
+// running timer is due once. When the script is used up, or the core rejects
+// an action, one line on standard error names the script line and the
+// waiting dialog, and the input ends.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/headless/script.h"
+
+namespace korvi::platform {
+
+class HeadlessBackend : public Backend {
+ public:
+  // `errors` receives the one line on the end of input (standard error by default).
+  explicit HeadlessBackend(std::vector<ScriptLine> lines, std::FILE* errors = stderr);
+
+  Size screen_size() const override;
+  InputEvent next_event(const Desktop& desktop) override;
+  void reject(const InputEvent& event, const Dialog& waiting, const std::string& why) override;
+  void present(const Desktop&) override {}
+  void beep(ULONG, ULONG) override {}
+  void shutdown() override {}
+
+ private:
+  InputEvent end_of_input();
+
+  std::vector<ScriptLine> lines_;
+  std::size_t next_ = 0;
+  bool timersDue_ = true;  // the timers have not fired yet before the next action
+  bool ended_ = false;
+  std::deque<InputEvent> pending_;
+  std::FILE* errors_;
+};
+
+// Reads KORVI_SCRIPT (no script: no input; an unreadable one is reported on
+// standard error and gives no input).
+std::unique_ptr<Backend> make_headless_backend();
+
+// How the error line names a waiting dialog: "dialog 100", "message box "Error"".
+std::string describe_waiting(const Dialog& dialog);
+
+}  // namespace korvi::platform
