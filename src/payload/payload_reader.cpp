@@ -86,7 +86,7 @@ class Walk {
   void run() {
     if (crt::fseek(file_, 0, SEEK_END) != 0) return report_damage();
     const long length = crt::ftell(file_);
-    if (length < static_cast<long>(layout::LAST_LENGTH_FROM_END + layout::MAGIC_SIZE) ||
+    if (length < static_cast<long>(layout::LAST_LENGTH_FROM_END) ||
         static_cast<std::uint64_t>(length) >= layout::MAX_INSTALLER_SIZE) {
       return report_damage();
     }

@@ -1,0 +1,84 @@
+#include "dialog_rig.h"
+
+#include "platform/pmwin.h"
+#include "platform/resources.h"
+#include "platform/transcript.h"
+#include "platform/window_core.h"
+#include "support/scoped_env.h"
+#include "ui/wizard_handles.h"
+
+namespace korvi_test {
+namespace {
+
+constexpr USHORT CLOSE_ID = 1;
+
+constexpr DialogItem RIG_ITEMS[] = {
+    {ControlClass::Frame, RIG_DIALOG_ID, "rig", 20, 41, 224, 156, WS_VISIBLE},
+    {ControlClass::Static, 103, "This will install the software on your PC", 5, 135, 213, 8,
+     WS_VISIBLE | SS_TEXT},
+    {ControlClass::ListBox, 101, nullptr, 5, 63, 213, 59, WS_VISIBLE | LS_HORZSCROLL},
+    {ControlClass::Static, 104, "", 5, 52, 213, 8, WS_VISIBLE | SS_TEXT},
+    {ControlClass::PushButton, CLOSE_ID, "Close", 113, 7, 52, 14, WS_VISIBLE | WS_TABSTOP},
+};
+constexpr DialogTemplate RIG_TEMPLATE{RIG_DIALOG_ID, RIG_ITEMS};
+
+const std::function<void()>* rigAction = nullptr;
+
+MRESULT rig_dialog_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_INITDLG) {
+    korvi::wizardDialog = hwnd;
+    (*rigAction)();
+    return MRFROMLONG(0);
+  }
+  if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == CLOSE_ID) {
+    WinDismissDlg(hwnd, 0);
+    return MRFROMLONG(0);
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+}  // namespace
+
+DialogRig::DialogRig() : previous_(korvi::sharedState) { korvi::sharedState = &state_; }
+
+DialogRig::~DialogRig() {
+  korvi::sharedState = previous_;
+  korvi::wizardDialog = NULLHANDLE;
+  korvi::platform::platform_reset_for_tests();
+  transcript_close();
+}
+
+std::vector<TranscriptFields> DialogRig::run(const std::function<void()>& action) {
+  const auto script = root_.path() / "rig.script";
+  const auto transcript = root_.path() / "rig.transcript";
+  root_.write_file(script, "press Close\n");
+  ScopedEnv ui("KORVI_UI", "headless");
+  ScopedEnv scriptEnv("KORVI_SCRIPT", script.string());
+  ScopedEnv transcriptEnv("KORVI_TRANSCRIPT", transcript.string());
+  transcript_close();
+  korvi::platform::platform_reset_for_tests();
+  const HAB hab = WinInitialize(0);
+  const HMQ hmq = WinCreateMsgQueue(hab, 0);
+  register_dialog_template(RIG_TEMPLATE);
+  rigAction = &action;
+  WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, rig_dialog_proc, NULLHANDLE, RIG_DIALOG_ID, nullptr);
+  rigAction = nullptr;
+  WinDestroyMsgQueue(hmq);
+  WinTerminate(hab);
+  transcript_close();
+  return read_transcript(transcript);
+}
+
+std::vector<std::string> rig_texts(const std::vector<TranscriptFields>& lines, const std::string& kind,
+                                   int item) {
+  std::vector<std::string> texts;
+  for (const TranscriptFields& line : lines) {
+    if (line.size() >= 4 && line[0] == kind && line[1] == std::to_string(RIG_DIALOG_ID) &&
+        line[2] == std::to_string(item)) {
+      texts.push_back(line[3]);
+    }
+  }
+  return texts;
+}
+
+}  // namespace korvi_test

@@ -1,0 +1,406 @@
+// The real installer file, packed from the korvinst program and a payload,
+// run headless with a script: what the user saw (the transcript), the exit
+// code, and what landed on the emulated drive.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korvpack/installer_writer.h"
+#include "korvpack/records.h"
+#include "payload/layout.h"
+#include "platform/path_view.h"
+#include "support/installer_session.h"
+#include "support/temp_root.h"
+
+namespace korvi_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace layout = korvi::layout;
+using korvpack::Bytes;
+using Lines = std::vector<std::string>;
+
+const std::string LICENCE = "Licence of the tool\r\n\r\nUse it well\r\n";
+const Lines LICENCE_LINES = {"Licence of the tool", "", "Use it well\r"};
+const Lines ACCEPTED_LINES = {"The licence agreement was accepted",
+                              "The next step will ask for a path to install to."};
+const Lines CLOSING_LINES = {"A program group has been created on your desktop,", "Press End to exit"};
+const std::string TARGET = "C:\\APPS\\TOOL\\";
+const std::string CLEAN_PROMPT = "The installation completed without error.";
+const std::string ERRORS_PROMPT = "The installation completed with errors, see the messages";
+
+// Next through every step into an existing directory, then END.
+const std::string INSTALL_SCRIPT = "press Next>>\npress Next>>\npress Next>>\npress Next>>\npress END\n";
+
+struct Packed {
+  std::string name;
+  std::string contents;
+  std::uint32_t timeStamp;
+};
+
+const std::vector<Packed> THREE_FILES = {
+    {"TOOL.EXE", std::string(50000, 'x') + "tool", 0x40000000},
+    {"README.TXT", "Read me\r\n", 1600000000},
+    {"TOOL.INF", std::string(70000, 'i'), 1700000000},
+};
+
+korvpack::PackManifest manifest_of(const std::vector<Packed>& packed) {
+  korvpack::PackManifest m;
+  m.title = "Tool";
+  m.intro = "The tool, version 1\r\n";
+  m.licence = LICENCE;
+  m.defaultDir = "\\APPS\\TOOL";
+  for (const Packed& p : packed) {
+    m.files.push_back({.contents = p.contents, .name = p.name, .typeLetter = 'P', .title = p.name,
+                       .timeStamp = p.timeStamp});
+  }
+  return m;
+}
+
+std::string read_host(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+long mtime_of(const fs::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? static_cast<long>(status.st_mtime) : -1;
+}
+
+// True when `part` occurs in `whole` in this order, not necessarily adjacent.
+template <typename T>
+bool in_order(const std::vector<T>& whole, const std::vector<T>& part) {
+  auto at = whole.begin();
+  for (const T& wanted : part) {
+    at = std::find(at, whole.end(), wanted);
+    if (at == whole.end()) return false;
+    ++at;
+  }
+  return true;
+}
+
+Lines join(std::initializer_list<Lines> parts) {
+  Lines all;
+  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Every regular file under `folder`, as paths relative to it.
+std::vector<std::string> files_under(const fs::path& folder) {
+  std::vector<std::string> found;
+  if (!fs::exists(folder)) return found;
+  for (const auto& item : fs::recursive_directory_iterator(folder)) {
+    if (item.is_regular_file()) found.push_back(fs::relative(item.path(), folder).generic_string());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+class InstallerEndToEnd : public ::testing::Test {
+ protected:
+  fs::path host(const std::string& name) const { return root_.path() / "host" / name; }
+  fs::path drive_c() const { return root_.path() / "drive_c"; }
+
+  fs::path pack(const korvpack::PackManifest& m, const std::string& name = "tool-setup.exe") {
+    korvpack::BuildOptions options;
+    options.stubPath = KORVINST_PATH;
+    fs::create_directories(host(""));
+    const korvpack::BuildReport report = korvpack::build_installer(m, options, host(name));
+    EXPECT_TRUE(report.ok) << report.error;
+    return host(name);
+  }
+
+  // The korvinst program, the head, `records` and a matching trailer: for
+  // payloads that korvpack refuses to write.
+  fs::path compose(const Bytes& records, const std::string& name = "odd-setup.exe") {
+    const std::string stub = read_host(KORVINST_PATH);
+    Bytes bytes(stub.begin(), stub.end());
+    korvpack::append(bytes, korvpack::payload_head());
+    korvpack::append(bytes, records);
+    korvpack::append_trailer(bytes);
+    fs::create_directories(host(""));
+    EXPECT_TRUE(korvpack::write_host_file(host(name), bytes));
+    return host(name);
+  }
+
+  InstallerRun run(const fs::path& installer, const std::string& script, const std::string& fail = "") {
+    return run_installer_file(root_, installer, {script, fail});
+  }
+
+  void make_target() const { fs::create_directories(drive_c() / "APPS" / "TOOL"); }
+
+  TempRoot root_;
+};
+
+Lines installing(const std::string& name, std::size_t bytes) {
+  return {"Installing " + TARGET + name, "Copy of " + std::to_string(bytes) + " bytes for " + TARGET + name + " done."};
+}
+
+TEST_F(InstallerEndToEnd, ThreeFilesIntoAnExistingDirectory) {
+  make_target();
+  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)), INSTALL_SCRIPT);
+
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.list_lines(),
+            join({LICENCE_LINES, ACCEPTED_LINES, {"The program will be installed in [" + TARGET + "] "},
+                  installing("TOOL.INF", 70000), installing("README.TXT", 9), installing("TOOL.EXE", 50004),
+                  CLOSING_LINES}));
+  EXPECT_EQ(run.texts_of(100, 103), Lines{"The tool, version 1\r"});
+  EXPECT_EQ(run.texts_of(100, 117), Lines{"C:\\APPS\\TOOL"});
+  EXPECT_EQ(run.texts_of(100, 1), Lines{"END"});
+  EXPECT_EQ(run.texts_of(100, 104).back(), CLEAN_PROMPT);
+  const std::vector<long> bar = run.bar_ends();
+  EXPECT_TRUE(in_order(bar, {wizard_bar_end(10), wizard_bar_end(30), wizard_bar_end(50), wizard_bar_end(63),
+                             wizard_bar_end(76), wizard_bar_end(89), wizard_bar_end(100)}));
+  EXPECT_EQ(run.lines_of("exit").back(), (TranscriptFields{"exit", "0"}));
+
+  for (const Packed& p : THREE_FILES) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(read_host(drive_c() / "APPS" / "TOOL" / p.name), p.contents);
+    EXPECT_EQ(mtime_of(drive_c() / "APPS" / "TOOL" / p.name), static_cast<long>(p.timeStamp));
+  }
+  EXPECT_EQ(files_under(drive_c()), (std::vector<std::string>{"APPS/TOOL/README.TXT", "APPS/TOOL/TOOL.EXE",
+                                                                "APPS/TOOL/TOOL.INF"}));
+}
+
+TEST_F(InstallerEndToEnd, PreviousInLicenceAcceptedAddsTheAcceptanceAgain) {
+  // Next, Next (target step), Previous (back to LicenceAccepted), Previous
+  // again in LicenceAccepted; then Next shows the target step once more.
+  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)),
+                                     "press Next>>\npress Next>>\npress <<Previous\npress 105\npress Next>>\n"
+                                     "press Cancel\npress Yes\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.list_lines(), join({LICENCE_LINES, ACCEPTED_LINES, ACCEPTED_LINES, ACCEPTED_LINES}));
+  EXPECT_EQ(run.texts_of(100, 117), (Lines{"C:\\APPS\\TOOL", "C:\\APPS\\TOOL"}));
+  EXPECT_TRUE(files_under(drive_c()).empty());
+}
+
+TEST_F(InstallerEndToEnd, PreviousInInstallationOffersTheDefaultPathAgain) {
+  make_target();
+  fs::create_directories(drive_c() / "OTHER");
+  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)),
+                                     "press Next>>\npress Next>>\ntype 117 C:\\OTHER\npress Next>>\n"
+                                     "press <<Previous\npress Next>>\npress Next>>\npress END\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.texts_of(100, 117), (Lines{"C:\\APPS\\TOOL", "C:\\APPS\\TOOL"}));
+  EXPECT_TRUE(in_order(run.list_lines(), {"The program will be installed in [C:\\OTHER\\] ",
+                                          "The program will be installed in [" + TARGET + "] "}));
+  EXPECT_TRUE(in_order(run.bar_ends(), {wizard_bar_end(50), wizard_bar_end(30), wizard_bar_end(50)}));
+  EXPECT_TRUE(files_under(drive_c() / "OTHER").empty());
+  EXPECT_EQ(files_under(drive_c() / "APPS" / "TOOL").size(), 3u);
+}
+
+TEST_F(InstallerEndToEnd, HelpInEveryStateAddsItsText) {
+  make_target();
+  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)),
+                                     "press Help\npress Next>>\npress Help\npress Next>>\npress Help\n"
+                                     "press Next>>\npress Help\npress Next>>\npress Help\npress END\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const Lines licenceHelp = {"You have to accept the licence agreement before",
+                             "being able to continue installation."};
+  const Lines targetHelp = {"Enter a path for the application files", "If the path does'nt exist, it will be",
+                            "created for you."};
+  const Lines finishedHelp = {"The installation completed and a folder has been created on your desktop",
+                              "You can move or copy this folder to another location."};
+  EXPECT_EQ(run.list_lines(),
+            join({LICENCE_LINES, licenceHelp, ACCEPTED_LINES, targetHelp, targetHelp,
+                  {"The program will be installed in [" + TARGET + "] ", "The installation will be done"},
+                  installing("TOOL.INF", 70000), installing("README.TXT", 9), installing("TOOL.EXE", 50004),
+                  CLOSING_LINES, finishedHelp}));
+}
+
+TEST_F(InstallerEndToEnd, CancelAsksAndOnlyYesQuits) {
+  const InstallerRun run =
+      this->run(pack(manifest_of(THREE_FILES)), "press Cancel\npress No\npress Next>>\npress Cancel\npress Yes\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const Lines question = {"Are you sure you want to quit the installation program ?",
+                          "Are you sure you want to quit the installation program ?"};
+  EXPECT_EQ(run.texts_of(5003, 5004), question);
+  EXPECT_TRUE(in_order(run.lines_of("dialog-close"),
+                       {{"dialog-close", "5003", "0"}, {"dialog-close", "5003", "1"}, {"dialog-close", "100", "0"}}));
+  // No did not quit: Next still accepted the licence in between.
+  EXPECT_EQ(run.list_lines(), join({LICENCE_LINES, ACCEPTED_LINES}));
+  EXPECT_TRUE(files_under(drive_c()).empty());
+}
+
+TEST_F(InstallerEndToEnd, PayloadWithoutFilesFinishes) {
+  make_target();
+  const InstallerRun run = this->run(pack(manifest_of({})), INSTALL_SCRIPT);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.list_lines(), join({LICENCE_LINES, ACCEPTED_LINES,
+                                    {"The program will be installed in [" + TARGET + "] "}, CLOSING_LINES}));
+  EXPECT_TRUE(in_order(run.bar_ends(), {wizard_bar_end(50), wizard_bar_end(100)}));
+  EXPECT_EQ(run.texts_of(100, 104).back(), CLEAN_PROMPT);
+}
+
+TEST_F(InstallerEndToEnd, NoDefaultDirectoryOffersTheBootDriveAlone) {
+  const InstallerRun run =
+      this->run(compose(korvpack::make_record(layout::TAG_LICENCE, LICENCE)), "press Next>>\npress Next>>\n"
+                                                                              "press Cancel\npress Yes\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.texts_of(100, 117), Lines{"C:"});
+}
+
+// ---- The corrupt-file box ---------------------------------------------------
+
+class CorruptFile : public InstallerEndToEnd {
+ protected:
+  fs::path damaged() {
+    const fs::path file = pack(manifest_of(THREE_FILES));
+    std::string bytes = read_host(file);
+    bytes[bytes.size() - layout::TRAILER_SIZE - 10] ^= 0x01;  // inside the last file's data
+    EXPECT_TRUE(korvpack::write_host_file(file, bytes));
+    return file;
+  }
+};
+
+TEST_F(CorruptFile, OkStopsWithExitCode1) {
+  const fs::path file = damaged();
+  const InstallerRun run = this->run(file, "press OK\n");
+  EXPECT_EQ(run.exitCode, 1) << run.errors;
+  const auto boxes = run.lines_of("msgbox");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0][1], path_view::from_host(file.string()));  // the program name as given
+  EXPECT_EQ(boxes[0][2],
+            "This program file is corrupt, this may be caused by a virus or a download error, Press OK to stop "
+            "operations");
+  EXPECT_EQ(boxes[0][3], "4161");
+  EXPECT_EQ(boxes[0][4], "1");
+  EXPECT_TRUE(run.lines_of("dialog-open").empty());
+}
+
+TEST_F(CorruptFile, CancelOpensTheWizardAllTheSame) {
+  const InstallerRun run = this->run(damaged(), "press Cancel\npress Next>>\npress Cancel\npress Yes\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.lines_of("msgbox").size(), 1u);
+  EXPECT_EQ(run.list_lines(), join({LICENCE_LINES, ACCEPTED_LINES}));
+}
+
+// ---- Damaged and hostile payloads ---------------------------------------------
+
+Bytes text_records() {
+  Bytes all;
+  korvpack::append(all, korvpack::make_text_record(layout::TAG_TITLE, "Tool"));
+  korvpack::append(all, korvpack::make_record(layout::TAG_INTRO, "The tool, version 1\r\n"));
+  korvpack::append(all, korvpack::make_record(layout::TAG_LICENCE, LICENCE));
+  korvpack::append(all, korvpack::make_text_record(layout::TAG_DEFAULT_DIR, "\\APPS\\TOOL"));
+  return all;
+}
+
+void append_file(Bytes& all, const std::string& name, const Bytes& data) {
+  korvpack::append(all, korvpack::make_file_name_record(0x40000000, name, 'P', name));
+  korvpack::append(all, korvpack::make_record(layout::TAG_FILE_DATA,
+                                              std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+}
+
+void append_file(Bytes& all, const std::string& name, const std::string& contents) {
+  append_file(all, name, korvpack::compress_raw(contents));
+}
+
+TEST_F(InstallerEndToEnd, DamagedStreamIsNamedAndExitsWith2) {
+  make_target();
+  Bytes records = text_records();
+  append_file(records, "GOOD.TXT", "good\r\n");
+  append_file(records, "BAD.BIN", Bytes(16, 0xFF));  // a final block of the reserved type 3
+  const InstallerRun run = this->run(compose(records), INSTALL_SCRIPT);
+  EXPECT_EQ(run.exitCode, 2) << run.errors;
+  EXPECT_EQ(run.list_lines(),
+            join({LICENCE_LINES, ACCEPTED_LINES, {"The program will be installed in [" + TARGET + "] "},
+                  installing("BAD.BIN", 0), installing("GOOD.TXT", 6),
+                  {"Incomplete: " + TARGET + "BAD.BIN (its packed data is damaged, decoder result 2)"},
+                  CLOSING_LINES}));
+  EXPECT_EQ(run.texts_of(100, 104).back(), ERRORS_PROMPT);
+  EXPECT_EQ(read_host(drive_c() / "APPS" / "TOOL" / "GOOD.TXT"), "good\r\n");
+}
+
+TEST_F(InstallerEndToEnd, FullDiskIsNamedAndExitsWith2) {
+  make_target();
+  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)), INSTALL_SCRIPT, "write:1000");
+  EXPECT_EQ(run.exitCode, 2) << run.errors;
+  EXPECT_TRUE(in_order(run.list_lines(),
+                       join({installing("TOOL.INF", 1000), installing("README.TXT", 9), installing("TOOL.EXE", 1000),
+                             {"Incomplete: " + TARGET + "TOOL.INF (writing failed, the disk may be full)",
+                              "Incomplete: " + TARGET + "TOOL.EXE (writing failed, the disk may be full)"},
+                             CLOSING_LINES})));
+  EXPECT_EQ(run.texts_of(100, 104).back(), ERRORS_PROMPT);
+  EXPECT_EQ(read_host(drive_c() / "APPS" / "TOOL" / "TOOL.INF"), std::string(1000, 'i'));
+  EXPECT_EQ(read_host(drive_c() / "APPS" / "TOOL" / "README.TXT"), "Read me\r\n");
+}
+
+TEST_F(InstallerEndToEnd, UnsafeNamesAreRefusedAndNothingLeavesTheTarget) {
+  make_target();
+  root_.share("SERVER", "SHARE");
+  const std::vector<std::string> unsafe = {"..\\EVIL1.TXT", "C:\\EVIL2.TXT", "\\EVIL3.TXT",
+                                           "\\\\SERVER\\SHARE\\EVIL4.TXT", "SUB\\..\\..\\EVIL5.TXT", "/EVIL6.TXT"};
+  Bytes records = text_records();
+  append_file(records, "GOOD.TXT", "good");
+  append_file(records, "SUB\\INNER.TXT", "inner");  // allowed, but SUB is missing
+  for (const std::string& name : unsafe) append_file(records, name, "evil");
+  const InstallerRun run = this->run(compose(records), INSTALL_SCRIPT);
+
+  EXPECT_EQ(run.exitCode, 2) << run.errors;
+  Lines expected;
+  for (auto name = unsafe.rbegin(); name != unsafe.rend(); ++name) {
+    expected.push_back("Refused the file name [" + *name + "]: it would be written outside the target directory");
+  }
+  expected.push_back("Installing " + TARGET + "SUB\\INNER.TXT");
+  expected.push_back(installing("GOOD.TXT", 4)[0]);
+  expected.push_back(installing("GOOD.TXT", 4)[1]);
+  for (auto name = unsafe.rbegin(); name != unsafe.rend(); ++name) {
+    expected.push_back("Not installed: " + *name + " (its name leads outside the target directory)");
+  }
+  expected.push_back("Not installed: " + TARGET + "SUB\\INNER.TXT (the file could not be created)");
+  EXPECT_TRUE(in_order(run.list_lines(), expected));
+  EXPECT_EQ(files_under(root_.path() / "drive_c"), std::vector<std::string>{"APPS/TOOL/GOOD.TXT"});
+  EXPECT_TRUE(files_under(root_.path() / "unc").empty());
+}
+
+TEST_F(InstallerEndToEnd, FortyOneFilesInstallForty) {
+  make_target();
+  Bytes records = text_records();
+  for (int i = 0; i <= 40; ++i) append_file(records, "FILE" + std::to_string(i) + ".DAT", "file " + std::to_string(i));
+  const InstallerRun run = this->run(compose(records), INSTALL_SCRIPT);
+
+  EXPECT_EQ(run.exitCode, 2) << run.errors;
+  const Lines lines = run.list_lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "This package holds more than 40 files: only 40 of them can be installed");
+  EXPECT_TRUE(in_order(lines, {"Not installed: 1 more files of the package (only 40 can be installed)"}));
+  const std::vector<std::string> installed = files_under(drive_c() / "APPS" / "TOOL");
+  EXPECT_EQ(installed.size(), 40u);
+  EXPECT_EQ(std::count(installed.begin(), installed.end(), "FILE0.DAT"), 0);  // the first file is left out
+  std::vector<long> steps;
+  for (long percent = 51; percent <= 90; ++percent) steps.push_back(wizard_bar_end(percent));
+  steps.push_back(wizard_bar_end(100));
+  EXPECT_TRUE(in_order(run.bar_ends(), steps));
+}
+
+TEST_F(InstallerEndToEnd, BrokenRecordLengthAfterTheCorruptFileBox) {
+  make_target();
+  const fs::path file = pack(manifest_of(THREE_FILES));
+  std::string bytes = read_host(file);
+  for (const std::uint32_t length : {3u, 0x7FFFFFF0u}) {
+    SCOPED_TRACE(length);
+    layout::write_u32(reinterpret_cast<unsigned char*>(bytes.data()) + bytes.size() - layout::LAST_LENGTH_FROM_END,
+                      length);
+    ASSERT_TRUE(korvpack::write_host_file(file, bytes));
+    const InstallerRun run = this->run(file, "press Cancel\npress Next>>\npress Next>>\ntype 117 C:\\APPS\\TOOL\n"
+                                             "press Next>>\npress Next>>\npress END\n");
+    EXPECT_EQ(run.exitCode, 2) << run.errors;
+    EXPECT_EQ(run.list_lines().front(), "The installer file is damaged: part of its contents cannot be read");
+    EXPECT_EQ(run.texts_of(100, 117).front(), "C:");
+    EXPECT_TRUE(in_order(run.list_lines(), {"Files of the package may be missing: the installer file is damaged"}));
+    EXPECT_TRUE(files_under(drive_c()).empty());
+  }
+}
+
+}  // namespace
+}  // namespace korvi_test

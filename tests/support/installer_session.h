@@ -1,0 +1,47 @@
+// End-to-end runs of a real installer file: the program started as its own
+// process on the headless backend, with a script of user actions, a
+// transcript and optional faults, on the emulated machine of a TempRoot.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_root.h"
+
+namespace korvi_test {
+
+using TranscriptFields = std::vector<std::string>;  // one line's fields, unescaped
+
+// Every line of a transcript file, split and unescaped.
+std::vector<TranscriptFields> read_transcript(const std::filesystem::path& file);
+
+struct InstallerRun {
+  int exitCode = -1;  // the process's exit status; -1 when it did not exit normally
+  std::string errors; // what it wrote on standard error
+  std::vector<TranscriptFields> transcript;
+
+  // The lines whose first field is `kind`.
+  std::vector<TranscriptFields> lines_of(const std::string& kind) const;
+  // The texts inserted into list box `item` of dialog `dialog`, in order.
+  std::vector<std::string> list_lines(int dialog = 100, int item = 101) const;
+  // The texts set on control `item` of dialog `dialog`, in order.
+  std::vector<std::string> texts_of(int dialog, int item) const;
+  // The right edges of the filled green boxes (the progress bar), in order.
+  std::vector<long> bar_ends() const;
+};
+
+struct RunSettings {
+  std::string script;  // the user's actions, one a line
+  std::string fail;    // KORVI_FAIL; empty for none
+};
+
+// Runs `installer` (a host path) on `root`'s machine and waits for it.
+InstallerRun run_installer_file(const TempRoot& root, const std::filesystem::path& installer,
+                                const RunSettings& settings);
+
+// Where the progress bar of the wizard (448 by 312 pixels, border 4) ends
+// for `percent`: it starts at b + 6 and is W - (2b + 11) long at 100.
+long wizard_bar_end(long percent);
+
+}  // namespace korvi_test
