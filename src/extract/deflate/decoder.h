@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "extract/deflate/decoder_memory.h"
+
 namespace korvi::deflate {
 
 inline constexpr std::int32_t INPUT_BUFFER_SIZE = 8192;
@@ -50,6 +52,9 @@ class Decoder {
   // `input_buffer` is the compressed-input buffer: INPUT_BUFFER_SIZE bytes,
   // owned by the caller and alive while a stream is decoded.
   Decoder(DecoderCallbacks callbacks, unsigned char* input_buffer);
+  // The same, with the window and the decode tables taken from `memory`
+  // (tests use it to make an allocation fail).
+  Decoder(DecoderCallbacks callbacks, unsigned char* input_buffer, DecoderMemory memory);
   ~Decoder();
   Decoder(const Decoder&) = delete;
   Decoder& operator=(const Decoder&) = delete;
