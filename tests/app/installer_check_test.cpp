@@ -1,0 +1,200 @@
+#include "app/installer_check.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "app/crc16.h"
+#include "app/shared_state.h"
+#include "korvpack/installer_writer.h"
+#include "korvpack/records.h"
+#include "payload/layout.h"
+#include "platform/crt.h"
+#include "support/temp_root.h"
+
+namespace korvi {
+namespace {
+
+namespace fs = std::filesystem;
+using korvpack::Bytes;
+
+// Host files are reached through drive Z:, the host root.
+std::string platform_path(const fs::path& host) {
+  std::string path = "Z:" + host.string();
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+Bytes read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string random_bytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+// An installer file as korvpack writes it, large enough to span several
+// 2048-byte blocks in the stub and in the payload. Answers its bytes.
+Bytes packed_installer(const fs::path& out) {
+  korvpack::PackManifest manifest;
+  manifest.title = "Check Tool";
+  manifest.intro = "Welcome\r\n";
+  manifest.licence = "Use it freely\r\n";
+  manifest.defaultDir = "\\APPS\\CHECK";
+  manifest.files.push_back(korvpack::file_from_contents("CHECK.EXE", 'P', "Check", random_bytes(7000, 1), 0x40000000));
+  manifest.files.push_back(korvpack::file_from_contents("README.TXT", 'T', "Read me", std::string(3000, 'a'), 0x40000000));
+  korvpack::BuildOptions options;
+  options.stubBytes = random_bytes(5000, 2);
+  const korvpack::BuildReport report = korvpack::build_installer(manifest, options, out);
+  EXPECT_TRUE(report.ok) << report.error;
+  return read_bytes(out);
+}
+
+// Covered bytes of CRC 0: with no reflection and no final XOR, ending them
+// with their own CRC, high byte first, clears the register.
+Bytes zero_crc_file() {
+  Bytes file = {'s', 't', 'u', 'b'};
+  const std::uint16_t crc = crc16(file.data(), file.size());
+  file.push_back(static_cast<unsigned char>(crc >> 8));
+  file.push_back(static_cast<unsigned char>(crc & 0xFF));
+  korvpack::append_trailer(file);
+  return file;
+}
+
+class InstallerCheck : public ::testing::Test {
+ protected:
+  korvi_test::TempRoot root;
+  fs::path folder = root.path() / "host";
+  char targetPath[TARGET_PATH_SIZE] = {};
+
+  void SetUp() override { fs::create_directories(folder); }
+
+  std::string write(const std::string& name, const Bytes& bytes) {
+    EXPECT_TRUE(korvpack::write_host_file(folder / name, bytes));
+    return platform_path(folder / name);
+  }
+};
+
+using Damage = std::function<void(Bytes&)>;
+
+void flip(Bytes& file, std::size_t position) { file.at(position) ^= 0x5A; }
+
+TEST_F(InstallerCheck, FilesKorvpackWroteAndDamagedCopies) {
+  const Bytes good = packed_installer(folder / "good.exe");
+  const std::size_t trailer = good.size() - layout::TRAILER_SIZE;
+  constexpr std::size_t STUB_SIZE = 5000;  // PAYLOAD_MAGIC stands here
+  const std::size_t titleRecord = STUB_SIZE + layout::MAGIC_SIZE;
+
+  struct Case {
+    std::string what;
+    Damage damage;
+    CheckResult expected;
+  };
+  const Case cases[] = {
+      {"as written", [](Bytes&) {}, CheckResult::Ok},
+      {"first byte of the code image", [](Bytes& f) { flip(f, 0); }, CheckResult::Mismatch},
+      {"code image, second block", [](Bytes& f) { flip(f, 2048 + 17); }, CheckResult::Mismatch},
+      {"last byte of the code image", [](Bytes& f) { flip(f, STUB_SIZE - 1); }, CheckResult::Mismatch},
+      {"payload magic", [&](Bytes& f) { flip(f, STUB_SIZE + 2); }, CheckResult::Mismatch},
+      {"title record tag", [&](Bytes& f) { flip(f, titleRecord); }, CheckResult::Mismatch},
+      {"title record length", [&](Bytes& f) { flip(f, titleRecord + 16); }, CheckResult::Mismatch},
+      {"middle of the file data", [&](Bytes& f) { flip(f, (titleRecord + trailer) / 2); }, CheckResult::Mismatch},
+      {"last record length", [&](Bytes& f) { flip(f, trailer - 1); }, CheckResult::Mismatch},
+      {"first marker byte", [&](Bytes& f) { flip(f, trailer); }, CheckResult::Mismatch},
+      {"24th marker byte", [&](Bytes& f) { flip(f, trailer + 23); }, CheckResult::Mismatch},
+      {"25th marker byte", [&](Bytes& f) { flip(f, trailer + 24); }, CheckResult::Ok},
+      {"stored CRC", [&](Bytes& f) { flip(f, trailer + layout::TRAILER_CRC_OFFSET + 1); }, CheckResult::Mismatch},
+      {"stored length", [&](Bytes& f) { flip(f, trailer + layout::TRAILER_LENGTH_OFFSET); }, CheckResult::Mismatch},
+      {"all 19 free bytes",
+       [&](Bytes& f) {
+         for (std::size_t i = layout::TRAILER_FREE_OFFSET; i < layout::TRAILER_SIZE; ++i) flip(f, trailer + i);
+       },
+       CheckResult::Ok},
+      {"bytes appended", [](Bytes& f) { f.insert(f.end(), {'x', 'y', 'z'}); }, CheckResult::Mismatch},
+      {"one byte cut off", [](Bytes& f) { f.pop_back(); }, CheckResult::Mismatch},
+      {"only a trailer: nothing covered", [](Bytes& f) { f = {}; korvpack::append_trailer(f); },
+       CheckResult::CannotOpen},
+      {"shorter than a trailer", [](Bytes& f) { f.resize(layout::TRAILER_SIZE - 1); }, CheckResult::Mismatch},
+      {"empty file", [](Bytes& f) { f.clear(); }, CheckResult::Mismatch},
+      {"stored CRC 0 that matches", [](Bytes& f) { f = zero_crc_file(); }, CheckResult::Ok},
+      {"stored CRC 0 that does not match",
+       [](Bytes& f) {
+         f = zero_crc_file();
+         flip(f, 0);
+       },
+       CheckResult::Mismatch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = good;
+    c.damage(file);
+    const std::string name = write("case.exe", file);
+    EXPECT_EQ(check_installer_file(name.c_str(), targetPath), c.expected);
+  }
+}
+
+TEST_F(InstallerCheck, LocatingTheFile) {
+  const Bytes good = packed_installer(folder / "APP.EXE");
+  write("TOOL.BIN.EXE", good);
+  const std::string base = platform_path(folder);
+  const std::string tooLong = base + "\\" + std::string(TARGET_PATH_SIZE - 4 - base.size(), 'N');
+  struct Case {
+    std::string name;
+    CheckResult expected;
+    std::string settledOn;  // empty: the name as given
+  };
+  const Case cases[] = {
+      {base + "\\APP.EXE", CheckResult::Ok, ""},
+      {base + "\\APP", CheckResult::Ok, base + "\\APP.EXE"},
+      {base + "\\app", CheckResult::Ok, base + "\\app.EXE"},       // lookup ignores case
+      {base + "\\TOOL.BIN", CheckResult::CannotOpen, ""},           // '.' fourth from the end: not extended
+      {base + "\\MISSING", CheckResult::CannotOpen, ""},
+      {base + "\\NOWHERE\\APP", CheckResult::CannotOpen, ""},
+      {tooLong, CheckResult::CannotOpen, ""},                        // with ".EXE" it would not fit
+      {"", CheckResult::NoName, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::fill(std::begin(targetPath), std::end(targetPath), '\0');
+    EXPECT_EQ(check_installer_file(c.name.c_str(), targetPath), c.expected);
+
+    const InstallerFileOpening opening = open_installer_file(c.name.c_str(), targetPath);
+    EXPECT_EQ(opening.result, c.expected == CheckResult::Ok ? CheckResult::Ok : c.expected);
+    if (opening.stream != nullptr) {
+      EXPECT_EQ(std::string(opening.name), c.settledOn.empty() ? c.name : c.settledOn);
+      crt::fclose(opening.stream);
+    }
+  }
+  EXPECT_EQ(check_installer_file(nullptr, targetPath), CheckResult::NoName);
+}
+
+// The one-argument form builds the ".EXE" name in the shared state block, or
+// in storage of its own while there is none.
+TEST_F(InstallerCheck, StartUpFormUsesTheSharedTargetPath) {
+  packed_installer(folder / "APP.EXE");
+  const std::string name = platform_path(folder / "APP");
+  SharedState* const previous = sharedState;
+  sharedState = nullptr;
+  EXPECT_EQ(check_installer_file(name.c_str()), CheckResult::Ok);
+
+  SharedState state;
+  sharedState = &state;
+  EXPECT_EQ(check_installer_file(name.c_str()), CheckResult::Ok);
+  sharedState = previous;
+  EXPECT_EQ(std::string(state.targetPath), name + ".EXE");
+}
+
+}  // namespace
+}  // namespace korvi

@@ -1,0 +1,215 @@
+#include "korvpack/commands.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "korvpack_fixture.h"
+#include "payload/layout.h"
+
+namespace korvpack_test {
+namespace {
+
+namespace layout = korvi::layout;
+using korvpack::ExitStatus;
+
+struct InProcess {
+  ExitStatus status;
+  std::string out;
+  std::string err;
+};
+
+InProcess run_in_process(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const ExitStatus status = korvpack::run_command(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+class Commands : public KorvpackTest {
+ protected:
+  fs::path build_sample(const std::string& name = "setup.exe") const {
+    const fs::path out = dir / name;
+    const korvpack::BuildReport report = korvpack::build_installer(sample_manifest(), stub_options(), out);
+    EXPECT_TRUE(report.ok) << report.error;
+    return out;
+  }
+  fs::path write_bytes(const std::string& name, const Bytes& bytes) const {
+    EXPECT_TRUE(korvpack::write_host_file(dir / name, bytes));
+    return dir / name;
+  }
+};
+
+TEST_F(Commands, CheckAcceptsWhatBuildWroteAndRefusesDamage) {
+  const Bytes good = read_bytes(build_sample());
+  const std::size_t trailer = good.size() - layout::TRAILER_SIZE;
+  struct Case {
+    std::string what;
+    std::function<void(Bytes&)> damage;
+    int exitCode;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"as written", [](Bytes&) {}, 0, "trailer matches"},
+      {"a payload byte", [](Bytes& f) { f[f.size() / 2] ^= 1; }, 1, "CRC differs"},
+      {"the code image", [](Bytes& f) { f[0] ^= 1; }, 1, "CRC differs"},
+      {"bytes appended", [](Bytes& f) { f.push_back(0); }, 1, "no trailer marker"},
+      {"the stored length", [&](Bytes& f) { f[trailer + layout::TRAILER_LENGTH_OFFSET] ^= 1; }, 1,
+       "covered length differs"},
+      {"the 25th marker byte", [&](Bytes& f) { f[trailer + 24] = '#'; }, 0, "trailer matches"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes file = good;
+    c.damage(file);
+    const ProgramRun run = run_korvpack({"check", write_bytes("copy.exe", file).string()});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+  }
+  const ProgramRun missing = run_korvpack({"check", (dir / "missing.exe").string()});
+  EXPECT_EQ(missing.exitCode, 2) << missing.output;
+  EXPECT_NE(missing.output.find("missing.exe\": cannot be read"), std::string::npos);
+}
+
+TEST_F(Commands, UsageErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    ExitStatus status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{}, ExitStatus::Unusable, "no command given"},
+      {{"pack"}, ExitStatus::Unusable, "unknown command \"pack\""},
+      {{"build", "m.kvp"}, ExitStatus::Unusable, "build needs -o OUT"},
+      {{"build", "-o", "x.exe"}, ExitStatus::Unusable, "build needs a MANIFEST"},
+      {{"build", "m.kvp", "-o"}, ExitStatus::Unusable, "-o needs a value"},
+      {{"build", "m.kvp", "-o", "x", "--level", "10"}, ExitStatus::Unusable, "--level takes 0 to 9"},
+      {{"build", "m.kvp", "-o", "x", "--fast"}, ExitStatus::Unusable, "unknown option \"--fast\""},
+      {{"build", "m.kvp", "n.kvp", "-o", "x"}, ExitStatus::Unusable, "more than one manifest"},
+      {{"list"}, ExitStatus::Unusable, "list takes one INSTALLER"},
+      {{"check", "a", "b"}, ExitStatus::Unusable, "check takes one INSTALLER"},
+      {{"extract", "a"}, ExitStatus::Unusable, "extract takes INSTALLER and DIR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const InProcess run = run_in_process(c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("usage: korvpack build"), std::string::npos);
+  }
+  const ProgramRun help = run_korvpack({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.output.find("korvpack extract INSTALLER DIR"), std::string::npos);
+}
+
+// The program end to end: a manifest file, the default stub beside
+// korvpack, then the listing of what it wrote.
+TEST_F(Commands, BuildFromAManifestFileAndList) {
+  write("intro.txt", "Welcome.\r\n");
+  write("licence.txt", "Free.\r\n");
+  write("files/app.exe", "program bytes");
+  write("files/app.hlp", "help bytes");
+  write("product.kvp",
+        "title = App\n"
+        "intro = intro.txt\nlicence = licence.txt\ndirectory = \\APPS\\APP\n"
+        "[file]\nsource = files/app.exe\nname = APP.EXE\ntype = P\ntitle = App\ntime = 2004-01-10 13:37:04\n"
+        "[file]\nsource = files/app.hlp\nname = APP.HLP\ntype = H\ntitle = App help\ntime = 1000\n");
+  const fs::path out = dir / "app-setup.exe";
+  const ProgramRun build = run_korvpack({"build", (dir / "product.kvp").string(), "-o", out.string()});
+  ASSERT_EQ(build.exitCode, 0) << build.output;
+
+  const Bytes stub = read_bytes(KORVINST_PATH);
+  const Bytes file = read_bytes(out);
+  ASSERT_GT(file.size(), stub.size());
+  EXPECT_TRUE(std::equal(stub.begin(), stub.end(), file.begin()));
+  EXPECT_EQ(run_korvpack({"check", out.string()}).exitCode, 0);
+
+  const InProcess list = run_in_process({"list", out.string()});
+  EXPECT_EQ(list.status, ExitStatus::Ok) << list.err;
+  const std::string head = std::to_string(stub.size());
+  const std::string firstRecord = std::to_string(stub.size() + 4);
+  const std::string expected[] = {
+      "payload head   " + head,
+      firstRecord + "          12  title      \"App\\x00\"",
+      "intro      10 text bytes",
+      "licence    7 text bytes",
+      "directory  \"\\\\APPS\\\\APP\\x00\"",
+      "25  file-name  \"APP.EXE!PApp\\x00\" 2004-01-10 13:37:04",
+      "file-data  ",
+      "file-name  \"APP.HLP!HApp help\\x00\" 1970-01-01 00:16:40",
+      "trailer        " + std::to_string(file.size() - 50) + ": trailer matches",
+      "entries, as the installer sees them (last file first): 2",
+      " 0  APP.HLP  H  \"App help\"  1970-01-01 00:16:40",
+      " 1  APP.EXE  P  \"App\"  2004-01-10 13:37:04",
+  };
+  std::size_t from = 0;
+  for (const std::string& line : expected) {
+    const std::size_t at = list.out.find(line, from);
+    EXPECT_NE(at, std::string::npos) << "missing in order: " << line << "\n" << list.out;
+    if (at != std::string::npos) from = at + line.size();
+  }
+}
+
+TEST_F(Commands, ListShowsWhereTheWalkStops) {
+  Bytes file = {'s', 't', 'u', 'b'};
+  korvpack::append(file, korvpack::payload_head());
+  korvpack::append(file, korvpack::make_text_record(layout::TAG_TITLE, "Hidden"));
+  korvpack::append(file, korvpack::make_record(0x01020304, "odd"));
+  korvpack::append(file, korvpack::make_file_name_record(5, "A.TXT", 'T', "A"));
+  korvpack::append_trailer(file);
+  const InProcess list = run_in_process({"list", write_bytes("odd.exe", file).string()});
+  EXPECT_EQ(list.status, ExitStatus::Ok);
+  EXPECT_NE(list.out.find("walk stopped: unknown tag 0x01020304 at 23"), std::string::npos) << list.out;
+  EXPECT_EQ(list.out.find("Hidden"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find(" 0  A.TXT  T  \"A\""), std::string::npos) << list.out;
+  EXPECT_EQ(run_in_process({"list", (dir / "none.exe").string()}).status, ExitStatus::Unusable);
+}
+
+std::uint32_t modification_time(const fs::path& path) {
+  struct ::stat status{};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return static_cast<std::uint32_t>(status.st_mtime);
+}
+
+TEST_F(Commands, ExtractWritesEveryFileWithItsTimeStamp) {
+  const korvpack::PackManifest manifest = sample_manifest();
+  const fs::path installer = build_sample();
+  const fs::path into = dir / "unpacked";
+  const ProgramRun run = run_korvpack({"extract", installer.string(), into.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("APP.EXE: 100000 bytes\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("EMPTY.DAT: 0 bytes\n"), std::string::npos) << run.output;
+  for (const korvpack::PackFile& file : manifest.files) {
+    SCOPED_TRACE(file.name);
+    EXPECT_EQ(read_text(into / file.name), read_text(file.source));
+  }
+  EXPECT_EQ(modification_time(into / "APP.EXE"), 0x40000000u);
+  EXPECT_EQ(modification_time(into / "EMPTY.DAT"), 1u);
+  EXPECT_EQ(modification_time(into / "README.TXT"), modification_time(manifest.files[1].source));
+}
+
+// Payloads korvpack build would refuse, made from raw records.
+TEST_F(Commands, ExtractNamesFailuresAndRefusesEscapingNames) {
+  Bytes file = {'s', 't', 'u', 'b'};
+  korvpack::append(file, korvpack::payload_head());
+  korvpack::append(file, korvpack::make_file_name_record(7, "GOOD.TXT", 'T', "Good"));
+  korvpack::append(file, korvpack::make_record(layout::TAG_FILE_DATA, korvpack_test::as_text(korvpack::compress_raw("good"))));
+  korvpack::append(file, korvpack::make_file_name_record(7, "BAD.TXT", 'T', "Bad"));
+  korvpack::append(file, korvpack::make_record(layout::TAG_FILE_DATA, "\x07"));  // final block of type 3
+  korvpack::append(file, korvpack::make_file_name_record(7, "..\\EVIL.TXT", 'T', "Evil"));
+  korvpack::append(file, korvpack::make_record(layout::TAG_FILE_DATA, korvpack_test::as_text(korvpack::compress_raw("evil"))));
+  korvpack::append_trailer(file);
+  const fs::path into = dir / "out" / "inner";
+  const ProgramRun run = run_korvpack({"extract", write_bytes("mixed.exe", file).string(), into.string()});
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find("..\\EVIL.TXT: refused"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("BAD.TXT: decoding failed with result 2"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("GOOD.TXT: 4 bytes"), std::string::npos) << run.output;
+  EXPECT_EQ(read_text(into / "GOOD.TXT"), "good");
+  EXPECT_FALSE(fs::exists(into / "BAD.TXT"));
+  EXPECT_FALSE(fs::exists(dir / "out" / "EVIL.TXT"));
+}
+
+}  // namespace
+}  // namespace korvpack_test

@@ -1,0 +1,212 @@
+#include "korvpack/installer_writer.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/crc16.h"
+#include "korvpack/manifest_file.h"
+#include "korvpack_fixture.h"
+#include "payload/layout.h"
+
+namespace korvpack_test {
+namespace {
+
+namespace layout = korvi::layout;
+using korvpack::BuildOptions;
+using korvpack::BuildReport;
+using korvpack::PackFile;
+using korvpack::PackManifest;
+
+std::uint32_t modification_time(const std::string& path) {
+  struct ::stat status{};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0);
+  return static_cast<std::uint32_t>(status.st_mtime);
+}
+
+class InstallerWriter : public KorvpackTest {};
+
+// Walks the written file with the report's positions and checks every byte
+// of the layout against an independent reading of it.
+TEST_F(InstallerWriter, WritesTheLayoutAndEveryFileInflatesBack) {
+  const PackManifest manifest = sample_manifest();
+  const BuildOptions options = stub_options();
+  const fs::path out = dir / "app-setup.exe";
+  const BuildReport report = korvpack::build_installer(manifest, options, out);
+  ASSERT_TRUE(report.ok) << report.error;
+  const Bytes file = read_bytes(out);
+  ASSERT_EQ(file.size(), report.size);
+  EXPECT_TRUE((fs::status(out).permissions() & fs::perms::owner_exec) != fs::perms::none);
+
+  const std::string& stub = *options.stubBytes;
+  EXPECT_EQ(std::string(file.begin(), file.begin() + stub.size()), stub);
+  EXPECT_EQ(report.payloadHead, stub.size());
+  EXPECT_EQ(layout::read_u32(file.data() + stub.size()), layout::PAYLOAD_MAGIC);
+
+  const std::vector<std::uint32_t> kinds = {layout::TAG_TITLE,     layout::TAG_INTRO,     layout::TAG_LICENCE,
+                                            layout::TAG_DEFAULT_DIR, layout::TAG_FILE_NAME, layout::TAG_FILE_DATA,
+                                            layout::TAG_FILE_NAME, layout::TAG_FILE_DATA, layout::TAG_FILE_NAME,
+                                            layout::TAG_FILE_DATA};
+  ASSERT_EQ(report.records.size(), kinds.size());
+  std::uint32_t position = report.payloadHead + layout::MAGIC_SIZE;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    SCOPED_TRACE(i);
+    const korvpack::WrittenRecord& record = report.records[i];
+    EXPECT_EQ(record.position, position);  // no gaps
+    EXPECT_EQ(layout::read_u32(file.data() + position), kinds[i]);
+    EXPECT_EQ(layout::read_u32(file.data() + position + record.length - 4), record.length);
+    position += record.length;
+  }
+  const std::size_t covered = file.size() - layout::TRAILER_SIZE;
+  EXPECT_EQ(position, covered);
+
+  auto body = [&](std::size_t i) {
+    const korvpack::WrittenRecord& r = report.records[i];
+    return std::string(file.begin() + r.position + 4, file.begin() + r.position + r.length - 4);
+  };
+  EXPECT_EQ(body(0), std::string("App") + '\0');
+  EXPECT_EQ(body(1), manifest.intro);
+  EXPECT_EQ(body(2), manifest.licence);
+  EXPECT_EQ(body(3), std::string("\\APPS\\APP") + '\0');
+
+  const std::uint32_t stamps[] = {0x40000000, modification_time(manifest.files[1].source), 1};
+  for (std::size_t f = 0; f < manifest.files.size(); ++f) {
+    SCOPED_TRACE(manifest.files[f].name);
+    const PackFile& source = manifest.files[f];
+    const std::size_t nameRecord = 4 + 2 * f;
+    const korvpack::WrittenRecord& r = report.records[nameRecord];
+    EXPECT_EQ(Bytes(file.begin() + r.position, file.begin() + r.position + r.length),
+              korvpack::make_file_name_record(stamps[f], source.name, source.typeLetter, source.title));
+    const std::string packed = body(nameRecord + 1);
+    std::string inflated;
+    ASSERT_TRUE(zlib_inflate(reinterpret_cast<const unsigned char*>(packed.data()), packed.size(), inflated));
+    EXPECT_EQ(inflated, read_text(source.source));
+  }
+
+  const unsigned char* trailer = file.data() + covered;
+  EXPECT_EQ(std::string(trailer, trailer + layout::TRAILER_MARKER_SIZE), layout::TRAILER_MARKER);
+  EXPECT_EQ(layout::read_u16(trailer + layout::TRAILER_CRC_OFFSET), korvi::crc16(file.data(), covered));
+  EXPECT_EQ(layout::read_u32(trailer + layout::TRAILER_LENGTH_OFFSET), covered);
+}
+
+// Every level gives a stream that inflates back; stored (0) is larger.
+TEST_F(InstallerWriter, CompressionLevels) {
+  const std::string text(50000, 'k');
+  std::size_t storedSize = 0, bestSize = 0;
+  for (int level : {0, 1, 6, 9}) {
+    SCOPED_TRACE(level);
+    const Bytes packed = korvpack::compress_raw(text, level);
+    std::string inflated;
+    ASSERT_TRUE(zlib_inflate(packed.data(), packed.size(), inflated));
+    EXPECT_EQ(inflated, text);
+    (level == 0 ? storedSize : bestSize) = packed.size();
+  }
+  EXPECT_GT(storedSize, text.size());
+  EXPECT_LT(bestSize, text.size() / 100);
+}
+
+TEST_F(InstallerWriter, TextsWithoutALineEndGetATerminator) {
+  EXPECT_EQ(korvpack::text_body("Line\r\n"), "Line\r\n");
+  EXPECT_EQ(korvpack::text_body("Line\x1A"), "Line\x1A");
+  EXPECT_EQ(korvpack::text_body("Line"), std::string("Line") + '\0');
+  EXPECT_EQ(korvpack::text_body(""), std::string(1, '\0'));
+}
+
+struct ErrorCase {
+  std::string what;
+  std::function<void(PackManifest&, BuildOptions&, const fs::path& dir)> change;
+  std::string message;  // a part of the error that names the input
+};
+
+TEST_F(InstallerWriter, ErrorsNameTheirInputAndLeaveNothingAtOut) {
+  auto name = [](std::string n) { return [n](PackManifest& m, BuildOptions&, const fs::path&) { m.files[0].name = n; }; };
+  const ErrorCase cases[] = {
+      {"missing source", [](PackManifest& m, BuildOptions&, const fs::path& d) { m.files[1].source = (d / "gone.txt").string(); },
+       "gone.txt\": cannot be read"},
+      {"a folder as source", [](PackManifest& m, BuildOptions&, const fs::path& d) { m.files[1].source = d.string(); },
+       "is not a regular file"},
+      {"41 files",
+       [](PackManifest& m, BuildOptions&, const fs::path&) {
+         while (m.files.size() < 41) m.files.push_back(m.files[2]);
+       },
+       "41 files given; an installer holds at most 40"},
+      {"'!' in a name", name("A!B.EXE"), "\"A!B.EXE\"): the installed name contains '!'"},
+      {"a drive", name("C:APP.EXE"), "holds a drive"},
+      {"a leading backslash", name("\\APP.EXE"), "starts with a separator"},
+      {"a leading slash", name("/APP.EXE"), "starts with a separator"},
+      {"the network form", name("\\\\SERVER\\SHARE\\APP.EXE"), "starts with a separator"},
+      {"a '..' part", name("BIN\\..\\..\\APP.EXE"), "'..' part"},
+      {"only '..'", name(".."), "'..' part"},
+      {"an empty name", name(""), "the installed name is empty"},
+      {"a zero byte in the title", [](PackManifest& m, BuildOptions&, const fs::path&) { m.title = std::string("Ap\0p", 4); },
+       "the title \"Ap\" contains a zero byte"},
+      {"a zero byte in the directory",
+       [](PackManifest& m, BuildOptions&, const fs::path&) { m.defaultDir = std::string("\\APPS\0X", 7); },
+       "the default directory \"\\APPS\" contains a zero byte"},
+      {"a zero byte in a file title",
+       [](PackManifest& m, BuildOptions&, const fs::path&) { m.files[2].title = std::string("E\0", 2); },
+       "file 3 (\"EMPTY.DAT\"): title \"E\" contains a zero byte"},
+      {"a zero byte in a name", name(std::string("APP\0.EXE", 8)), "installed name \"APP\" contains a zero byte"},
+      {"a directory without backslash", [](PackManifest& m, BuildOptions&, const fs::path&) { m.defaultDir = "APPS"; },
+       "must start with a backslash"},
+      {"licence lines ending in LF alone",
+       [](PackManifest& m, BuildOptions&, const fs::path&) { m.licence = "One\r\nTwo\nThree\r\n"; },
+       "licence line 2 ends with a line feed alone"},
+      {"no type letter", [](PackManifest& m, BuildOptions&, const fs::path&) { m.files[0].typeLetter = '\0'; },
+       "type letter is missing"},
+      {"missing stub", [](PackManifest&, BuildOptions& o, const fs::path& d) { o.stubBytes.reset(); o.stubPath = d / "nostub"; },
+       "stub \"" },
+      {"reaching the size limit", [](PackManifest&, BuildOptions& o, const fs::path&) { o.sizeLimit = 50000; },
+       "would reach 50000 bytes (the limit is below 2 GiB) while writing the data of APP.EXE"},
+      {"a bad level", [](PackManifest&, BuildOptions& o, const fs::path&) { o.level = 12; },
+       "compression level 12"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    PackManifest manifest = sample_manifest();
+    BuildOptions options = stub_options();
+    c.change(manifest, options, dir);
+    const fs::path out = dir / "out" / "setup.exe";
+    fs::create_directories(out.parent_path());
+    const BuildReport report = korvpack::build_installer(manifest, options, out);
+    EXPECT_FALSE(report.ok);
+    EXPECT_NE(report.error.find(c.message), std::string::npos) << report.error;
+    EXPECT_TRUE(fs::is_empty(out.parent_path())) << "something was left beside OUT";
+  }
+}
+
+// A failed build leaves a file already at OUT as it was; a good one replaces it.
+TEST_F(InstallerWriter, FailedBuildKeepsTheOldOutput) {
+  const fs::path out = write("setup.exe", "old installer");
+  PackManifest manifest = sample_manifest();
+  BuildOptions options = stub_options();
+  options.sizeLimit = 1000;
+  EXPECT_FALSE(korvpack::build_installer(manifest, options, out).ok);
+  EXPECT_EQ(read_text(out), "old installer");
+  options.sizeLimit = layout::MAX_INSTALLER_SIZE;
+  EXPECT_TRUE(korvpack::build_installer(manifest, options, out).ok);
+  EXPECT_NE(read_text(out), "old installer");
+}
+
+TEST_F(InstallerWriter, OutputInAMissingFolder) {
+  const BuildReport report = korvpack::build_installer(sample_manifest(), stub_options(), dir / "no" / "setup.exe");
+  EXPECT_FALSE(report.ok);
+  EXPECT_NE(report.error.find("setup.exe\": cannot be created"), std::string::npos) << report.error;
+}
+
+// The file stub beside OUT: read in pieces, copied unchanged.
+TEST_F(InstallerWriter, CopiesAStubFile) {
+  const std::string stub = random_bytes(300000, 3);
+  BuildOptions options;
+  options.stubPath = write("korvinst", stub);
+  const fs::path out = dir / "setup.exe";
+  ASSERT_TRUE(korvpack::build_installer(sample_manifest(), options, out).ok);
+  const Bytes file = read_bytes(out);
+  EXPECT_EQ(std::string(file.begin(), file.begin() + stub.size()), stub);
+  EXPECT_EQ(layout::read_u32(file.data() + stub.size()), layout::PAYLOAD_MAGIC);
+}
+
+}  // namespace
+}  // namespace korvpack_test

@@ -1,0 +1,226 @@
+#include "korvpack/commands.h"
+
+#include <cstdio>
+#include <iomanip>
+#include <optional>
+
+#include "korvpack/extractor.h"
+#include "korvpack/installer_reader.h"
+#include "korvpack/installer_writer.h"
+#include "korvpack/manifest_file.h"
+#include "payload/layout.h"
+
+namespace korvpack {
+
+namespace layout = korvi::layout;
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: korvpack build MANIFEST -o OUT [--stub KORVINST] [--level N]\n"
+    "       korvpack list INSTALLER\n"
+    "       korvpack check INSTALLER\n"
+    "       korvpack extract INSTALLER DIR\n"
+    "       korvpack --help\n";
+
+constexpr const char* HELP =
+    "korvpack makes and inspects installer files.\n"
+    "\n"
+    "  build MANIFEST -o OUT   pack the product MANIFEST describes behind the\n"
+    "                          installer program into OUT\n"
+    "      --stub KORVINST     the installer program (default: korvinst beside korvpack)\n"
+    "      --level N           zlib compression level 0-9 (default 9)\n"
+    "  list INSTALLER          the records with positions and sizes, then the\n"
+    "                          entries as the installer sees them\n"
+    "  check INSTALLER         verify the self-check trailer: exit 0 when it\n"
+    "                          matches, 1 when not, 2 when unreadable\n"
+    "  extract INSTALLER DIR   decode every file into DIR with its time stamp;\n"
+    "                          exit 1 when a file fails\n";
+
+ExitStatus usage_error(std::ostream& err, const std::string& message) {
+  err << "korvpack: " << message << "\n" << USAGE;
+  return ExitStatus::Unusable;
+}
+
+std::optional<int> parse_level(const std::string& text) {
+  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return std::nullopt;
+  return text[0] - '0';
+}
+
+ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::optional<std::string> manifestPath, outPath;
+  BuildOptions options;
+  options.stubPath = default_stub_path();
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "-o" || arg == "--stub" || arg == "--level") {
+      if (!hasValue) return usage_error(err, arg + " needs a value");
+      const std::string& value = args[++i];
+      if (arg == "-o") {
+        outPath = value;
+      } else if (arg == "--stub") {
+        options.stubPath = value;
+      } else if (const std::optional<int> level = parse_level(value)) {
+        options.level = *level;
+      } else {
+        return usage_error(err, "--level takes 0 to 9, not \"" + value + "\"");
+      }
+    } else if (!arg.empty() && arg[0] == '-') {
+      return usage_error(err, "unknown option \"" + arg + "\"");
+    } else if (manifestPath) {
+      return usage_error(err, "more than one manifest given");
+    } else {
+      manifestPath = arg;
+    }
+  }
+  if (!manifestPath) return usage_error(err, "build needs a MANIFEST");
+  if (!outPath) return usage_error(err, "build needs -o OUT");
+
+  PackManifest manifest;
+  std::string error;
+  if (!read_manifest_file(*manifestPath, manifest, error)) {
+    err << "korvpack: " << error << "\n";
+    return ExitStatus::Failed;
+  }
+  const BuildReport report = build_installer(manifest, options, *outPath);
+  if (!report.ok) {
+    err << "korvpack: " << *manifestPath << ": " << report.error << "\n";
+    return ExitStatus::Failed;
+  }
+  out << "wrote " << *outPath << ": " << report.size << " bytes, " << manifest.files.size() << " files\n";
+  return ExitStatus::Ok;
+}
+
+const char* kind_name(std::uint32_t tag) {
+  switch (tag) {
+    case layout::TAG_TITLE: return "title";
+    case layout::TAG_INTRO: return "intro";
+    case layout::TAG_LICENCE: return "licence";
+    case layout::TAG_DEFAULT_DIR: return "directory";
+    case layout::TAG_FILE_NAME: return "file-name";
+    case layout::TAG_FILE_DATA: return "file-data";
+    default: return "unknown";
+  }
+}
+
+// Control bytes and '"' shown C-style, so a listing stays on its lines.
+std::string printable(const std::string& text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      shown += '\\';
+      shown += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      shown += hex;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::string record_detail(const RecordInfo& record) {
+  switch (record.tag) {
+    case layout::TAG_TITLE:
+    case layout::TAG_DEFAULT_DIR:
+      return "\"" + printable(record.body) + "\"";
+    case layout::TAG_INTRO:
+    case layout::TAG_LICENCE:
+      return std::to_string(record.body_size()) + " text bytes";
+    case layout::TAG_FILE_NAME: {
+      if (record.body.size() < layout::FILE_TIME_STAMP_SIZE) return "body too short for a time stamp";
+      const auto stamp = layout::read_u32(reinterpret_cast<const unsigned char*>(record.body.data()));
+      return "\"" + printable(record.body.substr(layout::FILE_TIME_STAMP_SIZE)) + "\" " + format_time_stamp(stamp);
+    }
+    default:
+      return std::to_string(record.body_size()) + " packed bytes";
+  }
+}
+
+ExitStatus list(const std::string& path, std::ostream& out, std::ostream& err) {
+  PayloadChain chain;
+  std::string error;
+  if (!read_payload_chain(path, chain, error)) {
+    err << "korvpack: " << error << "\n";
+    return ExitStatus::Unusable;
+  }
+  const CheckReport check = check_installer(path);
+  out << path << ": " << check.fileSize << " bytes\n";
+  if (chain.headPosition) {
+    out << "code image     0, " << *chain.headPosition << " bytes\n";
+    out << "payload head   " << *chain.headPosition << "\n";
+  }
+  out << "records, in file order:\n";
+  out << "  position      length  kind       content\n";
+  for (const RecordInfo& record : chain.records) {
+    out << "  " << std::setw(8) << record.position << "  " << std::setw(10) << record.length << "  " << std::left
+        << std::setw(9) << kind_name(record.tag) << std::right << "  " << record_detail(record) << "\n";
+  }
+  if (!chain.stop.empty()) out << "walk stopped: " << chain.stop << "\n";
+  out << "trailer        " << check.coveredLength << ": " << check.reason << "\n";
+
+  const std::vector<EntryInfo> entries = installer_entries(chain);
+  out << "entries, as the installer sees them (last file first): " << entries.size() << "\n";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const EntryInfo& entry = entries[i];
+    const std::string type = entry.typeLetter != 0 ? std::string(1, entry.typeLetter) : "-";
+    out << "  " << std::setw(2) << i << "  " << (entry.name ? printable(*entry.name) : "(no name)") << "  " << type
+        << "  \"" << printable(entry.title.value_or("")) << "\"  " << format_time_stamp(entry.timeStamp) << "  "
+        << entry.dataSize << " packed bytes at " << entry.dataPos << "\n";
+  }
+  return ExitStatus::Ok;
+}
+
+ExitStatus check(const std::string& path, std::ostream& out, std::ostream& err) {
+  const CheckReport report = check_installer(path);
+  switch (report.verdict) {
+    case CheckVerdict::Match:
+      out << path << ": " << report.reason << "\n";
+      return ExitStatus::Ok;
+    case CheckVerdict::Unreadable:
+      err << "korvpack: " << report.reason << "\n";
+      return ExitStatus::Unusable;
+    default:
+      out << path << ": " << report.reason << "\n";
+      return ExitStatus::Failed;
+  }
+}
+
+ExitStatus extract(const std::string& installer, const std::string& dir, std::ostream& out, std::ostream& err) {
+  const ExtractSummary summary = extract_installer(installer, dir, out);
+  if (!summary.readable) {
+    err << "korvpack: " << installer << " could not be extracted\n";
+    return ExitStatus::Unusable;
+  }
+  out << summary.written << " files extracted into " << dir;
+  if (summary.failed > 0) out << ", " << summary.failed << " failed";
+  out << "\n";
+  return summary.failed > 0 ? ExitStatus::Failed : ExitStatus::Ok;
+}
+
+}  // namespace
+
+ExitStatus run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.empty()) return usage_error(err, "no command given");
+  const std::string& command = args[0];
+  if (command == "--help" || command == "-h" || command == "help") {
+    out << USAGE << "\n" << HELP;
+    return ExitStatus::Ok;
+  }
+  if (command == "build") return build(args, out, err);
+  const bool takesOne = command == "list" || command == "check";
+  if (takesOne && args.size() != 2) return usage_error(err, command + " takes one INSTALLER");
+  if (command == "list") return list(args[1], out, err);
+  if (command == "check") return check(args[1], out, err);
+  if (command == "extract") {
+    if (args.size() != 3) return usage_error(err, "extract takes INSTALLER and DIR");
+    return extract(args[1], args[2], out, err);
+  }
+  return usage_error(err, "unknown command \"" + command + "\"");
+}
+
+}  // namespace korvpack

@@ -1,0 +1,151 @@
+#include "korvpack/extractor.h"
+
+#include <utime.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "extract/deflate/decoder.h"
+#include "korvpack/installer_reader.h"
+#include "korvpack/pack_manifest.h"
+
+namespace korvpack {
+
+namespace fs = std::filesystem;
+namespace deflate = korvi::deflate;
+
+namespace {
+
+// What the output callback answers when a write fails, as the installer's does.
+constexpr std::int32_t WRITE_FAILED = 50;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using HostFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// The entry being decoded: its compressed bytes in the installer, its output.
+struct Transfer {
+  std::FILE* installer = nullptr;
+  std::uint32_t packedLeft = 0;
+  std::FILE* output = nullptr;
+  std::uint64_t written = 0;
+};
+
+// Never reads past the entry's own stream into the next record.
+std::int32_t read_packed(void* context, unsigned char* buffer, std::int32_t count) {
+  auto& transfer = *static_cast<Transfer*>(context);
+  const auto wanted = std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(count, 0)), transfer.packedLeft);
+  const std::size_t got = std::fread(buffer, 1, wanted, transfer.installer);
+  transfer.packedLeft -= static_cast<std::uint32_t>(got);
+  return static_cast<std::int32_t>(got);
+}
+
+std::int32_t write_output(void* context, const unsigned char* bytes, std::int32_t count) {
+  auto& transfer = *static_cast<Transfer*>(context);
+  const std::size_t put = std::fwrite(bytes, 1, static_cast<std::size_t>(count), transfer.output);
+  transfer.written += put;
+  return put == static_cast<std::size_t>(count) ? 0 : WRITE_FAILED;
+}
+
+fs::path host_path(const fs::path& dir, std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return dir / name;
+}
+
+class EntryExtractor {
+ public:
+  EntryExtractor(std::FILE* installer, const fs::path& dir, std::ostream& out)
+      : dir_(dir), out_(out), input_(deflate::INPUT_BUFFER_SIZE),
+        decoder_({read_packed, write_output, &transfer_}, input_.data()) {
+    transfer_.installer = installer;
+  }
+
+  // True when the file was written completely.
+  bool extract(const EntryInfo& entry, std::size_t index) {
+    if (!entry.name) {
+      out_ << "entry " << index << ": no file-name record; skipped\n";
+      return false;
+    }
+    const std::string& name = *entry.name;
+    if (const std::string problem = installed_name_problem(name); !problem.empty()) {
+      out_ << name << ": refused: " << problem << "\n";
+      return false;
+    }
+    const fs::path path = host_path(dir_, name);
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);
+    HostFile output(std::fopen(path.c_str(), "wb"));
+    if (!output) {
+      out_ << name << ": cannot be created (" << std::strerror(errno) << ")\n";
+      return false;
+    }
+    const std::int32_t result = decode(entry, output.get());
+    const bool closed = std::fclose(output.release()) == 0;
+    if (result != 0 || !closed) {
+      out_ << name << ": decoding failed with result " << (result != 0 ? result : WRITE_FAILED)
+           << "; the partial file was removed\n";
+      fs::remove(path, error);
+      return false;
+    }
+    const ::utimbuf times{static_cast<std::time_t>(entry.timeStamp), static_cast<std::time_t>(entry.timeStamp)};
+    if (::utime(path.c_str(), &times) != 0) {
+      out_ << name << ": " << transfer_.written << " bytes, but its time stamp cannot be set\n";
+      return false;
+    }
+    out_ << name << ": " << transfer_.written << " bytes\n";
+    return true;
+  }
+
+ private:
+  std::int32_t decode(const EntryInfo& entry, std::FILE* output) {
+    transfer_.output = output;
+    transfer_.written = 0;
+    transfer_.packedLeft = entry.dataSize;
+    if (std::fseek(transfer_.installer, static_cast<long>(entry.dataPos), SEEK_SET) != 0) {
+      return static_cast<std::int32_t>(deflate::DecodeResult::InvalidData);
+    }
+    if (!decoder_.begin_decoding()) return static_cast<std::int32_t>(deflate::DecodeResult::NoMemory);
+    const std::int32_t result = decoder_.decode_stream(static_cast<std::int32_t>(entry.dataSize));
+    decoder_.end_decoding();
+    return result;
+  }
+
+  fs::path dir_;
+  std::ostream& out_;
+  Transfer transfer_;
+  std::vector<unsigned char> input_;
+  deflate::Decoder decoder_;
+};
+
+}  // namespace
+
+ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir, std::ostream& out) {
+  ExtractSummary summary;
+  PayloadChain chain;
+  std::string error;
+  HostFile file(std::fopen(installer.c_str(), "rb"));
+  if (!file || !read_payload_chain(installer, chain, error)) {
+    out << "\"" << installer.string() << "\": cannot be read (" << std::strerror(errno) << ")\n";
+    return summary;
+  }
+  std::error_code made;
+  fs::create_directories(dir, made);
+  if (made || !fs::is_directory(dir)) {
+    out << "\"" << dir.string() << "\": cannot be made a folder\n";
+    return summary;
+  }
+  summary.readable = true;
+  const std::vector<EntryInfo> entries = installer_entries(chain);
+  EntryExtractor extractor(file.get(), dir, out);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    (extractor.extract(entries[i], i) ? summary.written : summary.failed) += 1;
+  }
+  return summary;
+}
+
+}  // namespace korvpack

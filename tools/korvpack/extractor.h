@@ -1,0 +1,26 @@
+// Unpacking an installer file on the host with the installer's own DEFLATE
+// decoder: how a user looks inside an installer without running it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+namespace korvpack {
+
+struct ExtractSummary {
+  bool readable = false;  // false: the installer could not be read at all
+  int written = 0;        // files decoded completely
+  int failed = 0;         // files refused, or whose stream or write failed
+};
+
+// Decodes every entry, in the installer's order, into host folder `dir`
+// (created when missing) and gives each file its stored time stamp. One line
+// per file goes to `out`: "NAME: SIZE bytes", or why it failed (with the
+// decoder's result). Names that would leave `dir` are refused. The path's
+// separators '\' become '/' and missing folders inside `dir` are made.
+ExtractSummary extract_installer(const std::filesystem::path& installer, const std::filesystem::path& dir,
+                                 std::ostream& out);
+
+}  // namespace korvpack

@@ -1,0 +1,305 @@
+#include "korvpack/installer_writer.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "app/crc16.h"
+#include "korvpack/records.h"
+
+namespace korvpack {
+
+namespace layout = korvi::layout;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t COPY_CHUNK = 64 * 1024;
+constexpr auto EXECUTABLE = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec;
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using HostFile = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string in_quotes(const fs::path& path) { return "\"" + path.string() + "\""; }
+
+std::string system_reason() { return std::strerror(errno); }
+
+// The output being written: beside its final name until commit(), which
+// renames it into place. Keeps the running CRC and the size limit.
+class Output {
+ public:
+  Output(const fs::path& out, std::uint64_t limit)
+      : out_(out), temp_(out.parent_path() / ("." + out.filename().string() + ".korvpack-" +
+                                              std::to_string(::getpid()))),
+        limit_(limit), table_(korvi::build_crc16_table()) {
+    file_.reset(std::fopen(temp_.c_str(), "wb"));
+    if (!file_) error_ = in_quotes(out_) + ": cannot be created (" + system_reason() + ")";
+  }
+  ~Output() {
+    if (committed_) return;
+    file_.reset();
+    std::error_code ignored;
+    fs::remove(temp_, ignored);
+  }
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+  std::uint32_t position() const { return static_cast<std::uint32_t>(written_); }
+  void fail(std::string message) {
+    if (error_.empty()) error_ = std::move(message);
+  }
+
+  // `what` names the input being written, for the size-limit message.
+  bool write(const unsigned char* bytes, std::size_t size, const std::string& what) {
+    if (!ok()) return false;
+    // The trailer must still fit below the limit behind these bytes.
+    if (written_ + size + layout::TRAILER_SIZE >= limit_) {
+      fail(in_quotes(out_) + ": the installer file would reach " + std::to_string(limit_) +
+           " bytes (the limit is below 2 GiB) while writing " + what);
+      return false;
+    }
+    if (std::fwrite(bytes, 1, size, file_.get()) != size) {
+      fail(in_quotes(out_) + ": write failed (" + system_reason() + ")");
+      return false;
+    }
+    crc_ = korvi::update_crc16(table_, crc_, bytes, size);
+    written_ += size;
+    return true;
+  }
+  bool write(const Bytes& bytes, const std::string& what) { return write(bytes.data(), bytes.size(), what); }
+
+  // Closes with the trailer and moves the file into place.
+  bool commit() {
+    const Trailer trailer = make_trailer(crc_, position());
+    if (!ok()) return false;
+    if (std::fwrite(trailer.data(), 1, trailer.size(), file_.get()) != trailer.size() ||
+        std::fclose(file_.release()) != 0) {
+      fail(in_quotes(out_) + ": write failed (" + system_reason() + ")");
+      return false;
+    }
+    written_ += trailer.size();
+    std::error_code error;
+    fs::permissions(temp_, EXECUTABLE, error);
+    if (!error) fs::rename(temp_, out_, error);
+    if (error) {
+      fail(in_quotes(out_) + ": cannot be put in place (" + error.message() + ")");
+      return false;
+    }
+    committed_ = true;
+    return true;
+  }
+
+  std::uint64_t size() const { return written_; }
+
+ private:
+  fs::path out_;
+  fs::path temp_;
+  std::uint64_t limit_;
+  HostFile file_;
+  std::string error_;
+  std::uint64_t written_ = 0;
+  korvi::Crc16Table table_;
+  std::uint16_t crc_ = 0;
+  bool committed_ = false;
+};
+
+// Feeds a host file, or the in-memory contents, to `consume` in pieces.
+bool stream_source(const fs::path& path, const std::function<bool(const unsigned char*, std::size_t, bool)>& consume,
+                   std::string& error) {
+  HostFile in(std::fopen(path.c_str(), "rb"));
+  if (!in) {
+    error = in_quotes(path) + ": cannot be read (" + system_reason() + ")";
+    return false;
+  }
+  std::unique_ptr<unsigned char[]> chunk(new unsigned char[COPY_CHUNK]);
+  for (;;) {
+    const std::size_t got = std::fread(chunk.get(), 1, COPY_CHUNK, in.get());
+    if (std::ferror(in.get())) {
+      error = in_quotes(path) + ": read failed (" + system_reason() + ")";
+      return false;
+    }
+    const bool last = got < COPY_CHUNK && std::feof(in.get());
+    if (!consume(chunk.get(), got, last)) return false;
+    if (last) return true;
+  }
+}
+
+bool is_readable_file(const fs::path& path, std::string& error) {
+  struct ::stat status{};
+  if (::stat(path.c_str(), &status) != 0) {
+    error = in_quotes(path) + ": cannot be read (" + system_reason() + ")";
+    return false;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    error = in_quotes(path) + ": is not a regular file";
+    return false;
+  }
+  return true;
+}
+
+bool source_time_stamp(const PackFile& file, std::uint32_t& stamp, std::string& error) {
+  if (file.timeStamp) {
+    stamp = *file.timeStamp;
+    return true;
+  }
+  if (file.contents) {
+    stamp = 0;
+    return true;
+  }
+  struct ::stat status{};
+  if (::stat(file.source.c_str(), &status) != 0) {
+    error = in_quotes(file.source) + ": cannot be read (" + system_reason() + ")";
+    return false;
+  }
+  if (status.st_mtime < 0 || status.st_mtime > std::numeric_limits<std::uint32_t>::max()) {
+    error = in_quotes(file.source) + ": its modification time does not fit a 32-bit time stamp; give one";
+    return false;
+  }
+  stamp = static_cast<std::uint32_t>(status.st_mtime);
+  return true;
+}
+
+class Builder {
+ public:
+  Builder(const PackManifest& manifest, const BuildOptions& options, const fs::path& out, BuildReport& report)
+      : manifest_(manifest), options_(options), output_(out, options.sizeLimit), report_(report) {}
+
+  bool run() {
+    if (!output_.ok()) return finish();
+    write_stub();
+    report_.payloadHead = output_.position();
+    output_.write(payload_head(), "the payload head");
+    write_record(make_text_record(layout::TAG_TITLE, manifest_.title), "the title");
+    write_record(make_record(layout::TAG_INTRO, text_body(manifest_.intro)), "the introduction");
+    write_record(make_record(layout::TAG_LICENCE, text_body(manifest_.licence)), "the licence");
+    write_record(make_text_record(layout::TAG_DEFAULT_DIR, manifest_.defaultDir), "the default directory");
+    for (const PackFile& file : manifest_.files) {
+      if (!output_.ok()) break;
+      write_file(file);
+    }
+    if (output_.ok()) output_.commit();
+    return finish();
+  }
+
+ private:
+  bool finish() {
+    report_.ok = output_.ok();
+    report_.error = output_.error();
+    report_.size = report_.ok ? output_.size() : 0;
+    if (!report_.ok) report_.records.clear();
+    return report_.ok;
+  }
+
+  void write_stub() {
+    if (options_.stubBytes) {
+      const std::string& stub = *options_.stubBytes;
+      output_.write(reinterpret_cast<const unsigned char*>(stub.data()), stub.size(), "the stub");
+      return;
+    }
+    std::string error;
+    if (!is_readable_file(options_.stubPath, error) ||
+        !stream_source(
+            options_.stubPath,
+            [this](const unsigned char* bytes, std::size_t size, bool) {
+              return output_.write(bytes, size, "the stub " + in_quotes(options_.stubPath));
+            },
+            error)) {
+      output_.fail("stub " + error);
+    }
+  }
+
+  void write_record(const Bytes& record, const std::string& what) {
+    const std::uint32_t position = output_.position();
+    if (output_.write(record, what)) {
+      report_.records.push_back({layout::read_u32(record.data()), position, static_cast<std::uint32_t>(record.size())});
+    }
+  }
+
+  void write_file(const PackFile& file) {
+    std::string error;
+    std::uint32_t stamp = 0;
+    if (!file.contents && !is_readable_file(file.source, error)) return output_.fail(error);
+    if (!source_time_stamp(file, stamp, error)) return output_.fail(error);
+    write_record(make_file_name_record(stamp, file.name, file.typeLetter, file.title), "the name of " + file.name);
+    write_file_data(file);
+  }
+
+  // tag | the raw DEFLATE stream, written as zlib makes it | length.
+  void write_file_data(const PackFile& file) {
+    const std::string what = "the data of " + file.name;
+    const std::uint32_t position = output_.position();
+    unsigned char field[4];
+    layout::write_u32(field, layout::TAG_FILE_DATA);
+    if (!output_.write(field, sizeof field, what)) return;
+
+    RawDeflater deflater(options_.level);
+    if (!deflater.ready()) return output_.fail("compression level " + std::to_string(options_.level) + " is not usable");
+    std::uint64_t packed = 0;
+    const ChunkSink sink = [&](const unsigned char* bytes, std::size_t size) {
+      packed += size;
+      return output_.write(bytes, size, what);
+    };
+    const auto consume = [&](const unsigned char* bytes, std::size_t size, bool last) {
+      if (deflater.feed(bytes, size, last, sink)) return true;
+      output_.fail(what + ": compression failed");
+      return false;
+    };
+    std::string error;
+    const bool done = file.contents
+                          ? consume(reinterpret_cast<const unsigned char*>(file.contents->data()),
+                                    file.contents->size(), true)
+                          : stream_source(file.source, consume, error);
+    if (!done) return output_.fail(error.empty() ? what + ": failed" : error);
+
+    const auto length = static_cast<std::uint32_t>(packed + layout::RECORD_OVERHEAD);
+    layout::write_u32(field, length);
+    if (output_.write(field, sizeof field, what)) report_.records.push_back({layout::TAG_FILE_DATA, position, length});
+  }
+
+  const PackManifest& manifest_;
+  const BuildOptions& options_;
+  Output output_;
+  BuildReport& report_;
+};
+
+}  // namespace
+
+BuildReport build_installer(const PackManifest& manifest, const BuildOptions& options, const fs::path& out) {
+  BuildReport report;
+  report.error = manifest_problem(manifest);
+  if (!report.error.empty()) return report;
+  Builder(manifest, options, out, report).run();
+  return report;
+}
+
+fs::path default_stub_path() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return (error ? fs::path(".") : self.parent_path()) / "korvinst";
+}
+
+bool write_host_file(const fs::path& path, std::string_view bytes) {
+  HostFile file(std::fopen(path.c_str(), "wb"));
+  if (!file) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  if (std::fclose(file.release()) != 0 || !written) return false;
+  std::error_code error;
+  fs::permissions(path, EXECUTABLE, error);
+  return !error;
+}
+
+bool write_host_file(const fs::path& path, const Bytes& bytes) {
+  return write_host_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace korvpack

@@ -1,0 +1,37 @@
+// The manifest file that `korvpack build` reads: one setting a line.
+//
+//   # a comment; blank lines are skipped
+//   title     = Sample Tool 1.0        product title
+//   intro     = intro.txt              introduction text file (CR LF lines)
+//   licence   = licence.txt            licence text file (CR LF lines)
+//   directory = \APPS\SAMPLE           default target directory, no drive
+//
+//   [file]                             one section per file, in install order
+//   source = bin/tool.exe              the file to pack
+//   name   = TOOL.EXE                  installed name
+//   type   = P                         type letter (P, D, H, T, V, U, ...)
+//   title  = Sample Tool               desktop object title (may be empty)
+//   time   = 2024-01-10 13:37:04       optional: UTC, or seconds since 1970
+//
+// A value is the rest of its line after '=', without the blanks around it;
+// bytes pass unchanged (code page 850 stays 850). Paths are relative to the
+// manifest's folder unless absolute.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "korvpack/pack_manifest.h"
+
+namespace korvpack {
+
+// Reads the manifest and the introduction and licence files it names.
+// False with `error` ("MANIFEST:LINE: what") when it cannot.
+bool read_manifest_file(const std::filesystem::path& path, PackManifest& manifest, std::string& error);
+
+// The same for a manifest's text; `name` prefixes messages, `folder` anchors paths.
+bool parse_manifest(std::string_view text, const std::filesystem::path& folder, const std::string& name,
+                    PackManifest& manifest, std::string& error);
+
+}  // namespace korvpack

@@ -1,0 +1,123 @@
+#include "korvpack/pack_manifest.h"
+
+#include "payload/layout.h"
+
+namespace korvpack {
+
+namespace {
+
+constexpr char END_OF_FILE_MARK = 0x1A;
+
+std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool has_parent_part(std::string_view name) {
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = start;
+    while (end < name.size() && !is_separator(name[end])) ++end;
+    if (name.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string zero_byte_problem(std::string_view what, std::string_view text) {
+  if (text.find('\0') == std::string_view::npos) return {};
+  return std::string(what) + " " + in_quotes(text.substr(0, text.find('\0'))) +
+         " contains a zero byte, which would end its text early";
+}
+
+// The message list drops the character in front of each line feed.
+std::string licence_problem(std::string_view licence) {
+  int line = 1;
+  for (std::size_t i = 0; i < licence.size(); ++i) {
+    if (licence[i] != '\n') continue;
+    if (i == 0 || licence[i - 1] != '\r') {
+      return "licence line " + std::to_string(line) + " ends with a line feed alone; lines must end with CR LF";
+    }
+    ++line;
+  }
+  return {};
+}
+
+std::string file_problem(const PackFile& file, std::size_t index) {
+  const std::string which = "file " + std::to_string(index + 1) + " (" + in_quotes(file.name) + ")";
+  if (std::string problem = installed_name_problem(file.name); !problem.empty()) {
+    return which + ": " + problem;
+  }
+  if (file.typeLetter == '\0') return which + ": the type letter is missing";
+  if (std::string problem = zero_byte_problem("title", file.title); !problem.empty()) {
+    return which + ": " + problem;
+  }
+  if (!file.contents && file.source.empty()) return which + ": no source given";
+  return {};
+}
+
+}  // namespace
+
+PackFile file_from_contents(std::string name, char typeLetter, std::string title, std::string contents,
+                            std::optional<std::uint32_t> timeStamp) {
+  PackFile file;
+  file.contents = std::move(contents);
+  file.name = std::move(name);
+  file.typeLetter = typeLetter;
+  file.title = std::move(title);
+  file.timeStamp = timeStamp;
+  return file;
+}
+
+PackFile file_from_source(std::string source, std::string name, char typeLetter, std::string title,
+                          std::optional<std::uint32_t> timeStamp) {
+  PackFile file;
+  file.source = std::move(source);
+  file.name = std::move(name);
+  file.typeLetter = typeLetter;
+  file.title = std::move(title);
+  file.timeStamp = timeStamp;
+  return file;
+}
+
+std::string installed_name_problem(std::string_view name) {
+  if (name.empty()) return "the installed name is empty";
+  if (std::string problem = zero_byte_problem("the installed name", name); !problem.empty()) return problem;
+  if (name.find(korvi::layout::NAME_TYPE_SEPARATOR) != std::string_view::npos) {
+    return "the installed name contains '!', which separates it from its type letter";
+  }
+  if (name.find(':') != std::string_view::npos) return "the installed name holds a drive";
+  if (is_separator(name.front())) {
+    return "the installed name starts with a separator and would leave the target directory";
+  }
+  if (has_parent_part(name)) return "the installed name has a '..' part and would leave the target directory";
+  return {};
+}
+
+std::string manifest_problem(const PackManifest& manifest) {
+  if (std::string problem = zero_byte_problem("the title", manifest.title); !problem.empty()) return problem;
+  if (std::string problem = zero_byte_problem("the default directory", manifest.defaultDir); !problem.empty()) {
+    return problem;
+  }
+  if (manifest.defaultDir.empty() || manifest.defaultDir.front() != '\\') {
+    return "the default directory " + in_quotes(manifest.defaultDir) + " must start with a backslash";
+  }
+  if (std::string problem = licence_problem(manifest.licence); !problem.empty()) return problem;
+  if (manifest.files.size() > korvi::layout::MAX_FILES) {
+    return std::to_string(manifest.files.size()) + " files given; an installer holds at most " +
+           std::to_string(korvi::layout::MAX_FILES);
+  }
+  for (std::size_t i = 0; i < manifest.files.size(); ++i) {
+    if (std::string problem = file_problem(manifest.files[i], i); !problem.empty()) return problem;
+  }
+  return {};
+}
+
+std::string text_body(std::string_view text) {
+  std::string body(text);
+  if (body.empty() || (body.back() != '\n' && body.back() != END_OF_FILE_MARK && body.back() != '\0')) {
+    body.push_back('\0');
+  }
+  return body;
+}
+
+}  // namespace korvpack

@@ -1,0 +1,52 @@
+// What korvpack packs: the product's texts and its files, in memory. Read
+// from a manifest file (manifest_file.h) or filled in directly by tests.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvpack {
+
+struct PackFile {
+  std::string source;                   // host path of the contents; unused when `contents` is set
+  std::optional<std::string> contents;  // the contents themselves, instead of reading `source`
+  std::string name;                     // installed name, as written into the target directory
+  char typeLetter = 'P';                // selects the desktop object
+  std::string title;                    // the desktop object's title
+  // Modification time, seconds since 1970-01-01 UTC. Without one, the
+  // source's modification time; 0 for in-memory contents.
+  std::optional<std::uint32_t> timeStamp;
+};
+
+struct PackManifest {
+  std::string title;       // product title, without terminator
+  std::string intro;       // the introduction file's bytes, as they stand
+  std::string licence;     // the licence file's bytes; lines end with CR LF
+  std::string defaultDir;  // default target directory without drive, e.g. \APPS\TOOL
+  std::vector<PackFile> files;  // in the order they are written
+};
+
+// Shorthands: a file packed from memory, or from a host file.
+PackFile file_from_contents(std::string name, char typeLetter, std::string title, std::string contents,
+                            std::optional<std::uint32_t> timeStamp = std::nullopt);
+PackFile file_from_source(std::string source, std::string name, char typeLetter, std::string title,
+                          std::optional<std::uint32_t> timeStamp = std::nullopt);
+
+// Why an installed name cannot be used, or empty when it can: it must be a
+// relative name inside the target directory, without '!', a drive, a
+// leading separator (which also covers the network form) or a `..` part.
+std::string installed_name_problem(std::string_view name);
+
+// The first problem of the manifest, naming the offending item, or empty
+// when everything can be packed. Sources are not opened here.
+std::string manifest_problem(const PackManifest& manifest);
+
+// A text body as the installer reads it: its last byte is overwritten with
+// the terminator, so a text that does not end in a line feed, 0x1A or zero
+// byte gets a zero byte appended (an empty text thus becomes one zero byte).
+std::string text_body(std::string_view text);
+
+}  // namespace korvpack
