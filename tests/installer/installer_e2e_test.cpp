@@ -57,7 +57,7 @@ korvpack::PackManifest manifest_of(const std::vector<Packed>& packed) {
   m.licence = LICENCE;
   m.defaultDir = "\\APPS\\TOOL";
   for (const Packed& p : packed) {
-    m.files.push_back({.contents = p.contents, .name = p.name, .typeLetter = 'P', .title = p.name,
+    m.files.push_back({.source = {}, .contents = p.contents, .name = p.name, .typeLetter = 'P', .title = p.name,
                        .timeStamp = p.timeStamp});
   }
   return m;
@@ -190,7 +190,7 @@ TEST_F(InstallerEndToEnd, PreviousInInstallationOffersTheDefaultPathAgain) {
                                      "press Next>>\npress Next>>\ntype 117 C:\\OTHER\npress Next>>\n"
                                      "press <<Previous\npress Next>>\npress Next>>\npress END\n");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_EQ(run.texts_of(100, 117), (Lines{"C:\\APPS\\TOOL", "C:\\APPS\\TOOL"}));
+  EXPECT_EQ(run.texts_of(100, 117), (Lines{"C:\\APPS\\TOOL", "C:\\OTHER", "C:\\APPS\\TOOL"}));
   EXPECT_TRUE(in_order(run.list_lines(), {"The program will be installed in [C:\\OTHER\\] ",
                                           "The program will be installed in [" + TARGET + "] "}));
   EXPECT_TRUE(in_order(run.bar_ends(), {wizard_bar_end(50), wizard_bar_end(30), wizard_bar_end(50)}));
