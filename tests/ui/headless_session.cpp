@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/pmwin.h"
@@ -17,16 +16,6 @@ std::filesystem::path make_temporary_folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "korvi-ui-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
   return pattern;
-}
-
-std::vector<std::string> split_fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::stringstream stream(line);
-  std::string field;
-  while (std::getline(stream, field, '\t')) {
-    fields.push_back(transcript_unescape(field).value_or("<bad escape: " + field + ">"));
-  }
-  return fields;
 }
 
 }  // namespace
@@ -66,10 +55,7 @@ void HeadlessSession::make_folder(const std::string& relative) const {
 }
 
 std::vector<TranscriptLine> HeadlessSession::transcript() const {
-  std::vector<TranscriptLine> lines;
-  std::ifstream file(transcriptFile_);
-  for (std::string line; std::getline(file, line);) lines.push_back(split_fields(line));
-  return lines;
+  return korvi_test::parse_transcript_file(transcriptFile_);
 }
 
 std::vector<TranscriptLine> lines_of(const std::vector<TranscriptLine>& lines,

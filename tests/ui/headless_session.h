@@ -10,10 +10,11 @@
 
 #include "app/shared_state.h"
 #include "platform/os2def.h"
+#include "support/transcript_reader.h"
 
 namespace korvi::test {
 
-using TranscriptLine = std::vector<std::string>;  // the fields, unescaped
+using TranscriptLine = korvi_test::TranscriptFields;  // the fields, unescaped
 
 class HeadlessSession {
  public:
