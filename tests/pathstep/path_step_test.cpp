@@ -198,6 +198,9 @@ TEST_F(PathStep, OutcomesLinesAndControlsInOrder) {
        join({{BOX_OPEN, question(R"(\NEWAPPS\)"), BOX_YES}, ERROR_BEEP, unable(R"(\NEWAPPS\)")})},
       {"drive without backslash", "C:NEWAPPS", "Yes", PathOutcome::NotCreated, R"(C:NEWAPPS\)",
        join({{BOX_OPEN, question(R"(C:NEWAPPS\)"), BOX_YES}, ERROR_BEEP, unable(R"(C:NEWAPPS\)")})},
+      // The stand-in's drives take no leading blanks; the texts keep them all the same.
+      {"leading blanks", R"(  C:\LEAD)", "Yes", PathOutcome::NotCreated, R"(  C:\LEAD\)",
+       join({{BOX_OPEN, question(R"(  C:\LEAD\)"), BOX_YES}, ERROR_BEEP, unable(R"(  C:\LEAD\)")})},
       {"names a file", R"(C:\README.TXT)", "Yes", PathOutcome::NotCreated, R"(C:\README.TXT\)",
        join({{BOX_OPEN, question(R"(C:\README.TXT\)"), BOX_YES}, ERROR_BEEP, unable(R"(C:\README.TXT\)")})},
   };
@@ -226,16 +229,6 @@ TEST_F(PathStep, NoAndFailedCreationsCreateNothing) {
     run_step(typed, "Yes");
     EXPECT_FALSE(fs::exists(drive_c() / "NEWAPPS"));
   }
-}
-
-TEST_F(PathStep, LeadingBlanksStayInEveryText) {
-  run_step(R"(  C:\LEAD)", "Yes");
-  const Lines lines = seen();
-  ASSERT_GE(lines.size(), 2U);
-  EXPECT_EQ(lines[1], question(R"(  C:\LEAD\)"));
-  EXPECT_STREQ(state_.targetPath, R"(  C:\LEAD\)");
-  EXPECT_TRUE(lines.back() == installed_in(R"(  C:\LEAD\)")[0] || lines.back() == unable(R"(  C:\LEAD\)")[2])
-      << lines.back();
 }
 
 TEST_F(PathStep, ATextWithoutRoomForTheProbeIsRefusedAndKept) {
