@@ -34,6 +34,8 @@ class CellCanvas {
   int columns() const { return columns_; }
   int rows() const { return rows_; }
   bool contains(int column, int row) const;
+  // What the canvas was cleared to: the dialog's own background.
+  const Cell& blank() const { return blank_; }
 
   // Out-of-range cells read as the blank and ignore writes, so callers clip
   // by simply drawing.

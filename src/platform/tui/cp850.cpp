@@ -9,6 +9,7 @@ namespace {
 constexpr unsigned char FIRST_HIGH_BYTE = 0x80;
 constexpr unsigned char DELETE_BYTE = 0x7F;
 constexpr unsigned char FIRST_PRINTABLE = 0x20;
+constexpr unsigned char LINE_FEED = 0x0A;
 
 // Bytes 0x80..0xFF of code page 850.
 constexpr std::array<char16_t, 128> HIGH_HALF = {
@@ -58,6 +59,7 @@ char box_drawing_fallback(char32_t c) {
 
 char32_t cp850_to_unicode(unsigned char byte) {
   if (byte >= FIRST_HIGH_BYTE) return HIGH_HALF[static_cast<std::size_t>(byte - FIRST_HIGH_BYTE)];
+  if (byte == LINE_FEED) return U'\n';
   if (byte < FIRST_PRINTABLE || byte == DELETE_BYTE) return U' ';
   return byte;
 }
@@ -67,6 +69,13 @@ std::u32string decode_cp850(std::string_view text) {
   result.reserve(text.size());
   for (char c : text) result.push_back(cp850_to_unicode(static_cast<unsigned char>(c)));
   return result;
+}
+
+std::optional<char> encode_cp850(char32_t c) {
+  if (c >= FIRST_PRINTABLE && c <= LAST_ASCII) return static_cast<char>(c);
+  for (std::size_t i = 0; i < HIGH_HALF.size(); ++i)
+    if (HIGH_HALF[i] == c) return static_cast<char>(FIRST_HIGH_BYTE + i);
+  return std::nullopt;
 }
 
 char ascii_fallback(char32_t c) {

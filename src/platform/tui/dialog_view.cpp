@@ -47,12 +47,17 @@ struct Span {
 
 // Cells [first, first+count) of pixels [from, from+size) with cells of `cell`
 // pixels, taking the cells covered at least half, at least the middle one.
+// Cells [first, first+count) of pixels [from, from+size) with cells of `cell`
+// pixels: the cells covered more than half, and a cell covered exactly half
+// by the span that starts in it (so neighbours never share a cell); at
+// least the middle one.
 Span covered_cells(LONG from, LONG size, LONG cell) {
   if (size <= 0) return {static_cast<int>(from / cell), 0};
   LONG first = -1, last = -1;
   for (LONG c = from / cell; c * cell < from + size; ++c) {
     const LONG covered = std::min(from + size, (c + 1) * cell) - std::max(from, c * cell);
-    if (covered * 2 < cell) continue;
+    const bool startsInside = from > c * cell;
+    if (covered * 2 < cell || (covered * 2 == cell && !startsInside)) continue;
     if (first < 0) first = c;
     last = c;
   }
@@ -174,17 +179,20 @@ void draw_push_button(CellCanvas& canvas, const Control& control, const CellRect
                      attributes | ATTR_UNDERLINE);
 }
 
-std::size_t entry_scroll(const Control& control, int width) {
-  std::size_t scroll = std::min(control.scroll, control.caret);
+// The caret stays in view: the text scrolls only when the caret would leave
+// the field, one cell kept free at the right for the caret behind the text.
+std::size_t entry_scroll(const Control& control, int width, std::size_t previous) {
+  std::size_t scroll = std::min(previous, control.caret);
   const auto shown = static_cast<std::size_t>(std::max(width - 1, 1));
   if (control.caret >= scroll + shown) scroll = control.caret - shown + 1;
   return scroll;
 }
 
 void draw_entry_field(CellCanvas& canvas, const Control& control, const CellRect& rect, bool focused,
-                      std::optional<CellPosition>& caret, int originColumn, int originRow) {
+                      std::optional<CellPosition>& caret, int originColumn, int originRow, ViewState& view) {
   canvas.fill(rect.column, rect.row, rect.width, 1, FIELD_COLOUR);
-  const std::size_t scroll = entry_scroll(control, rect.width);
+  std::size_t& scroll = view.entryScroll[control.hwnd];
+  scroll = entry_scroll(control, rect.width, scroll);
   const std::u32string text = decode_cp850(control.text);
   const std::u32string_view shown = scroll < text.size() ? std::u32string_view(text).substr(scroll) : U"";
   for (int c = 0; c < rect.width; ++c)
@@ -320,7 +328,7 @@ void draw_control(CellCanvas& canvas, const Dialog& dialog, std::size_t index, c
       draw_push_button(canvas, control, rect, focused, control.id == dialog.defaultButton);
       return;
     case ControlClass::EntryField:
-      draw_entry_field(canvas, control, rect, focused, caret, originColumn, originRow);
+      draw_entry_field(canvas, control, rect, focused, caret, originColumn, originRow, view);
       return;
     case ControlClass::ListBox:
       draw_list_box(canvas, control, rect, focused, view);

@@ -18,6 +18,7 @@ constexpr int EDGE_COLUMNS = 2;
 // LEFT_BLOCKS[k]: the left k eighths of a cell (k = 1..8).
 constexpr std::array<char32_t, EIGHTHS + 1> LEFT_BLOCKS = {
     U' ', U'\u258F', U'\u258E', U'\u258D', U'\u258C', U'\u258B', U'\u258A', U'\u2589', U'\u2588'};
+constexpr char32_t FULL_BLOCK = U'\u2588';
 constexpr char32_t RIGHT_HALF = U'\u2590';
 constexpr char32_t RIGHT_EIGHTH = U'\u2595';
 constexpr char32_t UPPER_EIGHTH = U'\u2594';
@@ -64,18 +65,32 @@ Span box_rows(LONG y1, LONG y2, LONG windowHeight) {
   return {first, last};
 }
 
-void fill_cell_part(CellCanvas& canvas, int column, int row, LONG x1, LONG x2, LONG colour) {
+// A full cell of a colour other than the dialog's own background is drawn as
+// a full block, so that a bar reads in a text capture and without colours.
+void fill_cell(CellCanvas& canvas, int column, int row, LONG colour, LONG base) {
+  if (colour == base) {
+    canvas.fill(column, row, 1, 1, colour);
+    return;
+  }
+  Cell cell = canvas.at(column, row);
+  cell = Cell{FULL_BLOCK, colour, colour, cell.attributes};
+  canvas.set(column, row, cell);
+}
+
+void fill_cell_part(CellCanvas& canvas, int column, int row, LONG x1, LONG x2, LONG colour, LONG base) {
   const LONG left = static_cast<LONG>(column) * CELL_WIDTH;
   const LONG from = std::max(x1, left) - left;
   const LONG to = std::min(x2, left + CELL_WIDTH - 1) - left;
   if (to < from) return;
+  // A part of a cell in the colour the cell already has changes nothing.
+  if (canvas.at(column, row).background == colour && canvas.at(column, row).glyph == U' ') return;
   const LONG width = to - from + 1;
-  if (width == CELL_WIDTH) {
-    canvas.fill(column, row, 1, 1, colour);
-    return;
-  }
   // A part that starts in the cell's left half is drawn from the left edge:
   // that is how the bar's growing end reads right.
+  if (width == CELL_WIDTH || (from < HALF_CELL_COLUMNS && to == CELL_WIDTH - 1)) {
+    fill_cell(canvas, column, row, colour, base);
+    return;
+  }
   if (from < HALF_CELL_COLUMNS) {
     canvas.put_glyph(column, row, LEFT_BLOCKS[static_cast<std::size_t>(to + 1)], colour);
     return;
@@ -85,8 +100,9 @@ void fill_cell_part(CellCanvas& canvas, int column, int row, LONG x1, LONG x2, L
 
 void fill_box(CellCanvas& canvas, LONG x1, LONG y1, LONG x2, LONG y2, LONG colour, LONG windowHeight) {
   const Span rows = box_rows(y1, y2, windowHeight);
+  const LONG base = canvas.blank().background;
   for (int r = rows.first; r <= rows.last; ++r)
-    for (int c = cell_column(x1); c <= cell_column(x2); ++c) fill_cell_part(canvas, c, r, x1, x2, colour);
+    for (int c = cell_column(x1); c <= cell_column(x2); ++c) fill_cell_part(canvas, c, r, x1, x2, colour, base);
 }
 
 char32_t horizontal_glyph(LONG y, int row, LONG windowHeight) {

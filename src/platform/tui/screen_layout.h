@@ -56,6 +56,8 @@ struct Popup {
 
 struct ViewState {
   std::map<HWND, ListView> lists;
+  // An entry field's first shown character, moved only to keep the caret in view.
+  std::map<HWND, std::size_t> entryScroll;
   Popup popup;
 };
 

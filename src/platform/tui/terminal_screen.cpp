@@ -32,6 +32,16 @@ attr_t cell_attributes(unsigned attributes) {
   return result;
 }
 
+constexpr char32_t FIRST_BLOCK = 0x2580;
+constexpr char32_t LAST_BLOCK = 0x259F;
+
+// Without colours a dark background reads as reverse video, except behind a
+// block glyph, which shows its shape itself (the bar), and on the desktop.
+bool needs_reverse(const Cell& cell) {
+  if (cell.glyph >= FIRST_BLOCK && cell.glyph <= LAST_BLOCK) return false;
+  return cell.background != DESKTOP_COLOUR && is_dark(cell.background) != is_dark(DIALOG_COLOUR);
+}
+
 }  // namespace
 
 int TerminalScreen::columns() const { return getmaxx(stdscr); }
@@ -63,7 +73,7 @@ void TerminalScreen::show(const CellCanvas& screen, std::optional<CellPosition> 
           background %= BASE_COLOURS;
         }
         pair = pair_for(foreground, background);
-      } else if (is_dark(cell.background) != is_dark(DIALOG_COLOUR)) {
+      } else if (needs_reverse(cell)) {
         attributes ^= A_REVERSE;
       }
       const wchar_t text[] = {displayable(cell.glyph), L'\0'};
@@ -82,5 +92,7 @@ void TerminalScreen::show(const CellCanvas& screen, std::optional<CellPosition> 
 }
 
 void TerminalScreen::bell() { beep(); }
+
+void TerminalScreen::invalidate() { clearok(curscr, TRUE); }
 
 }  // namespace korvi::platform::tui

@@ -27,6 +27,8 @@ class TerminalScreen {
   // hidden when none.
   void show(const CellCanvas& screen, std::optional<CellPosition> caret);
   void bell();
+  // The next show() draws every cell again (Ctrl+L, a resized terminal).
+  void invalidate();
 
  private:
   int pair_for(int foreground, int background);

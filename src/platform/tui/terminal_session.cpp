@@ -45,11 +45,21 @@ void remove_handlers() {
 
 }  // namespace
 
-TerminalSession::TerminalSession() {
+std::unique_ptr<TerminalSession> TerminalSession::open() {
+  std::unique_ptr<TerminalSession> session(new TerminalSession());
+  if (!session->start()) return nullptr;
+  return session;
+}
+
+bool TerminalSession::start() {
   // The C library converts the cells' characters to the terminal's encoding.
   std::setlocale(LC_ALL, "");
+  // newterm, unlike initscr, answers null instead of ending the process.
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) return false;
+  screen_ = screen;
+  set_term(screen);
   set_escdelay(ESCAPE_DELAY_MS);
-  initscr();
   g_cursesActive = 1;
   active_ = true;
   install_handlers();
@@ -65,6 +75,7 @@ TerminalSession::TerminalSession() {
     colours_ = true;
     brightColours_ = COLORS >= BRIGHT_COLOUR_COUNT;
   }
+  return true;
 }
 
 TerminalSession::~TerminalSession() { restore(); }
@@ -74,6 +85,8 @@ void TerminalSession::restore() {
   active_ = false;
   restore_terminal();
   remove_handlers();
+  delscreen(static_cast<SCREEN*>(screen_));
+  screen_ = nullptr;
 }
 
 }  // namespace korvi::platform::tui

@@ -10,11 +10,15 @@
 // process-wide flag.
 #pragma once
 
+#include <memory>
+
 namespace korvi::platform::tui {
 
 class TerminalSession {
  public:
-  TerminalSession();
+  // Curses on standard input and output; null when there is no usable
+  // terminal (no TERM, an unknown terminal type), so the caller can fall back.
+  static std::unique_ptr<TerminalSession> open();
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -27,6 +31,9 @@ class TerminalSession {
   bool bright_colours() const { return brightColours_; }
 
  private:
+  TerminalSession() = default;
+  bool start();
+  void* screen_ = nullptr;  // curses' SCREEN
   bool active_ = false;
   bool colours_ = false;
   bool brightColours_ = false;

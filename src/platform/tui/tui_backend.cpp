@@ -1,0 +1,111 @@
+#include "platform/tui/tui_backend.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "platform/tui/dialog_view.h"
+#include "platform/tui/input_mapping.h"
+#include "platform/tui/key_input.h"
+#include "platform/tui/screen_layout.h"
+#include "platform/tui/terminal_screen.h"
+#include "platform/tui/terminal_session.h"
+#include "platform/tui/timer_schedule.h"
+#include "platform/window_core.h"
+
+namespace korvi::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class TuiBackend final : public Backend {
+ public:
+  explicit TuiBackend(std::unique_ptr<tui::TerminalSession> session)
+      : session_(std::move(session)), screen_(*session_) {}
+  ~TuiBackend() override { shutdown(); }
+
+  Size screen_size() const override {
+    return {static_cast<LONG>(screen_.columns()) * CELL_WIDTH, static_cast<LONG>(screen_.rows()) * CELL_HEIGHT};
+  }
+
+  InputEvent next_event(const Desktop& desktop) override {
+    for (;;) {
+      const auto now = Clock::now();
+      timers_.follow(desktop.timers, now);
+      if (auto due = timers_.take_due(now)) return timer_event(*due);
+      if (desktop.stack.empty()) return wait_event();
+      present(desktop);
+      const tui::Key key = tui::read_key(timers_.wait_ms(Clock::now()));
+      if (key.kind == tui::KeyKind::None) continue;
+      const tui::Action action = mapping_.map(key, *desktop.stack.back(), layout_, view_, Clock::now());
+      switch (action.kind) {
+        case tui::ActionKind::Event: return action.event;
+        case tui::ActionKind::Focus: user_set_focus(action.hwnd, action.index); break;
+        case tui::ActionKind::Edit: user_edit_entry(action.hwnd, action.text, action.caret); break;
+        case tui::ActionKind::Select: user_select_item(action.hwnd, action.index); break;
+        case tui::ActionKind::Redraw: screen_.invalidate(); break;
+        case tui::ActionKind::Refuse: screen_.bell(); break;
+        case tui::ActionKind::None: break;
+      }
+    }
+  }
+
+  void reject(const InputEvent&, const Dialog& waiting, const std::string& why) override {
+    // The mapping offers only what can be done; should the window services
+    // still refuse, say so once the terminal is back to normal.
+    rejected_ = "korvinst: the terminal's input was refused on dialog " + std::to_string(waiting.templateId) +
+                ": " + why;
+    screen_.bell();
+  }
+
+  void present(const Desktop& desktop) override {
+    if (!session_->active()) return;
+    const tui::CellCanvas picture = tui::compose_screen(desktop, view_, screen_.columns(), screen_.rows(), layout_);
+    screen_.show(picture, layout_.caret);
+  }
+
+  void beep(ULONG, ULONG) override {
+    if (session_->active()) screen_.bell();
+  }
+
+  void shutdown() override {
+    if (!session_->active()) return;
+    session_->restore();
+    if (!rejected_.empty()) std::fprintf(stderr, "%s\n", rejected_.c_str());
+  }
+
+ private:
+  static InputEvent timer_event(const Timer& timer) {
+    InputEvent event;
+    event.kind = EventKind::Timer;
+    event.hwnd = timer.hwnd;
+    event.timerId = timer.id;
+    event.origin = "timer";
+    return event;
+  }
+
+  static InputEvent wait_event() {
+    InputEvent event;
+    event.kind = EventKind::Wait;
+    event.origin = "terminal";
+    return event;
+  }
+
+  std::unique_ptr<tui::TerminalSession> session_;
+  tui::TerminalScreen screen_;
+  tui::ViewState view_;
+  tui::ScreenLayout layout_;
+  tui::InputMapping mapping_;
+  tui::TimerSchedule timers_;
+  std::string rejected_;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> make_tui_backend() {
+  auto session = tui::TerminalSession::open();
+  if (!session) return nullptr;
+  return std::make_unique<TuiBackend>(std::move(session));
+}
+
+}  // namespace korvi::platform
