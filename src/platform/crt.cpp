@@ -164,6 +164,10 @@ long ftell(std::FILE* stream) {
 
 int stat(const char* path, Stat* status) {
   if (path == nullptr || status == nullptr) return kFailed;
+  if (fault_injection::next_stat_reports_file()) {
+    *status = Stat{S_IFREG, 0, 0, 0};
+    return kDone;
+  }
   std::optional<path_view::ResolvedPath> resolved = path_view::resolve(path);
   // A server is no directory of its own on the platform.
   if (!resolved || resolved->level == path_view::PathLevel::Server) return kFailed;

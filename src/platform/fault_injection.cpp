@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::string_view kCreateObject = "create-object";
 constexpr std::string_view kWrite = "write";
+constexpr std::string_view kStatFile = "stat-file";
 
 // The faults of the current KORVI_FAIL value: the process-wide record of this concept.
 struct Faults {
@@ -23,6 +24,8 @@ struct Faults {
   std::vector<std::uint64_t> failingCreateCalls;
   std::optional<std::uint64_t> writeLimit;
   std::uint64_t createCalls = 0;
+  std::vector<std::uint64_t> fileStatCalls;
+  std::uint64_t statCalls = 0;
 };
 
 Faults& faults() {
@@ -52,6 +55,10 @@ bool apply_entry(Faults& record, std::string_view entry) {
     record.failingCreateCalls.push_back(*number);
     return true;
   }
+  if (name == kStatFile && *number > 0) {
+    record.fileStatCalls.push_back(*number);
+    return true;
+  }
   if (name == kWrite) {
     record.writeLimit = record.writeLimit ? std::min(*record.writeLimit, *number) : *number;
     return true;
@@ -63,6 +70,8 @@ void parse_into(Faults& record, std::string_view text) {
   record.failingCreateCalls.clear();
   record.writeLimit.reset();
   record.createCalls = 0;
+  record.fileStatCalls.clear();
+  record.statCalls = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = std::min(text.find(',', start), text.size());
@@ -93,6 +102,15 @@ bool next_create_object_fails() {
   ++record.createCalls;
   const auto& failing = record.failingCreateCalls;
   return std::find(failing.begin(), failing.end(), record.createCalls) != failing.end();
+}
+
+bool next_stat_reports_file() {
+  Faults& record = faults();
+  std::lock_guard guard(record.lock);
+  current(record);
+  ++record.statCalls;
+  const auto& reporting = record.fileStatCalls;
+  return std::find(reporting.begin(), reporting.end(), record.statCalls) != reporting.end();
 }
 
 std::optional<std::uint64_t> write_limit() {

@@ -213,6 +213,13 @@ TEST_F(PathStep, OutcomesLinesAndControlsInOrder) {
   }
 }
 
+TEST_F(PathStep, ARegularFileIsRefusedAndKeepsTheProbeText) {
+  korvi_test::ScopedEnv fileAtProbe("KORVI_FAIL", "stat-file:1");
+  EXPECT_STREQ(outcome_name(run_step(R"(C:\APPS\TOOL)")), "RegularFile");
+  EXPECT_STREQ(state_.targetPath, R"(C:\APPS\TOOL\.)");
+  EXPECT_EQ(seen(), join({ERROR_BEEP, {list("You selected a filename instead of a path"), list("Please retry")}}));
+}
+
 TEST_F(PathStep, YesCreatesEveryMissingDirectory) {
   run_step(R"(C:\A\B\C)", "Yes");
   EXPECT_TRUE(fs::is_directory(drive_c() / "A" / "B" / "C"));
