@@ -130,7 +130,7 @@ TEST_F(Commands, BuildFromAManifestFileAndList) {
   const std::string head = std::to_string(stub.size());
   const std::string firstRecord = std::to_string(stub.size() + 4);
   const std::string expected[] = {
-      "payload head   " + head,
+      "payload head   at " + head,
       firstRecord + "          12  title      \"App\\x00\"",
       "intro      10 text bytes",
       "licence    7 text bytes",
@@ -138,7 +138,7 @@ TEST_F(Commands, BuildFromAManifestFileAndList) {
       "25  file-name  \"APP.EXE!PApp\\x00\" 2004-01-10 13:37:04",
       "file-data  ",
       "file-name  \"APP.HLP!HApp help\\x00\" 1970-01-01 00:16:40",
-      "trailer        " + std::to_string(file.size() - 50) + ": trailer matches",
+      "trailer        at " + std::to_string(file.size() - 50) + ": trailer matches",
       "entries, as the installer sees them (last file first): 2",
       " 0  APP.HLP  H  \"App help\"  1970-01-01 00:16:40",
       " 1  APP.EXE  P  \"App\"  2004-01-10 13:37:04",

@@ -151,8 +151,8 @@ ExitStatus list(const std::string& path, std::ostream& out, std::ostream& err) {
   const CheckReport check = check_installer(path);
   out << path << ": " << check.fileSize << " bytes\n";
   if (chain.headPosition) {
-    out << "code image     0, " << *chain.headPosition << " bytes\n";
-    out << "payload head   " << *chain.headPosition << "\n";
+    out << "code image     at 0, " << *chain.headPosition << " bytes\n";
+    out << "payload head   at " << *chain.headPosition << "\n";
   }
   out << "records, in file order:\n";
   out << "  position      length  kind       content\n";
@@ -161,7 +161,7 @@ ExitStatus list(const std::string& path, std::ostream& out, std::ostream& err) {
         << std::setw(9) << kind_name(record.tag) << std::right << "  " << record_detail(record) << "\n";
   }
   if (!chain.stop.empty()) out << "walk stopped: " << chain.stop << "\n";
-  out << "trailer        " << check.coveredLength << ": " << check.reason << "\n";
+  out << "trailer        at " << check.coveredLength << ": " << check.reason << "\n";
 
   const std::vector<EntryInfo> entries = installer_entries(chain);
   out << "entries, as the installer sees them (last file first): " << entries.size() << "\n";

@@ -67,6 +67,14 @@ std::optional<std::uint32_t> parse_time(std::string_view text) {
   return static_cast<std::uint32_t>(seconds);
 }
 
+// A [file] section while its keys are read.
+struct FileInProgress {
+  PackFile file;
+  bool hasSource = false;
+  bool hasName = false;
+  bool hasType = false;
+};
+
 class Parser {
  public:
   Parser(const fs::path& folder, const std::string& name, PackManifest& manifest)
@@ -182,13 +190,6 @@ class Parser {
                                            : nullptr;
     if (missing != nullptr) error_ = name_ + ": no \"" + missing + "\" given";
   }
-
-  struct FileInProgress {
-    PackFile file;
-    bool hasSource = false;
-    bool hasName = false;
-    bool hasType = false;
-  };
 
   fs::path folder_;
   std::string name_;
