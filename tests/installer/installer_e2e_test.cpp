@@ -402,5 +402,37 @@ TEST_F(InstallerEndToEnd, BrokenRecordLengthAfterTheCorruptFileBox) {
   }
 }
 
+TEST_F(InstallerEndToEnd, OutputPathOver399CharactersIsRefused) {
+  const std::string deep = "C:\\" + std::string(100, 'D') + "\\" + std::string(100, 'E') + "\\";  // 205
+  const std::string fits = std::string(190, 'N') + ".TXT";     // 399 with the target
+  const std::string tooLong = std::string(191, 'M') + ".TXT";  // 400
+  Bytes records = text_records();
+  append_file(records, fits, "fits");
+  append_file(records, tooLong, "too long");
+  const InstallerRun run = this->run(compose(records), "press Next>>\npress Next>>\ntype 117 " + deep +
+                                                           "\npress Next>>\npress Yes\npress Next>>\npress END\n");
+  EXPECT_EQ(run.exitCode, 2) << run.errors;
+  const Lines lines = run.list_lines();
+  const auto starts = [&](const std::string& prefix) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+  };
+  EXPECT_EQ(starts("Refused the file [" + tooLong.substr(0, 100)), 1);
+  EXPECT_EQ(starts("Not installed: " + tooLong.substr(0, 100)), 1);
+  EXPECT_EQ(starts("Installing " + deep + tooLong.substr(0, 20)), 0);
+  EXPECT_EQ(read_host(drive_c() / std::string(100, 'D') / std::string(100, 'E') / fits), "fits");
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 255u);
+}
+
+TEST_F(InstallerEndToEnd, FailedDesktopFolderIsNoSuccess) {
+  make_target();
+  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)), INSTALL_SCRIPT, "create-object:1");
+  EXPECT_EQ(run.exitCode, 2) << run.errors;
+  const Lines lines = run.list_lines();
+  EXPECT_TRUE(in_order(lines, {"Error creating application folder on your desktop", "Press End to exit"}));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), CLOSING_LINES[0]), 0);
+  EXPECT_EQ(run.texts_of(100, 104).back(), ERRORS_PROMPT);
+  EXPECT_EQ(files_under(drive_c() / "APPS" / "TOOL").size(), 3u);
+}
+
 }  // namespace
 }  // namespace korvi_test
