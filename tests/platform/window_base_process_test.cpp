@@ -1,0 +1,36 @@
+// DosBeep and DosExit: their transcript lines and the replaceable end.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/base_process.h"
+#include "platform/doscalls.h"
+#include "platform/window_core.h"
+#include "window_fixture.h"
+
+namespace korvi_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class WindowBaseProcessTest : public WindowTest {};
+
+TEST_F(WindowBaseProcessTest, BeepsAndExitAreWrittenAndExitUnwindsToTheHarness) {
+  start("");
+  korvi::platform::set_exit_handler(korvi::platform::throw_process_exit);
+  DosBeep(1000, 100);
+  DosBeep(300, 300);
+  try {
+    DosExit(EXIT_PROCESS, 3);
+  } catch (const korvi::platform::ProcessExit& exit) {
+    EXPECT_EQ(exit.code, 3u);
+  }
+  EXPECT_THAT(lines(), ElementsAre("beep 1000 100", "beep 300 300", "exit 3"));
+}
+
+TEST(WindowBaseProcessDeathTest, DefaultExitEndsTheProcessWithTheCode) {
+  korvi::platform::platform_reset_for_tests();
+  EXPECT_EXIT(DosExit(EXIT_PROCESS, 5), ::testing::ExitedWithCode(5), "");
+}
+
+}  // namespace
+}  // namespace korvi_test

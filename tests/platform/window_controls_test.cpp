@@ -1,0 +1,173 @@
+// Controls and their messages, the system menu, positions and system values.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/pmwin.h"
+#include "window_fixture.h"
+
+namespace korvi_test {
+namespace {
+
+using ::testing::ElementsAre;
+
+class WindowControlsTest : public WindowTest {
+ protected:
+  // Runs dialog 900 with `init` as its initialisation, then OK.
+  void run_with(const std::string& script, std::function<void(HWND)> init) {
+    start(script + "press OK\n");
+    on_init() = std::move(init);
+    ASSERT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), DID_OK);
+  }
+};
+
+std::string field_text(HWND dialog, ULONG id) {
+  char buffer[300] = {};
+  WinQueryWindowText(WinWindowFromID(dialog, id), sizeof buffer, buffer);
+  return buffer;
+}
+
+TEST_F(WindowControlsTest, TypedTextKeepsItsBlanksAndMeetsTheLimit) {
+  struct Case {
+    const char* typed;
+    ULONG limit;  // 0: the field's default
+    const char* kept;
+  };
+  for (const Case& c : {Case{"type 20  C:\\A B \n", 0, " C:\\A B "}, Case{"type 20 abcdefgh\n", 5, "abcde"},
+                        Case{"type 20 \n", 0, ""}, Case{"type 20 1234567890123456789012345678901234\n", 0,
+                                                       "12345678901234567890123456789012"}}) {
+    SCOPED_TRACE(c.typed);
+    reset();
+    std::string seen;
+    start(std::string(c.typed) + "press Ask\npress OK\n");
+    on_init() = [&](HWND dialog) {
+      if (c.limit != 0) WinSendDlgItemMsg(dialog, 20, EM_SETTEXTLIMIT, MPFROMSHORT(static_cast<USHORT>(c.limit)), MPVOID);
+    };
+    on_command() = [&](HWND dialog, USHORT id) {
+      if (id == 50) seen = field_text(dialog, 20);
+      return id == 50;
+    };
+    ASSERT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), DID_OK);
+    EXPECT_EQ(seen, c.kept);
+    EXPECT_THAT(lines({"text"}), ElementsAre("text 900 20 " + std::string(c.kept)));
+  }
+}
+
+TEST_F(WindowControlsTest, SetAndQueryTextCutToTheBuffer) {
+  run_with("", [](HWND dialog) {
+    EXPECT_EQ(WinSetDlgItemText(dialog, 10, "Hello\tworld"), TRUE);
+    EXPECT_EQ(WinSetDlgItemText(dialog, 999, "nobody"), FALSE);
+    char small[4];
+    EXPECT_EQ(WinQueryWindowText(WinWindowFromID(dialog, 10), sizeof small, small), 3);
+    EXPECT_STREQ(small, "Hel");
+    char caption[10];
+    EXPECT_EQ(WinQueryWindowText(dialog, sizeof caption, caption), 4);
+    EXPECT_STREQ(caption, "Test");
+  });
+  EXPECT_THAT(lines({"text"}), ElementsAre("text 900 10 Hello\tworld"));
+}
+
+TEST_F(WindowControlsTest, ListBoxCountAndTopIndex) {
+  run_with("", [](HWND dialog) {
+    for (const char* line : {"one", "two", "three"}) {
+      WinSendDlgItemMsg(dialog, 30, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(line));
+    }
+    EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dialog, 30, LM_QUERYITEMCOUNT, MPVOID, MPVOID)), 3u);
+    WinSendDlgItemMsg(dialog, 30, LM_SETTOPINDEX, MPFROMSHORT(3), MPVOID);
+    // One past the last line: the list shows its last line at the top.
+    EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dialog, 30, LM_QUERYTOPINDEX, MPVOID, MPVOID)), 2u);
+    WinSendDlgItemMsg(dialog, 30, LM_SETTOPINDEX, MPFROMSHORT(0), MPVOID);
+    EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dialog, 30, LM_QUERYTOPINDEX, MPVOID, MPVOID)), 0u);
+  });
+  EXPECT_THAT(lines({"list", "top"}),
+              ElementsAre("list 900 30 one", "list 900 30 two", "list 900 30 three", "top 900 30 3", "top 900 30 0"));
+}
+
+TEST_F(WindowControlsTest, ShowAndEnableAreWrittenWhenTheyChange) {
+  run_with("", [](HWND dialog) {
+    HWND field = WinWindowFromID(dialog, 20);
+    WinShowWindow(field, FALSE);
+    WinShowWindow(field, FALSE);
+    WinShowWindow(field, TRUE);
+    WinEnableWindow(WinWindowFromID(dialog, 41), TRUE);
+    WinEnableWindow(WinWindowFromID(dialog, 2), TRUE);
+  });
+  EXPECT_THAT(lines({"show", "enable"}), ElementsAre("show 900 20 0", "show 900 20 1", "enable 900 41 1"));
+}
+
+TEST_F(WindowControlsTest, SystemMenuHoldsTheUsualItemsAndTrimsLikeTheWizard) {
+  std::vector<USHORT> before;
+  std::vector<USHORT> after;
+  run_with("", [&](HWND dialog) {
+    HWND menu = WinWindowFromID(dialog, FID_SYSMENU);
+    MENUITEM item{};
+    ASSERT_EQ(LONGFROMMR(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&item))), TRUE);
+    HWND submenu = item.hwndSubMenu;
+    auto ids = [&] {
+      std::vector<USHORT> found;
+      for (USHORT p = 0;; ++p) {
+        USHORT id = SHORT1FROMMR(WinSendMsg(submenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(p), MPVOID));
+        if (id == MIT_ERROR) return found;
+        found.push_back(id);
+      }
+    };
+    before = ids();
+    for (USHORT p = 0;;) {
+      USHORT id = SHORT1FROMMR(WinSendMsg(submenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(p), MPVOID));
+      if (id == MIT_ERROR) break;
+      if (id == SC_MOVE || id == SC_CLOSE || id == SC_RESTORE || id == SC_TASKMANAGER) {
+        ++p;
+      } else {
+        WinSendMsg(submenu, MM_DELETEITEM, MPFROM2SHORT(id, FALSE), MPVOID);
+      }
+    }
+    after = ids();
+  });
+  EXPECT_THAT(before, ElementsAre(SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_HIDE, SC_CLOSE,
+                                  SC_TASKMANAGER));
+  EXPECT_THAT(after, ElementsAre(SC_RESTORE, SC_MOVE, SC_CLOSE, SC_TASKMANAGER));
+}
+
+TEST_F(WindowControlsTest, PositionsSizesAndSystemValues) {
+  run_with("", [](HWND dialog) {
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), 1024);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), 768);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER), 4);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER), 4);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR), 20);
+    // Template units are 2 by 2 pixels: 10, 10, 200, 100.
+    SWP swp{};
+    ASSERT_EQ(WinQueryWindowPos(dialog, &swp), TRUE);
+    EXPECT_EQ(swp.x, 20);
+    EXPECT_EQ(swp.y, 20);
+    EXPECT_EQ(swp.cx, 400);
+    EXPECT_EQ(swp.cy, 200);
+    RECTL rect{};
+    ASSERT_EQ(WinQueryWindowRect(dialog, &rect), TRUE);
+    EXPECT_EQ(rect.xRight, 400);
+    EXPECT_EQ(rect.yTop, 200);
+    ASSERT_EQ(WinSetWindowPos(dialog, HWND_TOP, 312, -16, 0, 0, SWP_MOVE | SWP_ACTIVATE), TRUE);
+    WinQueryWindowPos(dialog, &swp);
+    EXPECT_EQ(swp.x, 312);
+    EXPECT_EQ(swp.y, -16);
+    EXPECT_EQ(swp.cx, 400);
+  });
+}
+
+TEST_F(WindowControlsTest, PointersFromRegisteredIconsSetTheDialogIcon) {
+  static const IconResource icon{321, {}, {}};
+  register_icon(icon);
+  run_with("", [](HWND dialog) {
+    EXPECT_EQ(WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 999), NULLHANDLE);
+    HPOINTER pointer = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, 321);
+    ASSERT_NE(pointer, NULLHANDLE);
+    EXPECT_EQ(LONGFROMMR(WinSendMsg(dialog, WM_SETICON, MPFROMLONG(pointer), MPVOID)), TRUE);
+    EXPECT_EQ(WinDestroyPointer(pointer), TRUE);
+    EXPECT_EQ(WinDestroyPointer(pointer), FALSE);
+  });
+}
+
+}  // namespace
+}  // namespace korvi_test
