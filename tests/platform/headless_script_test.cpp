@@ -1,0 +1,104 @@
+// The headless script: its lines and actions, and KORVI_SCRIPT read at
+// WinInitialize.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/headless/script.h"
+#include "platform/pmwin.h"
+#include "platform/window_core.h"
+#include "support/scoped_env.h"
+#include "window_fixture.h"
+
+namespace korvi_test {
+namespace {
+
+using korvi::platform::EventKind;
+using korvi::platform::parse_action;
+using korvi::platform::script_lines;
+using ::testing::HasSubstr;
+
+TEST(HeadlessScriptTest, SkipsBlankAndCommentLinesKeepingLineNumbers) {
+  auto lines = script_lines("# a comment\r\n\npress OK\r\n   \n  # indented comment\ntype 117  x \r\n");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].number, 3u);
+  EXPECT_EQ(lines[0].text, "press OK");
+  EXPECT_EQ(lines[1].number, 6u);
+  EXPECT_EQ(lines[1].text, "type 117  x ");
+}
+
+TEST(HeadlessScriptTest, ParsesEveryAction) {
+  struct Case {
+    const char* line;
+    EventKind kind;
+    USHORT id;
+    const char* text;
+    USHORT command;
+  };
+  const Case cases[] = {
+      {"press 118", EventKind::Press, 118, "", 0},
+      {"press Next>>", EventKind::Press, 0, "Next>>", 0},
+      {"PRESS  END ", EventKind::Press, 0, "END", 0},
+      {"press 70000", EventKind::Press, 0, "70000", 0},
+      {"type 117 C:\\APPS\\TOOL", EventKind::Type, 117, "C:\\APPS\\TOOL", 0},
+      {"type 117  two  blanks ", EventKind::Type, 117, " two  blanks ", 0},
+      {"type 117", EventKind::Type, 117, "", 0},
+      {"close", EventKind::SysCommand, 0, "", SC_CLOSE},
+      {"minimize", EventKind::SysCommand, 0, "", SC_MINIMIZE},
+      {"restore", EventKind::SysCommand, 0, "", SC_RESTORE},
+      {"drive d", EventKind::Drive, 0, "d", 0},
+      {"dir ..", EventKind::Dir, 0, "..", 0},
+      {"dir My Apps", EventKind::Dir, 0, "My Apps", 0},
+      {"wait", EventKind::Wait, 0, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto event = parse_action({7, c.line});
+    ASSERT_TRUE(event.has_value());
+    EXPECT_EQ(event->kind, c.kind);
+    EXPECT_EQ(event->id, c.id);
+    EXPECT_EQ(event->text, c.text);
+    EXPECT_EQ(event->command, c.command);
+    EXPECT_THAT(event->origin, HasSubstr("script line 7"));
+  }
+}
+
+TEST(HeadlessScriptTest, RefusesMalformedActions) {
+  for (const char* line : {"press", "type", "type x hello", "type 0 a", "drive", "dir", "close now", "wait 5",
+                           "click OK"}) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(parse_action({1, line}).has_value());
+  }
+}
+
+class HeadlessEnvironmentTest : public WindowTest {};
+
+TEST_F(HeadlessEnvironmentTest, WinInitializeReadsTheScriptNamedByTheEnvironment) {
+  auto script = root_.path() / "actions.txt";
+  struct Case {
+    const char* actions;
+    ULONG result;
+  };
+  for (const Case& c : {Case{"press Cancel\n", DID_CANCEL}, Case{"press OK\n", DID_OK}}) {
+    SCOPED_TRACE(c.actions);
+    std::ofstream(script) << c.actions;
+    ScopedEnv named("KORVI_SCRIPT", script.string());
+    korvi::platform::platform_reset_for_tests();
+    WinInitialize(0);
+    register_test_dialogs();
+    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), c.result);
+  }
+}
+
+TEST_F(HeadlessEnvironmentTest, WithoutAScriptTheFirstWaitEndsTheRun) {
+  ScopedEnv none("KORVI_SCRIPT", std::nullopt);
+  WinInitialize(0);
+  register_test_dialogs();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), DID_ERROR);
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("dialog 900"));
+}
+
+}  // namespace
+}  // namespace korvi_test
