@@ -116,15 +116,15 @@ InstallerFileOpening open_installer_file(const char* programName, char* targetPa
 
 CheckResult check_installer_file(const char* programName, char* targetPath) {
   std::unique_ptr<CheckStorage> storage(new (std::nothrow) CheckStorage);
+  if (!storage) return CheckResult::NoMemory;
+  // Only a speed-up: without it the check reads through the stream's own buffer.
   std::unique_ptr<char[]> streamBuffer(new (std::nothrow) char[STREAM_BUFFER_SIZE]);
-  if (!storage || !streamBuffer) return CheckResult::NoMemory;
 
   const InstallerFileOpening opening = open_installer_file(programName, targetPath);
   if (opening.result != CheckResult::Ok) return opening.result;
   // Declared after the buffer, so the stream is closed first.
   Stream stream(opening.stream);
-  // Without the large buffer the check still works, only slower.
-  std::setvbuf(stream.get(), streamBuffer.get(), _IOFBF, STREAM_BUFFER_SIZE);
+  if (streamBuffer) std::setvbuf(stream.get(), streamBuffer.get(), _IOFBF, STREAM_BUFFER_SIZE);
   return check_open_file(stream.get(), *storage);
 }
 

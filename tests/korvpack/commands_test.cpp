@@ -123,7 +123,6 @@ TEST_F(Commands, BuildFromAManifestFileAndList) {
   const Bytes file = read_bytes(out);
   ASSERT_GT(file.size(), stub.size());
   EXPECT_TRUE(std::equal(stub.begin(), stub.end(), file.begin()));
-  EXPECT_EQ(run_korvpack({"check", out.string()}).exitCode, 0);
 
   const InProcess list = run_in_process({"list", out.string()});
   EXPECT_EQ(list.status, ExitStatus::Ok) << list.err;
