@@ -1,6 +1,5 @@
 #include "ui/wizard_dialog.h"
 
-#include <cstring>
 #include <string>
 #include <vector>
 
