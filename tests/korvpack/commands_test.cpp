@@ -58,6 +58,8 @@ TEST_F(Commands, CheckAcceptsWhatBuildWroteAndRefusesDamage) {
       {"the stored length", [&](Bytes& f) { f[trailer + layout::TRAILER_LENGTH_OFFSET] ^= 1; }, 1,
        "covered length differs"},
       {"the 25th marker byte", [&](Bytes& f) { f[trailer + 24] = '#'; }, 0, "trailer matches"},
+      {"only a trailer", [](Bytes& f) { f.clear(); korvpack::append_trailer(f); }, 1, "covers no bytes"},
+      {"shorter than a trailer", [](Bytes& f) { f.resize(49); }, 1, "shorter than 50 bytes"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
