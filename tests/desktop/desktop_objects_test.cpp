@@ -57,7 +57,7 @@ std::unique_ptr<char[]> text(const char* value) {
   return copy;
 }
 
-struct EntrySpec {
+struct EntryRecord {
   const char* name;
   char letter;
   const char* title;
@@ -85,11 +85,11 @@ class DesktopObjects : public ::testing::Test {
     wizardDialog = NULLHANDLE;
   }
 
-  InstallManifest& manifest(const char* title, std::initializer_list<EntrySpec> entries) {
+  InstallManifest& manifest(const char* title, std::initializer_list<EntryRecord> entries) {
     manifest_ = std::make_unique<InstallManifest>();
     manifest_->titleText = text(title);
     std::int32_t i = 0;
-    for (const EntrySpec& e : entries) {
+    for (const EntryRecord& e : entries) {
       manifest_->entries[i].name = text(e.name);
       manifest_->entries[i].typeLetter = e.letter;
       manifest_->entries[i].title = text(e.title);
