@@ -171,6 +171,26 @@ void wait_for_dismissal(Dialog& dialog) {
   }
 }
 
+// Takes the dialog off the table also when a procedure unwinds through the
+// loop (an in-process harness's exit handler throws from DosExit).
+class OpenDialog {
+ public:
+  explicit OpenDialog(Dialog& dialog) : dialog_(dialog) {}
+  ~OpenDialog() {
+    if (open_) close_dialog(dialog_);
+  }
+  OpenDialog(const OpenDialog&) = delete;
+  OpenDialog& operator=(const OpenDialog&) = delete;
+  void close() {
+    open_ = false;
+    close_dialog(dialog_);
+  }
+
+ private:
+  Dialog& dialog_;
+  bool open_ = true;
+};
+
 }  // namespace
 
 ULONG run_modal(std::unique_ptr<Dialog> owned, void* createParams) {
@@ -179,6 +199,7 @@ ULONG run_modal(std::unique_ptr<Dialog> owned, void* createParams) {
   Dialog& dialog = *owned;
   state.dialogs.push_back(std::move(owned));
   state.desktop.stack.push_back(&dialog);
+  OpenDialog open(dialog);
   if (dialog.kind != DialogKind::MessageBox) {
     transcript_line({"dialog-open", transcript_number(dialog.templateId)});
   }
@@ -199,7 +220,7 @@ ULONG run_modal(std::unique_ptr<Dialog> owned, void* createParams) {
   } else {
     transcript_line({"dialog-close", transcript_number(dialog.templateId), transcript_number(result)});
   }
-  close_dialog(dialog);
+  open.close();
   if (!state.desktop.stack.empty()) paint_dialog(*state.desktop.stack.back());
   desktop_changed();
   return result;

@@ -4,6 +4,7 @@
 
 #include "platform/base_process.h"
 #include "platform/doscalls.h"
+#include "platform/pmwin.h"
 #include "platform/window_core.h"
 #include "window_fixture.h"
 
@@ -25,6 +26,18 @@ TEST_F(WindowBaseProcessTest, BeepsAndExitAreWrittenAndExitUnwindsToTheHarness) 
     EXPECT_EQ(exit.code, 3u);
   }
   EXPECT_THAT(lines(), ElementsAre("beep 1000 100", "beep 300 300", "exit 3"));
+}
+
+TEST_F(WindowBaseProcessTest, ExitFromInsideADialogLeavesNoDialogOpen) {
+  start("press OK\npress OK\n");
+  korvi::platform::set_exit_handler(korvi::platform::throw_process_exit);
+  on_command() = [](HWND, USHORT) -> bool { DosExit(EXIT_PROCESS, 4); };
+  EXPECT_THROW(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr),
+               korvi::platform::ProcessExit);
+  EXPECT_TRUE(korvi::platform::desktop().stack.empty());
+  // The next dialog runs on a clean desktop.
+  on_command() = nullptr;
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), DID_OK);
 }
 
 TEST(WindowBaseProcessDeathTest, DefaultExitEndsTheProcessWithTheCode) {
