@@ -52,7 +52,9 @@ struct DecodeEntry {
 class DecodeTableSet {
  public:
   DecodeTableSet() = default;
+  // `memory` must outlive the set.
   explicit DecodeTableSet(const DecoderMemory& memory) : memory_(&memory) {}
+  explicit DecodeTableSet(const DecoderMemory&& memory) = delete;
   ~DecodeTableSet();
   DecodeTableSet(const DecodeTableSet&) = delete;
   DecodeTableSet& operator=(const DecodeTableSet&) = delete;
