@@ -1,6 +1,7 @@
 #include "platform/object_store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -166,9 +167,16 @@ std::optional<StoredObject> parse_object(std::string_view line) {
   return object;
 }
 
-StoreContents load_store() {
+std::optional<StoreContents> load_store() {
   StoreContents contents;
-  std::ifstream in(store_path(), std::ios::binary);
+  const std::string path = store_path();
+  struct ::stat status {};
+  if (::stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT) return contents;
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!S_ISREG(status.st_mode) || !in) return std::nullopt;
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty()) continue;
@@ -178,6 +186,7 @@ StoreContents load_store() {
       contents.unreadLines.push_back(line);
     }
   }
+  if (in.bad()) return std::nullopt;
   return contents;
 }
 
@@ -216,7 +225,9 @@ std::optional<std::string> setup_value(std::string_view setup, std::string_view 
 HOBJECT create_object(const CreateRequest& request) {
   if (!is_known_class(request.className)) return 0;
   if (request.className == kShadowClass && !shadow_target_exists(request.setup)) return 0;
-  StoreContents contents = load_store();
+  std::optional<StoreContents> loaded = load_store();
+  if (!loaded) return 0;
+  StoreContents& contents = *loaded;
   if (!is_existing_folder(contents, request.location)) return 0;
 
   const std::string objectId = setup_value(request.setup, kObjectIdKey).value_or(std::string());
@@ -242,8 +253,9 @@ HOBJECT create_object(const CreateRequest& request) {
 
 HOBJECT query_object(std::string_view objectId) {
   if (objectId == kDesktopId) return kDesktopHandle;
-  StoreContents contents = load_store();
-  StoredObject* found = find_by_id(contents, objectId);
+  std::optional<StoreContents> contents = load_store();
+  if (!contents) return 0;
+  StoredObject* found = find_by_id(*contents, objectId);
   return found == nullptr ? 0 : found->handle;
 }
 

@@ -57,8 +57,9 @@ struct CreateRequest {
 // The host path of the store file.
 std::string store_path();
 
-// The store's contents; empty when the file does not exist.
-StoreContents load_store();
+// The store's contents; empty when the file does not exist, nothing when it
+// exists but cannot be read (so that no write replaces what it holds).
+std::optional<StoreContents> load_store();
 
 // Replaces the store file atomically; false (the old file untouched) when it cannot be written.
 bool save_store(const StoreContents& contents);
@@ -74,7 +75,7 @@ std::optional<std::string> setup_value(std::string_view setup, std::string_view 
 // Creates (or replaces or updates) an object and answers its handle, 0 when
 // it fails: an unknown class, a location that is no existing folder's
 // identifier, a shadow whose SHADOWID names nothing, an object bearing the
-// OBJECTID with IfExists::Fail, or a store that cannot be written. An update
+// OBJECTID with IfExists::Fail, or a store that cannot be read or written. An update
 // keeps the object's handle and class and takes the new title, location and
 // setup string.
 HOBJECT create_object(const CreateRequest& request);

@@ -76,7 +76,7 @@ TEST_F(ObjectStoreTest, UpdateIfExistsKeepsTheHandleAndTakesTheNewSetup) {
   EXPECT_EQ(WinCreateObject("WPProgram", "New", "EXENAME=X.EXE;OBJECTID=<APP_EXE_SHORTCUT>", kFolderId,
                             CO_UPDATEIFEXISTS),
             3u);
-  auto contents = object_store::load_store();
+  auto contents = *object_store::load_store();
   ASSERT_EQ(contents.objects.size(), 3u);
   EXPECT_EQ(contents.objects[1].handle, 3u);
   EXPECT_EQ(contents.objects[1].title, "New");
@@ -115,7 +115,7 @@ TEST_F(ObjectStoreTest, RefusesWhatThePlatformRefuses) {
     EXPECT_EQ(transcript().back().rfind(std::string("object\t") + (c.made ? "4" : "0") + "\t", 0), 0u);
   }
   EXPECT_EQ(WinCreateObject(nullptr, "T", "", kFolderId, CO_UPDATEIFEXISTS), 0u);
-  EXPECT_EQ(object_store::load_store().objects.size(), 3u);
+  EXPECT_EQ(object_store::load_store()->objects.size(), 3u);
 }
 
 TEST_F(ObjectStoreTest, QueryFindsTheDesktopAndStoredIdentifiersOnly) {
@@ -163,13 +163,20 @@ TEST_F(ObjectStoreTest, SkipsDamagedLinesAndKeepsThem) {
   }
 }
 
+TEST_F(ObjectStoreTest, AStoreThatCannotBeReadIsNeverReplaced) {
+  std::filesystem::create_directories(store() / "keep");
+  EXPECT_EQ(make_folder(), 0u);
+  EXPECT_EQ(WinQueryObject(kFolderId), 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(store() / "keep"));
+}
+
 TEST_F(ObjectStoreTest, FailsTheNthCreationOnRequest) {
   ScopedEnv fail("KORVI_FAIL", "create-object:2");
   EXPECT_EQ(make_folder(), 2u);
   EXPECT_EQ(make_program("App", "<APP_EXE_SHORTCUT>"), 0u);
   EXPECT_EQ(make_program("App", "<APP_EXE_SHORTCUT>"), 3u);
   EXPECT_EQ(transcript()[1].rfind("object\t0\tWPProgram\t<Sample t_FOLDER>\tApp\t", 0), 0u);
-  EXPECT_EQ(object_store::load_store().objects.size(), 2u);
+  EXPECT_EQ(object_store::load_store()->objects.size(), 2u);
 }
 
 TEST(SetupValue, FindsKeysWithoutCaseTheLastOneWinning) {
