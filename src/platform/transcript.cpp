@@ -1,5 +1,7 @@
 #include "platform/transcript.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -30,6 +32,13 @@ TranscriptFile& transcript_file() {
   return record;
 }
 
+// False once the open file was removed (a test's folder cleared and made
+// again): its lines would be lost, so the name is opened afresh.
+bool still_linked(std::FILE* file) {
+  struct stat status {};
+  return ::fstat(::fileno(file), &status) == 0 && status.st_nlink > 0;
+}
+
 // The stream for the current KORVI_TRANSCRIPT, or null when none is wanted or
 // it cannot be opened. The caller holds the lock.
 std::FILE* current_stream(TranscriptFile& record) {
@@ -39,7 +48,7 @@ std::FILE* current_stream(TranscriptFile& record) {
     record.path.clear();
     return nullptr;
   }
-  if (!record.file || record.path != wanted) {
+  if (!record.file || record.path != wanted || !still_linked(record.file.get())) {
     record.file.reset(std::fopen(wanted, "wb"));
     record.path = wanted;
   }

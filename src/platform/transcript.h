@@ -7,7 +7,8 @@
 // The file is truncated when this process first writes to it and is flushed
 // after every line, so a crash loses nothing written before it. When
 // KORVI_TRANSCRIPT names another file than before, the next line goes to the
-// new file (truncated in the same way). Safe to call from several threads.
+// new file (truncated in the same way); so does a line after the file was
+// removed. Safe to call from several threads.
 #pragma once
 
 #include <initializer_list>

@@ -85,6 +85,15 @@ TEST_F(TranscriptFileTest, FollowsTheVariableAndWritesNothingWithoutIt) {
   EXPECT_EQ(read_all(second), "two\n");
 }
 
+TEST_F(TranscriptFileTest, ARemovedFileIsMadeAgain) {
+  const auto file = dir_ / "t.txt";
+  setenv("KORVI_TRANSCRIPT", file.c_str(), 1);
+  transcript_line({"one"});
+  std::filesystem::remove(file);
+  transcript_line({"two"});
+  EXPECT_EQ(read_all(file), "two\n");
+}
+
 TEST_F(TranscriptFileTest, StartsTheFileAfresh) {
   const auto file = dir_ / "t.txt";
   std::ofstream(file) << "old run\n";
