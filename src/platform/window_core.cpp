@@ -123,7 +123,6 @@ MRESULT send_to_dialog(Dialog& dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void paint_dialog(Dialog& dialog) {
-  if (dialog.minimized) return;
   dialog.drawing.clear();
   send_to_dialog(dialog, WM_PAINT, MPVOID, MPVOID);
   desktop_changed();
@@ -140,8 +139,9 @@ void set_minimized(Dialog& dialog, bool minimized) {
   position.hwnd = dialog.hwnd;
   send_to_dialog(dialog, WM_MINMAXFRAME, MPFROMP(&position), MPVOID);
   dialog.minimized = minimized;
-  desktop_changed();
-  if (!minimized) paint_dialog(dialog);
+  // The frame looks different either way; a minimized dialog's procedure
+  // decides itself what it paints then.
+  paint_dialog(dialog);
 }
 
 namespace {

@@ -79,11 +79,12 @@ bool input_has_ended();
 // Sends a message to a dialog's procedure (WinDefDlgProc when it has none).
 MRESULT send_to_dialog(Dialog& dialog, ULONG msg, MPARAM mp1, MPARAM mp2);
 
-// WM_PAINT, with the dialog's drawing list cleared first; nothing while minimized.
+// WM_PAINT, with the dialog's drawing list cleared first (also while it is
+// minimized: the procedure decides what to paint then).
 void paint_dialog(Dialog& dialog);
 
 // Minimizes or restores the frame: WM_MINMAXFRAME with an SWP whose fl holds
-// SWP_MINIMIZE or SWP_RESTORE, then (on restore) WM_PAINT.
+// SWP_MINIMIZE or SWP_RESTORE, then WM_PAINT.
 void set_minimized(Dialog& dialog, bool minimized);
 
 // Something shown changed: the backend presents the desktop again.

@@ -136,7 +136,8 @@ TEST_F(WindowDialogTest, TimersFireOnceBeforeEachAction) {
 TEST_F(WindowDialogTest, MinimizeAndRestoreReachTheFrameAndRepaint) {
   start("minimize\nrestore\npress OK\n");
   EXPECT_EQ(run_test_dialog(), DID_OK);
-  EXPECT_THAT(log(), ElementsAre("INITDLG 77", "PAINT", "MINMAX 1024", "MINMAX 4096", "PAINT", "COMMAND 1 1"));
+  EXPECT_THAT(log(), ElementsAre("INITDLG 77", "PAINT", "MINMAX 1024", "PAINT", "MINMAX 4096", "PAINT",
+                                 "COMMAND 1 1"));
 }
 
 TEST_F(WindowDialogTest, RestoreOfADialogThatIsNotMinimizedCannotBeDone) {
