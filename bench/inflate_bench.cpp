@@ -1,0 +1,287 @@
+// The decoder against zlib's inflate on the same raw streams, in one run:
+// both throughputs (bytes of output per second) and their ratio, per kind
+// of data. The corpus is the folder that scripts/bench-corpus builds
+// (KORVI_INFLATE_CORPUS, else corpus/inflate beside this program); without
+// it a small one is made from files of /usr/bin and /usr/share.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "extract/deflate/decoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<unsigned char>;
+
+constexpr int BEST_LEVEL = 9;  // installer payloads are packed at the best level
+constexpr std::uintmax_t FALLBACK_FILE_LIMIT = 4u << 20;
+constexpr std::size_t FALLBACK_FILES = 12;
+
+struct Entry {
+  Bytes original;
+  Bytes stream;
+};
+
+struct Corpus {
+  std::string kind;
+  std::vector<Entry> entries;
+  std::size_t outputBytes = 0;
+};
+
+Bytes read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes deflate_raw(const Bytes& data) {
+  z_stream stream{};
+  if (deflateInit2(&stream, BEST_LEVEL, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    throw std::runtime_error("deflateInit2 failed");
+  }
+  Bytes out(deflateBound(&stream, data.size()));
+  stream.next_in = const_cast<unsigned char*>(data.data());
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
+    throw std::runtime_error("deflate failed");
+  }
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+fs::path corpus_folder() {
+  if (const char* folder = std::getenv("KORVI_INFLATE_CORPUS")) {
+    return folder;
+  }
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path("corpus/inflate") : self.parent_path() / "corpus" / "inflate";
+}
+
+void add_file(Corpus& corpus, const fs::path& path) {
+  Bytes data = read_file(path);
+  if (data.empty()) {
+    return;
+  }
+  corpus.outputBytes += data.size();
+  Bytes stream = deflate_raw(data);
+  corpus.entries.push_back(Entry{std::move(data), std::move(stream)});
+}
+
+// The few largest regular files of a folder, below a size limit.
+std::vector<fs::path> sample_files(const fs::path& folder, std::size_t count) {
+  std::vector<std::pair<std::uintmax_t, fs::path>> found;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    std::error_code statError;
+    if (it->is_regular_file(statError) && !it->is_symlink(statError)) {
+      const auto size = it->file_size(statError);
+      if (!statError && size < FALLBACK_FILE_LIMIT) {
+        found.emplace_back(size, it->path());
+      }
+    }
+  }
+  std::sort(found.rbegin(), found.rend());
+  std::vector<fs::path> paths;
+  for (std::size_t i = 0; i < found.size() && i < count; ++i) {
+    paths.push_back(found[i].second);
+  }
+  return paths;
+}
+
+std::vector<Corpus> load_corpora() {
+  std::vector<Corpus> corpora;
+  const fs::path folder = corpus_folder();
+  std::error_code error;
+  if (fs::is_directory(folder, error)) {
+    std::map<std::string, std::vector<fs::path>> kinds;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+      if (item.is_regular_file()) {
+        kinds[item.path().parent_path().filename().string()].push_back(item.path());
+      }
+    }
+    for (auto& [kind, paths] : kinds) {
+      std::sort(paths.begin(), paths.end());
+      Corpus corpus{kind, {}, 0};
+      for (const auto& path : paths) {
+        add_file(corpus, path);
+      }
+      corpora.push_back(std::move(corpus));
+    }
+  } else {
+    std::fprintf(stderr, "inflate_bench: no corpus in %s (run scripts/bench-corpus); "
+                 "using files of /usr/bin and /usr/share\n", folder.c_str());
+    Corpus executables{"usr-bin", {}, 0};
+    for (const auto& path : sample_files("/usr/bin", FALLBACK_FILES)) {
+      add_file(executables, path);
+    }
+    Corpus shared{"usr-share", {}, 0};
+    for (const auto& path : sample_files("/usr/share", FALLBACK_FILES)) {
+      add_file(shared, path);
+    }
+    corpora.push_back(std::move(executables));
+    corpora.push_back(std::move(shared));
+  }
+  Corpus all{"all", {}, 0};
+  for (const Corpus& corpus : corpora) {
+    all.entries.insert(all.entries.end(), corpus.entries.begin(), corpus.entries.end());
+    all.outputBytes += corpus.outputBytes;
+  }
+  corpora.push_back(std::move(all));
+  return corpora;
+}
+
+// The host side of the decoder: the stream in pieces of the input buffer,
+// the output copied into one buffer as the file write would take it.
+struct MemoryHost {
+  const Bytes* stream = nullptr;
+  std::size_t position = 0;
+  unsigned char* out = nullptr;
+  std::size_t written = 0;
+  std::size_t capacity = 0;
+
+  static std::int32_t read(void* context, unsigned char* buffer, std::int32_t count) {
+    auto& host = *static_cast<MemoryHost*>(context);
+    const std::size_t size = std::min(host.stream->size() - host.position, static_cast<std::size_t>(count));
+    std::memcpy(buffer, host.stream->data() + host.position, size);
+    host.position += size;
+    return static_cast<std::int32_t>(size);
+  }
+  static std::int32_t write(void* context, const unsigned char* bytes, std::int32_t count) {
+    auto& host = *static_cast<MemoryHost*>(context);
+    if (host.written + static_cast<std::size_t>(count) > host.capacity) {
+      return 1;
+    }
+    std::memcpy(host.out + host.written, bytes, static_cast<std::size_t>(count));
+    host.written += static_cast<std::size_t>(count);
+    return 0;
+  }
+};
+
+std::size_t largest_output(const Corpus& corpus) {
+  std::size_t largest = 0;
+  for (const Entry& entry : corpus.entries) {
+    largest = std::max(largest, entry.original.size());
+  }
+  return largest;
+}
+
+void check(bool ok, benchmark::State& state, const char* what) {
+  if (!ok) {
+    state.SkipWithError(what);
+  }
+}
+
+void bench_korvi(benchmark::State& state, const Corpus* corpus) {
+  Bytes output(largest_output(*corpus));
+  Bytes input(korvi::deflate::INPUT_BUFFER_SIZE);
+  MemoryHost host;
+  host.out = output.data();
+  host.capacity = output.size();
+  korvi::deflate::Decoder decoder({MemoryHost::read, MemoryHost::write, &host}, input.data());
+  bool ok = true;
+  for (auto _ : state) {
+    for (const Entry& entry : corpus->entries) {
+      host.stream = &entry.stream;
+      host.position = 0;
+      host.written = 0;
+      decoder.begin_decoding();
+      ok &= decoder.decode_stream(static_cast<std::int32_t>(entry.stream.size())) == 0 &&
+            host.written == entry.original.size();
+      decoder.end_decoding();
+    }
+    benchmark::DoNotOptimize(output.data());
+  }
+  check(ok && std::equal(corpus->entries.back().original.begin(),
+                         corpus->entries.back().original.end(), output.begin()),
+        state, "decoder output differs");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus->outputBytes));
+}
+
+void bench_zlib(benchmark::State& state, const Corpus* corpus) {
+  Bytes output(largest_output(*corpus));
+  z_stream stream{};
+  inflateInit2(&stream, -15);
+  bool ok = true;
+  for (auto _ : state) {
+    for (const Entry& entry : corpus->entries) {
+      inflateReset(&stream);
+      stream.next_in = const_cast<unsigned char*>(entry.stream.data());
+      stream.avail_in = static_cast<uInt>(entry.stream.size());
+      stream.next_out = output.data();
+      stream.avail_out = static_cast<uInt>(output.size());
+      ok &= inflate(&stream, Z_FINISH) == Z_STREAM_END && stream.total_out == entry.original.size();
+    }
+    benchmark::DoNotOptimize(output.data());
+  }
+  inflateEnd(&stream);
+  check(ok, state, "zlib failed");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus->outputBytes));
+}
+
+// Prints the runs as usual and keeps each one's throughput for the ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        const auto it = run.counters.find("bytes_per_second");
+        if (it != run.counters.end()) {
+          rates_[run.benchmark_name()] = it->second.value;
+        }
+      }
+    }
+  }
+
+  void print_ratios(const std::vector<Corpus>& corpora) const {
+    std::printf("\n%-12s %14s %14s %8s\n", "data", "korvi MB/s", "zlib MB/s", "ratio");
+    for (const Corpus& corpus : corpora) {
+      const auto korvi = rates_.find("korvi/" + corpus.kind);
+      const auto zlib = rates_.find("zlib/" + corpus.kind);
+      if (korvi == rates_.end() || zlib == rates_.end()) {
+        continue;
+      }
+      std::printf("%-12s %14.1f %14.1f %8.3f\n", corpus.kind.c_str(), korvi->second / 1e6,
+                  zlib->second / 1e6, korvi->second / zlib->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> rates_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const std::vector<Corpus> corpora = load_corpora();
+  for (const Corpus& corpus : corpora) {
+    std::printf("corpus %-12s %3zu files, %10zu bytes\n", corpus.kind.c_str(), corpus.entries.size(),
+                corpus.outputBytes);
+    benchmark::RegisterBenchmark(("korvi/" + corpus.kind).c_str(), bench_korvi, &corpus)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("zlib/" + corpus.kind).c_str(), bench_zlib, &corpus)
+        ->Unit(benchmark::kMillisecond);
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratios(corpora);
+  benchmark::Shutdown();
+  return 0;
+}
