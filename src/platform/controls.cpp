@@ -18,15 +18,9 @@ void record_flag(const char* line, const ControlRef& ref, bool value) {
 }
 
 // A window of a dialog: the dialog itself (control null) or one of its controls.
-struct Item {
-  Dialog* dialog = nullptr;
-  Control* control = nullptr;
-};
-
-Item find_window(HWND hwnd) {
+ControlRef find_window(HWND hwnd) {
   if (Dialog* dialog = find_dialog(hwnd)) return {dialog, nullptr};
-  ControlRef ref = find_control(hwnd);
-  return {ref.dialog, ref.control};
+  return find_control(hwnd);
 }
 
 bool is_list(const Control& control) {
@@ -139,7 +133,7 @@ BOOL WinSetDlgItemText(HWND dialogHandle, ULONG id, PCSZ text) {
 }
 
 LONG WinQueryWindowText(HWND hwnd, LONG bufferSize, PSZ buffer) {
-  Item item = find_window(hwnd);
+  ControlRef item = find_window(hwnd);
   if (item.dialog == nullptr || buffer == nullptr || bufferSize <= 0) return 0;
   const std::string& text = item.control != nullptr ? item.control->text : item.dialog->caption;
   std::size_t length = std::min(text.size(), static_cast<std::size_t>(bufferSize) - 1);

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/pmwin.h"
-#include "platform/transcript.h"
 #include "platform/window_core.h"
 
 namespace korvi::platform {
