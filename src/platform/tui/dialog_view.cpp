@@ -133,7 +133,8 @@ void draw_icon(CellCanvas& canvas, const IconResource& icon, const CellRect& rec
         else ++transparent;
       }
     const int best = static_cast<int>(std::max_element(std::begin(counts), std::end(counts)) - std::begin(counts));
-    if (transparent > counts[best]) return std::nullopt;
+    // A block mostly see-through but with some picture in it keeps the picture.
+    if (transparent > 3 * (x1 - x0) * (y1 - y0) / 4) return std::nullopt;
     return static_cast<LONG>(best);
   };
   for (int r = 0; r < rect.height; ++r) {
@@ -341,33 +342,78 @@ void draw_control(CellCanvas& canvas, const Dialog& dialog, std::size_t index, c
 
 // ---- Composition ---------------------------------------------------------------
 
-CellCanvas compose_dialog(const Dialog& dialog, ViewState& view, DialogPlace& place,
-                          std::optional<CellPosition>& caret, bool waiting) {
-  const CellRect whole = dialog_cells(dialog);
-  CellCanvas canvas(whole.width, whole.height, Cell{U' ', TEXT_COLOUR, DIALOG_COLOUR, ATTR_NONE});
-  for (const DrawOp& op : dialog.drawing) rasterise(op, dialog.frame.cy, canvas);
-  if (has_dialog_border(dialog)) draw_dialog_border(canvas, whole);
-  for (std::size_t i = 0; i < dialog.controls.size(); ++i) {
-    const Control& control = dialog.controls[i];
-    if (!control.visible || control.controlClass == ControlClass::Frame) continue;
-    const CellRect rect = control_cells(control, dialog.frame.cy);
-    if (rect.width <= 0 || rect.height <= 0) continue;
-    draw_control(canvas, dialog, i, rect, view, caret, place.rect.column, place.rect.row, waiting);
-    place.controls.push_back({i, CellRect{place.rect.column + rect.column, place.rect.row + rect.row, rect.width,
-                                          rect.height}});
-  }
-  if (has_title_bar(dialog)) {
-    const int inset = has_dialog_border(dialog) ? 1 : 0;
-    draw_title_bar(canvas, dialog, CellRect{inset, inset, whole.width - 2 * inset, 1}, place, place.rect.column,
-                   place.rect.row);
-  }
-  return canvas;
-}
-
 void blit(CellCanvas& screen, const CellCanvas& part, int column, int row) {
   for (int r = 0; r < part.rows(); ++r)
     for (int c = 0; c < part.columns(); ++c) screen.set(column + c, row + r, part.at(c, r));
 }
+
+// The frame's decorations around the dialog's own cells: a dialog border is
+// a ring outside them; the title bar lies on their top row when no control
+// shows there (the wizard leaves its top pixels to it), else above them.
+struct Decorations {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+  bool titleOutside = false;
+};
+
+Decorations decorations_of(const Dialog& dialog) {
+  Decorations d;
+  if (has_dialog_border(dialog)) d.left = d.top = d.right = d.bottom = 1;
+  if (has_title_bar(dialog)) {
+    for (const Control& control : dialog.controls) {
+      if (!control.visible || control.controlClass == ControlClass::Frame) continue;
+      const CellRect rect = control_cells(control, dialog.frame.cy);
+      if (rect.row <= 0 && rect.height > 0 && rect.width > 0) d.titleOutside = true;
+    }
+    if (d.titleOutside) ++d.top;
+  }
+  return d;
+}
+
+CellRect decorated_cells(const Dialog& dialog) {
+  const CellRect inner = dialog_cells(dialog);
+  const Decorations d = decorations_of(dialog);
+  return {0, 0, inner.width + d.left + d.right, inner.height + d.top + d.bottom};
+}
+
+// Composes the dialog with its decorations; place.rect is where it stands.
+CellCanvas compose_dialog(const Dialog& dialog, ViewState& view, DialogPlace& place,
+                          std::optional<CellPosition>& caret, bool waiting) {
+  const CellRect inner = dialog_cells(dialog);
+  const Decorations d = decorations_of(dialog);
+  const Cell blank{U' ', TEXT_COLOUR, DIALOG_COLOUR, ATTR_NONE};
+  CellCanvas canvas(inner.width, inner.height, blank);
+  for (const DrawOp& op : dialog.drawing) rasterise(op, dialog.frame.cy, canvas);
+  const int originColumn = place.rect.column + d.left;
+  const int originRow = place.rect.row + d.top;
+  // Icons first: where a cell is shared, a text is worth more than decoration.
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < dialog.controls.size(); ++i)
+    if (is_icon(dialog.controls[i])) order.push_back(i);
+  for (std::size_t i = 0; i < dialog.controls.size(); ++i)
+    if (!is_icon(dialog.controls[i])) order.push_back(i);
+  for (std::size_t i : order) {
+    const Control& control = dialog.controls[i];
+    if (!control.visible || control.controlClass == ControlClass::Frame) continue;
+    const CellRect rect = control_cells(control, dialog.frame.cy);
+    if (rect.width <= 0 || rect.height <= 0) continue;
+    draw_control(canvas, dialog, i, rect, view, caret, originColumn, originRow, waiting);
+    place.controls.push_back(
+        {i, CellRect{originColumn + rect.column, originRow + rect.row, rect.width, rect.height}});
+  }
+  CellCanvas whole(inner.width + d.left + d.right, inner.height + d.top + d.bottom, blank);
+  blit(whole, canvas, d.left, d.top);
+  if (has_dialog_border(dialog)) draw_dialog_border(whole, CellRect{0, 0, whole.columns(), whole.rows()});
+  if (has_title_bar(dialog)) {
+    const int inset = has_dialog_border(dialog) ? 1 : 0;
+    draw_title_bar(whole, dialog, CellRect{inset, inset, whole.columns() - 2 * inset, 1}, place,
+                   place.rect.column, place.rect.row);
+  }
+  return whole;
+}
+
 
 void draw_minimized(CellCanvas& screen, const Dialog& dialog, DialogPlace& place, int slot) {
   const int row = screen.rows() - 1;
@@ -435,15 +481,6 @@ CellCanvas too_small_screen(int columns, int rows, int needColumns, int needRows
 
 CellRect control_cells(const Control& control, LONG windowHeight) {
   const Rect& r = control.rect;
-  if (is_icon(control)) {
-    // Icons take only the cells wholly inside them, so they never cover a neighbour's text.
-    const int first = static_cast<int>(ceil_div(r.x, CELL_WIDTH));
-    const int last = static_cast<int>((r.x + r.cx) / CELL_WIDTH);
-    const int top = static_cast<int>(ceil_div(windowHeight - (r.y + r.cy), CELL_HEIGHT));
-    const int bottom = static_cast<int>((windowHeight - r.y) / CELL_HEIGHT);
-    const int middleRow = cell_row(r.y + r.cy / 2, windowHeight);
-    return {first, bottom > top ? top : middleRow, std::max(last - first, 1), std::max(bottom - top, 1)};
-  }
   const Span columns = covered_cells(r.x, r.cx, CELL_WIDTH);
   if (is_one_row(control)) {
     const LONG top = control.controlClass == ControlClass::ComboBox ? r.y + r.cy - CELL_HEIGHT / 2 : r.y + r.cy / 2;
@@ -525,7 +562,8 @@ CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, 
   layout = ScreenLayout{};
   int needColumns = 0, needRows = 0;
   for (const Dialog* dialog : desktop.stack) {
-    const CellRect cells = dialog_cells(*dialog);
+    if (dialog->minimized) continue;
+    const CellRect cells = decorated_cells(*dialog);
     needColumns = std::max(needColumns, cells.width);
     needRows = std::max(needRows, cells.height);
   }
@@ -546,11 +584,13 @@ CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, 
       layout.dialogs.push_back(std::move(place));
       continue;
     }
-    const CellRect cells = dialog_cells(dialog);
+    const CellRect cells = decorated_cells(dialog);
+    const Decorations d = decorations_of(dialog);
     // At its place on the screen, moved inside the terminal when the terminal
     // became smaller than the place the program chose.
-    const int column = std::clamp(cell_column(dialog.frame.x), 0, columns - cells.width);
-    const int row = std::clamp(cell_row(dialog.frame.y + dialog.frame.cy - 1, screenHeight), 0, rows - cells.height);
+    const int column = std::clamp(cell_column(dialog.frame.x) - d.left, 0, columns - cells.width);
+    const int row =
+        std::clamp(cell_row(dialog.frame.y + dialog.frame.cy - 1, screenHeight) - d.top, 0, rows - cells.height);
     place.rect = CellRect{column, row, cells.width, cells.height};
     std::optional<CellPosition> caret;
     const CellCanvas part = compose_dialog(dialog, view, place, caret, waiting);

@@ -1,0 +1,231 @@
+// The installer on a real terminal (tmux): a person installs with the keys
+// alone, once through Browse, and ends the run with Ctrl+C or a signal. Each
+// step is read off the screen; then the drive and the object store.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "korvpack/installer_writer.h"
+#include "support/temp_root.h"
+#include "tui/tmux_session.h"
+
+namespace korvi_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The licence holds code page 850 letters and line drawing: "Café ───".
+const std::string LICENCE = "Licence of the tool\r\n\r\nCaf\x82 \xC4\xC4\xC4 free\r\n";
+const std::string LICENCE_AS_SHOWN = "Café ─── free";
+const std::string LICENCE_PROMPT = "Read the license above and press next to accept";
+const std::string PATH_PROMPT = "Enter or select the path to install to:";
+const std::string DONE_PROMPT = "The installation completed without error.";
+
+// The wizard's groove row: the panel edge, then the bar. 10 percent ends in
+// the sixth cell at five eighths, 30 percent in the 17th at three eighths.
+const std::string BAR_10 = "│█████▋─";
+const std::string BAR_30 = "│████████████████▍─";
+
+std::string full_bar() {
+  std::string bar = "│";
+  for (int i = 0; i < 54; ++i) bar += "█";
+  return bar + "│";
+}
+
+std::string read_host(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every line of the object store has its six fields: the store is whole.
+bool object_store_whole(const fs::path& store) {
+  std::ifstream in(store);
+  std::string line;
+  int lines = 0;
+  while (std::getline(in, line)) {
+    ++lines;
+    if (std::count(line.begin(), line.end(), '\t') != 5) return false;
+  }
+  return lines > 0;
+}
+
+class TerminalInstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+    korvpack::PackManifest m;
+    m.title = "Tool";
+    m.intro = "The tool, version 1\r\n";
+    m.licence = LICENCE;
+    m.defaultDir = "\\APPS\\TOOL";
+    m.files.push_back(korvpack::file_from_contents("TOOL.EXE", 'P', "The tool", std::string(30000, 't'), 0x40000000));
+    m.files.push_back(korvpack::file_from_contents("README.TXT", 'T', "Read me", "Read me\r\n", 1600000000));
+    korvpack::BuildOptions options;
+    options.stubPath = KORVINST_PATH;
+    fs::create_directories(root_.path() / "host");
+    installer_ = root_.path() / "host" / "tool-setup.exe";
+    const korvpack::BuildReport report = korvpack::build_installer(m, options, installer_);
+    ASSERT_TRUE(report.ok) << report.error;
+  }
+
+  // The installer in a tmux window, between two snapshots of the terminal's
+  // settings; then the exit status is shown and the window stays.
+  std::unique_ptr<TmuxSession> start(int columns = 100, int rows = 40) {
+    const std::string dir = shell_quote(root_.path().string());
+    const std::string command =
+        "trap true INT; cd " + dir + " && stty -g > stty.before; env LANG=C.UTF-8 KORVI_UI=tui KORVI_ROOT=" + dir +
+        " sh -c 'echo $$ > installer.pid; exec \"$0\"' " + shell_quote(installer_.string()) +
+        "; echo \"EXIT=$?\"; stty -g > stty.after; exec sleep 600";
+    return std::make_unique<TmuxSession>(command, columns, rows);
+  }
+
+  fs::path at(const std::string& name) const { return root_.path() / name; }
+
+  void expect_terminal_restored(const TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.wait_for("EXIT=")) << tmux.screen();
+    for (int i = 0; i < 100 && !fs::exists(at("stty.after")); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(read_host(at("stty.before")), read_host(at("stty.after")));
+  }
+
+  int installer_pid() const {
+    for (int i = 0; i < 100; ++i) {
+      const std::string text = read_host(at("installer.pid"));
+      if (!text.empty()) return std::stoi(text);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
+  TempRoot root_;
+  fs::path installer_;
+};
+
+TEST_F(TerminalInstall, KeysAloneInstallEveryFile) {
+  auto tmux = start();
+  ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
+  const std::string first = tmux->screen();
+  EXPECT_NE(first.find(LICENCE_AS_SHOWN), std::string::npos) << first;
+  EXPECT_NE(first.find("The tool, version 1"), std::string::npos) << first;
+  EXPECT_NE(first.find("[≡]"), std::string::npos) << "system-menu marker\n" << first;
+  // The focus starts on Cancel; Tab passes the disabled Previous to Next.
+  EXPECT_NE(first.find("►  Cancel   ◄"), std::string::npos) << first;
+  ASSERT_TRUE(tmux->wait_for(BAR_10)) << tmux->screen();
+
+  tmux->send_keys({"Tab"});
+  ASSERT_TRUE(tmux->wait_for("►  Next>>   ◄")) << tmux->screen();
+  tmux->send_keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for("Next step will ask you a path to install to")) << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for("The licence agreement was accepted"));
+
+  tmux->send_keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for(PATH_PROMPT)) << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for("C:\\APPS\\TOOL")) << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for(BAR_30)) << tmux->screen();
+
+  // Missing: the confirmation box asks; the letter alone answers Yes.
+  tmux->send_keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for("doesn't exist ! Create it ?")) << tmux->screen();
+  EXPECT_NE(tmux->screen().find("[C:\\APPS\\TOOL\\]"), std::string::npos) << tmux->screen();
+  tmux->send_keys({"y"});
+  ASSERT_TRUE(tmux->wait_for("The program will be installed in [C:\\APPS\\TOOL\\]")) << tmux->screen();
+
+  tmux->send_keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for(DONE_PROMPT)) << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for("Press End to exit")) << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for("END")) << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for(full_bar())) << tmux->screen();
+
+  tmux->send_keys({"Enter"});
+  expect_terminal_restored(*tmux);
+  EXPECT_NE(tmux->screen().find("EXIT=0"), std::string::npos) << tmux->screen();
+
+  const fs::path target = root_.drive('C') / "APPS" / "TOOL";
+  EXPECT_EQ(read_host(target / "TOOL.EXE"), std::string(30000, 't'));
+  EXPECT_EQ(read_host(target / "README.TXT"), "Read me\r\n");
+  const std::string objects = read_host(at("objects.tsv"));
+  EXPECT_NE(objects.find("WPFolder\t<WP_DESKTOP>"), std::string::npos) << objects;
+  EXPECT_NE(objects.find("The tool"), std::string::npos) << objects;
+  EXPECT_NE(objects.find("Read me"), std::string::npos) << objects;
+  EXPECT_TRUE(object_store_whole(at("objects.tsv")));
+}
+
+TEST_F(TerminalInstall, BrowseChoosesAnExistingDirectory) {
+  fs::create_directories(root_.drive('C') / "PROGRAMS");
+  auto tmux = start();
+  ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
+  tmux->send_keys({"M-n"});
+  ASSERT_TRUE(tmux->wait_for("Next step will ask you a path to install to")) << tmux->screen();
+  tmux->send_keys({"M-n"});
+  ASSERT_TRUE(tmux->wait_for(PATH_PROMPT)) << tmux->screen();
+
+  tmux->send_keys({"M-b"});
+  ASSERT_TRUE(tmux->wait_for("Please, select Installation path")) << tmux->screen();
+  ASSERT_TRUE(tmux->wait_for("PROGRAMS")) << tmux->screen();
+  // Tab reaches the drive list, then the directory list; Enter opens the line.
+  tmux->send_keys({"Tab", "Tab", "Home", "Enter"});
+  ASSERT_TRUE(tmux->wait_for("..")) << tmux->screen();
+  tmux->send_keys({"M-o"});
+  ASSERT_TRUE(tmux->wait_for_gone("Please, select Installation path")) << tmux->screen();
+  ASSERT_TRUE(tmux->wait_for("C:\\PROGRAMS\\")) << tmux->screen();
+
+  tmux->send_keys({"M-n"});
+  ASSERT_TRUE(tmux->wait_for("The program will be installed in [C:\\PROGRAMS\\]")) << tmux->screen();
+  tmux->send_keys({"M-n"});
+  ASSERT_TRUE(tmux->wait_for(DONE_PROMPT)) << tmux->screen();
+  tmux->send_keys({"Enter"});
+  expect_terminal_restored(*tmux);
+  EXPECT_NE(tmux->screen().find("EXIT=0"), std::string::npos) << tmux->screen();
+  EXPECT_EQ(read_host(root_.drive('C') / "PROGRAMS" / "README.TXT"), "Read me\r\n");
+  EXPECT_TRUE(object_store_whole(at("objects.tsv")));
+}
+
+TEST_F(TerminalInstall, CtrlCLeavesTheTerminalUsable) {
+  auto tmux = start();
+  ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
+  tmux->send_keys({"C-c"});
+  expect_terminal_restored(*tmux);
+  EXPECT_NE(tmux->screen().find("EXIT=130"), std::string::npos) << tmux->screen();
+  EXPECT_EQ(tmux->screen().find(LICENCE_PROMPT), std::string::npos) << "the dialog stays on screen";
+}
+
+TEST_F(TerminalInstall, KillAfterInstallingLeavesTerminalAndObjectStoreWhole) {
+  auto tmux = start();
+  ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
+  tmux->send_keys({"M-n", "M-n"});
+  ASSERT_TRUE(tmux->wait_for(PATH_PROMPT)) << tmux->screen();
+  tmux->send_keys({"M-n"});
+  ASSERT_TRUE(tmux->wait_for("Create it ?")) << tmux->screen();
+  tmux->send_keys({"M-y", "M-n"});
+  ASSERT_TRUE(tmux->wait_for(DONE_PROMPT)) << tmux->screen();
+  const std::string before = read_host(at("objects.tsv"));
+  ASSERT_GT(installer_pid(), 0);
+  ::kill(installer_pid(), SIGTERM);
+  expect_terminal_restored(*tmux);
+  EXPECT_NE(tmux->screen().find("EXIT=143"), std::string::npos) << tmux->screen();
+  EXPECT_EQ(read_host(at("objects.tsv")), before);
+  EXPECT_TRUE(object_store_whole(at("objects.tsv")));
+}
+
+TEST_F(TerminalInstall, TooSmallTerminalAsksToEnlargeAndResizeRepaints) {
+  auto tmux = start(40, 12);
+  ASSERT_TRUE(tmux->wait_for("Please enlarge the terminal")) << tmux->screen();
+  EXPECT_NE(tmux->screen().find("to at least 56 x 20"), std::string::npos) << tmux->screen();
+  tmux->resize(100, 40);
+  ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
+  tmux->send_keys({"C-c"});
+  expect_terminal_restored(*tmux);
+}
+
+}  // namespace
+}  // namespace korvi_test

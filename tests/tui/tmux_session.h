@@ -1,0 +1,44 @@
+// A terminal for a test: a tmux server of its own (a unique socket, no user
+// configuration) with one detached session of a fixed size that runs a
+// command, keys sent to it, and its screen read as text. Works without a
+// terminal of the test's own (CI, root). The server is killed at the end.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace korvi_test {
+
+class TmuxSession {
+ public:
+  // Runs `shellCommand` through /bin/sh in a window of `columns` by `rows`.
+  TmuxSession(const std::string& shellCommand, int columns = 100, int rows = 40);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // tmux key names ("Tab", "Enter", "M-n", "C-c", "BTab") or literal text.
+  void send_keys(const std::vector<std::string>& keys);
+  void type_text(const std::string& text);
+  // The visible screen, one line per row, blanks at the ends dropped by tmux.
+  std::string screen() const;
+  // Polls the screen until it holds `text`; false when `limit` passes first.
+  bool wait_for(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  // Polls until the screen no longer holds `text`.
+  bool wait_for_gone(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  void resize(int columns, int rows);
+  // The pid of the command's shell in the pane.
+  int pane_pid() const;
+
+  static bool available();
+
+ private:
+  std::string tmux(const std::vector<std::string>& args) const;
+  std::string socket_;
+};
+
+// Single quotes for /bin/sh.
+std::string shell_quote(const std::string& text);
+
+}  // namespace korvi_test
