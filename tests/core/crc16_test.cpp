@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string_view>
+#include <vector>
 
 namespace korvi {
 namespace {
@@ -41,6 +42,42 @@ TEST(Crc16, AppendedCrcGivesZero) {
   const unsigned char bytes[] = {'a', 'b', 'c', static_cast<unsigned char>(crc >> 8),
                                  static_cast<unsigned char>(crc & 0xFF)};
   EXPECT_EQ(crc16(bytes, sizeof bytes), 0);
+}
+
+// The register stepped bit by bit, as the CRC is defined.
+std::uint16_t bitwise_crc(std::uint16_t reg, const unsigned char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    for (int bit = 7; bit >= 0; --bit) {
+      const bool differs = ((reg >> 15) & 1u) != ((data[i] >> bit) & 1u);
+      reg = static_cast<std::uint16_t>(reg << 1);
+      if (differs) reg ^= CRC16_POLYNOMIAL;
+    }
+  }
+  return reg;
+}
+
+// Long inputs run through several registers at once that are joined at the
+// end; every length around the joins, from any register, must give the
+// bitwise answer.
+TEST(Crc16, LongInputsMatchTheBitwiseDefinition) {
+  std::vector<unsigned char> bytes(4100);
+  unsigned seed = 12345;
+  for (unsigned char& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<unsigned char>(seed >> 16);
+  }
+  const Crc16Table table = build_crc16_table();
+  for (std::uint16_t start : {std::uint16_t{0}, std::uint16_t{0xFFFF}, std::uint16_t{0x8001}}) {
+    for (std::size_t size = 0; size <= bytes.size(); size += (size < 300 ? 1 : 37)) {
+      SCOPED_TRACE(testing::Message() << "start " << start << ", " << size << " bytes");
+      ASSERT_EQ(update_crc16(table, start, bytes.data(), size), bitwise_crc(start, bytes.data(), size));
+    }
+  }
+  // The zero-CRC rule holds through the joins too.
+  const std::uint16_t crc = crc16(bytes.data(), 2048);
+  bytes[2048] = static_cast<unsigned char>(crc >> 8);
+  bytes[2049] = static_cast<unsigned char>(crc & 0xFF);
+  EXPECT_EQ(crc16(bytes.data(), 2050), 0);
 }
 
 }  // namespace
