@@ -378,6 +378,23 @@ CellRect decorated_cells(const Dialog& dialog) {
   return {0, 0, inner.width + d.left + d.right, inner.height + d.top + d.bottom};
 }
 
+// Where controls share cells, what a person needs wins: icons go first (a
+// text is worth more than decoration), the default button and the focused
+// control last (overlapping buttons still show the one that Enter pushes).
+std::vector<std::size_t> drawing_order(const Dialog& dialog) {
+  auto rank = [&](std::size_t i) {
+    const Control& control = dialog.controls[i];
+    if (is_icon(control)) return 0;
+    if (i == dialog.focus || (control.controlClass == ControlClass::PushButton && control.id == dialog.defaultButton))
+      return 2;
+    return 1;
+  };
+  std::vector<std::size_t> order(dialog.controls.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
+  return order;
+}
+
 // Composes the dialog with its decorations; place.rect is where it stands.
 CellCanvas compose_dialog(const Dialog& dialog, ViewState& view, DialogPlace& place,
                           std::optional<CellPosition>& caret, bool waiting) {
@@ -388,13 +405,7 @@ CellCanvas compose_dialog(const Dialog& dialog, ViewState& view, DialogPlace& pl
   for (const DrawOp& op : dialog.drawing) rasterise(op, dialog.frame.cy, canvas);
   const int originColumn = place.rect.column + d.left;
   const int originRow = place.rect.row + d.top;
-  // Icons first: where a cell is shared, a text is worth more than decoration.
-  std::vector<std::size_t> order;
-  for (std::size_t i = 0; i < dialog.controls.size(); ++i)
-    if (is_icon(dialog.controls[i])) order.push_back(i);
-  for (std::size_t i = 0; i < dialog.controls.size(); ++i)
-    if (!is_icon(dialog.controls[i])) order.push_back(i);
-  for (std::size_t i : order) {
+  for (std::size_t i : drawing_order(dialog)) {
     const Control& control = dialog.controls[i];
     if (!control.visible || control.controlClass == ControlClass::Frame) continue;
     const CellRect rect = control_cells(control, dialog.frame.cy);

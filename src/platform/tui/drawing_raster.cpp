@@ -10,6 +10,8 @@ namespace korvi::platform::tui {
 namespace {
 
 constexpr int EIGHTHS = 8;
+// Far beyond any terminal, small enough that no difference overflows.
+constexpr LONG COORDINATE_LIMIT = 1 << 16;
 constexpr int HALF_CELL_COLUMNS = CELL_WIDTH / 2;
 // A line this close to a cell's top or bottom edge is drawn at that edge.
 constexpr int EDGE_ROWS = 3;
@@ -50,9 +52,9 @@ struct Span {
 };
 
 // The rows a filled box of pixel rows [y1, y2] takes.
-Span box_rows(LONG y1, LONG y2, LONG windowHeight) {
-  const int top = cell_row(y2, windowHeight);
-  const int bottom = cell_row(y1, windowHeight);
+Span box_rows(LONG y1, LONG y2, LONG windowHeight, const CellCanvas& canvas) {
+  const int top = std::max(cell_row(y2, windowHeight), 0);
+  const int bottom = std::min(cell_row(y1, windowHeight), canvas.rows());
   int first = bottom + 1;
   int last = top - 1;
   for (int r = top; r <= bottom; ++r) {
@@ -99,10 +101,11 @@ void fill_cell_part(CellCanvas& canvas, int column, int row, LONG x1, LONG x2, L
 }
 
 void fill_box(CellCanvas& canvas, LONG x1, LONG y1, LONG x2, LONG y2, LONG colour, LONG windowHeight) {
-  const Span rows = box_rows(y1, y2, windowHeight);
+  const Span rows = box_rows(y1, y2, windowHeight, canvas);
   const LONG base = canvas.blank().background;
+  const int first = std::max(cell_column(x1), 0), last = std::min(cell_column(x2), canvas.columns());
   for (int r = rows.first; r <= rows.last; ++r)
-    for (int c = cell_column(x1); c <= cell_column(x2); ++c) fill_cell_part(canvas, c, r, x1, x2, colour, base);
+    for (int c = first; c <= last; ++c) fill_cell_part(canvas, c, r, x1, x2, colour, base);
 }
 
 char32_t horizontal_glyph(LONG y, int row, LONG windowHeight) {
@@ -122,7 +125,7 @@ char32_t vertical_glyph(LONG x) {
 void horizontal_line(CellCanvas& canvas, LONG x1, LONG x2, LONG y, LONG colour, LONG windowHeight) {
   const int row = cell_row(y, windowHeight);
   const char32_t glyph = horizontal_glyph(y, row, windowHeight);
-  for (int c = cell_column(x1); c <= cell_column(x2); ++c) {
+  for (int c = std::max(cell_column(x1), 0); c <= std::min(cell_column(x2), canvas.columns()); ++c) {
     const LONG left = static_cast<LONG>(c) * CELL_WIDTH;
     // A line end that only grazes a cell leaves it alone.
     if (overlap(x1, x2, left, left + CELL_WIDTH - 1) * 2 >= CELL_WIDTH || x1 == x2)
@@ -133,7 +136,8 @@ void horizontal_line(CellCanvas& canvas, LONG x1, LONG x2, LONG y, LONG colour, 
 void vertical_line(CellCanvas& canvas, LONG x, LONG y1, LONG y2, LONG colour, LONG windowHeight) {
   const int column = cell_column(x);
   const char32_t glyph = vertical_glyph(x);
-  for (int r = cell_row(y2, windowHeight); r <= cell_row(y1, windowHeight); ++r) {
+  for (int r = std::max(cell_row(y2, windowHeight), 0); r <= std::min(cell_row(y1, windowHeight), canvas.rows());
+       ++r) {
     if (overlap(y1, y2, row_low(r, windowHeight), row_high(r, windowHeight)) * 2 >= CELL_HEIGHT ||
         y1 == y2)
       canvas.put_glyph(column, r, glyph, colour);
@@ -217,7 +221,12 @@ int cell_row(LONG y, LONG windowHeight) {
 
 int cell_column(LONG x) { return static_cast<int>(floor_div(x, CELL_WIDTH)); }
 
-void rasterise(const DrawOp& op, LONG windowHeight, CellCanvas& canvas) {
+void rasterise(const DrawOp& drawn, LONG windowHeight, CellCanvas& canvas) {
+  // Far-away coordinates are brought near: the picture stays the same and no
+  // loop or difference below can run away or overflow.
+  DrawOp op = drawn;
+  for (LONG* coordinate : {&op.x1, &op.y1, &op.x2, &op.y2})
+    *coordinate = std::clamp(*coordinate, -COORDINATE_LIMIT, COORDINATE_LIMIT);
   switch (op.kind) {
     case DrawKind::Box: {
       const LONG x1 = std::min(op.x1, op.x2), x2 = std::max(op.x1, op.x2);
