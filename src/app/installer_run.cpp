@@ -28,6 +28,9 @@ SharedState sharedStateBlock;
 void create_shared_state() {
   sharedStateBlock = SharedState{};
   sharedState = &sharedStateBlock;
+  // A run starts as a process does, in the first step, also when the caller
+  // runs the installer in-process again.
+  wizardState = WizardState::Licence;
 }
 
 // One line on standard error naming the file that cannot be installed from.

@@ -146,8 +146,15 @@ std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std:
   StreamRecord& record = found->second;
   std::size_t wanted = size * count;
   std::size_t allowed = allowed_bytes(record, wanted);
-  std::size_t written = std::fwrite(buffer, 1, allowed, stream);
+  std::size_t beforeKill = fault_injection::bytes_before_kill(allowed);
+  std::size_t written = std::fwrite(buffer, 1, beforeKill, stream);
   record.bytesWritten += written;
+  if (fault_injection::count_written_bytes(written)) {
+    // The bytes before the kill reach the file, as a killed process's
+    // earlier writes do; the rest never happens.
+    std::fflush(stream);
+    fault_injection::kill_process();
+  }
   if (allowed < wanted) errno = ENOSPC;  // as a full disk reports it
   return written / size;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -15,6 +16,8 @@ namespace {
 constexpr std::string_view kCreateObject = "create-object";
 constexpr std::string_view kWrite = "write";
 constexpr std::string_view kStatFile = "stat-file";
+constexpr std::string_view kKillAfterWrite = "kill-after-write";
+constexpr std::string_view kKillInStore = "kill-in-store";
 
 // The faults of the current KORVI_FAIL value: the process-wide record of this concept.
 struct Faults {
@@ -26,6 +29,10 @@ struct Faults {
   std::uint64_t createCalls = 0;
   std::vector<std::uint64_t> fileStatCalls;
   std::uint64_t statCalls = 0;
+  std::optional<std::uint64_t> killAfterBytes;
+  std::uint64_t bytesWritten = 0;
+  std::optional<std::uint64_t> killAtStorePoint;
+  std::uint64_t storePoints = 0;
 };
 
 Faults& faults() {
@@ -59,6 +66,14 @@ bool apply_entry(Faults& record, std::string_view entry) {
     record.fileStatCalls.push_back(*number);
     return true;
   }
+  if (name == kKillAfterWrite) {
+    record.killAfterBytes = record.killAfterBytes ? std::min(*record.killAfterBytes, *number) : *number;
+    return true;
+  }
+  if (name == kKillInStore && *number > 0) {
+    record.killAtStorePoint = *number;
+    return true;
+  }
   if (name == kWrite) {
     record.writeLimit = record.writeLimit ? std::min(*record.writeLimit, *number) : *number;
     return true;
@@ -72,6 +87,10 @@ void parse_into(Faults& record, std::string_view text) {
   record.createCalls = 0;
   record.fileStatCalls.clear();
   record.statCalls = 0;
+  record.killAfterBytes.reset();
+  record.bytesWritten = 0;
+  record.killAtStorePoint.reset();
+  record.storePoints = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = std::min(text.find(',', start), text.size());
@@ -117,6 +136,40 @@ std::optional<std::uint64_t> write_limit() {
   Faults& record = faults();
   std::lock_guard guard(record.lock);
   return current(record).writeLimit;
+}
+
+std::size_t bytes_before_kill(std::size_t bytes) {
+  Faults& record = faults();
+  std::lock_guard guard(record.lock);
+  const auto& limit = current(record).killAfterBytes;
+  if (!limit) return bytes;
+  if (record.bytesWritten >= *limit) return 0;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(bytes, *limit - record.bytesWritten));
+}
+
+bool count_written_bytes(std::size_t bytes) {
+  Faults& record = faults();
+  std::lock_guard guard(record.lock);
+  const auto& limit = current(record).killAfterBytes;
+  record.bytesWritten += bytes;
+  return limit && record.bytesWritten >= *limit;
+}
+
+void pass_store_point(StoreKillPoint /*point*/) {
+  bool due = false;
+  {
+    Faults& record = faults();
+    std::lock_guard guard(record.lock);
+    const auto& killAt = current(record).killAtStorePoint;
+    ++record.storePoints;
+    due = killAt && record.storePoints == *killAt;
+  }
+  if (due) kill_process();
+}
+
+void kill_process() {
+  std::raise(SIGKILL);
+  std::abort();  // not reached: SIGKILL cannot be caught
 }
 
 void reset() {

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <limits>
 
+#include "platform/fault_injection.h"
 #include "platform/path_view.h"
 #include "platform/transcript.h"
 // After the host headers, whose macros it undoes.
@@ -197,16 +198,27 @@ bool save_store(const StoreContents& contents) {
   {
     FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kStoreFileMode));
     if (fd.get() == kNoFile) return false;
-    bool written = write_all(fd.get(), store_text(contents)) && ::fsync(fd.get()) == 0;
+    using fault_injection::StoreKillPoint;
+    fault_injection::pass_store_point(StoreKillPoint::TemporaryOpened);
+    // Written in two halves so that a kill can strike in the middle.
+    const std::string text = store_text(contents);
+    const std::string_view whole(text);
+    bool written = write_all(fd.get(), whole.substr(0, whole.size() / 2));
+    fault_injection::pass_store_point(StoreKillPoint::HalfWritten);
+    written = written && write_all(fd.get(), whole.substr(whole.size() / 2));
+    fault_injection::pass_store_point(StoreKillPoint::AllWritten);
+    written = written && ::fsync(fd.get()) == 0;
     if (!fd.close() || !written) {
       ::unlink(temporary.c_str());
       return false;
     }
   }
+  fault_injection::pass_store_point(fault_injection::StoreKillPoint::Closed);
   if (::rename(temporary.c_str(), target.c_str()) != 0) {
     ::unlink(temporary.c_str());
     return false;
   }
+  fault_injection::pass_store_point(fault_injection::StoreKillPoint::Renamed);
   sync_folder(root);
   return true;
 }
