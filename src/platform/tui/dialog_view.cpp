@@ -185,7 +185,7 @@ void draw_push_button(CellCanvas& canvas, const Control& control, const CellRect
 std::size_t entry_scroll(const Control& control, int width, std::size_t previous) {
   std::size_t scroll = std::min(previous, control.caret);
   const auto shown = static_cast<std::size_t>(std::max(width - 1, 1));
-  if (control.caret >= scroll + shown) scroll = control.caret - shown + 1;
+  if (control.caret > scroll + shown) scroll = control.caret - shown;
   return scroll;
 }
 
