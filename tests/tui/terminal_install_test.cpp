@@ -190,6 +190,51 @@ TEST_F(TerminalInstall, BrowseChoosesAnExistingDirectory) {
   EXPECT_TRUE(object_store_whole(at("objects.tsv")));
 }
 
+// Where a line of the screen holds `text`: its row and column (in cells).
+std::pair<int, int> find_on_screen(const std::string& screen, const std::string& text) {
+  std::istringstream lines(screen);
+  std::string line;
+  for (int row = 0; std::getline(lines, line); ++row) {
+    const auto at = line.find(text);
+    if (at == std::string::npos) continue;
+    int column = 0;  // count characters, not bytes
+    for (std::size_t i = 0; i < at; ++i) column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    return {row, column};
+  }
+  return {-1, -1};
+}
+
+TEST_F(TerminalInstall, MinimizeRestoreAndCloseThroughTheSystemMenu) {
+  auto tmux = start();
+  ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
+  const auto [titleRow, minimizeColumn] = find_on_screen(tmux->screen(), "[_]");
+  ASSERT_GE(titleRow, 0) << tmux->screen();
+  tmux->click(minimizeColumn + 1, titleRow);
+  ASSERT_TRUE(tmux->wait_for_gone(LICENCE_PROMPT)) << tmux->screen();
+  const auto [barRow, barColumn] = find_on_screen(tmux->screen(), "[KORVI");
+  ASSERT_GE(barRow, 0) << tmux->screen();
+  tmux->click(barColumn + 2, barRow);
+  ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
+
+  // The trimmed system menu: Restore, Move, Close and the window list only.
+  tmux->send_keys({"M-Space"});
+  ASSERT_TRUE(tmux->wait_for("Window list")) << tmux->screen();
+  const std::string menu = tmux->screen();
+  EXPECT_NE(menu.find("Restore"), std::string::npos);
+  EXPECT_NE(menu.find("Move"), std::string::npos);
+  EXPECT_EQ(menu.find("Minimize"), std::string::npos) << menu;
+  EXPECT_EQ(menu.find("Maximize"), std::string::npos) << menu;
+  tmux->send_keys({"c"});
+  ASSERT_TRUE(tmux->wait_for("Are you sure you want to quit the")) << tmux->screen();
+  tmux->send_keys({"Escape"});  // Esc answers No
+  ASSERT_TRUE(tmux->wait_for_gone("Are you sure")) << tmux->screen();
+  tmux->send_keys({"M-c"});
+  ASSERT_TRUE(tmux->wait_for("Are you sure")) << tmux->screen();
+  tmux->send_keys({"M-y"});
+  expect_terminal_restored(*tmux);
+  EXPECT_NE(tmux->screen().find("EXIT=0"), std::string::npos) << tmux->screen();
+}
+
 TEST_F(TerminalInstall, CtrlCLeavesTheTerminalUsable) {
   auto tmux = start();
   ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();

@@ -104,6 +104,19 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
   }
 }
 
+void TmuxSession::click(int column, int row) {
+  // The classic mouse report: Esc [ M, then button, column and row, each plus 32 (counted from 1).
+  constexpr int OFFSET = 32;
+  constexpr int PRESS_LEFT = 0;
+  constexpr int RELEASE = 3;
+  for (int button : {PRESS_LEFT, RELEASE}) {
+    const std::string report = std::string("\x1b[M") + static_cast<char>(OFFSET + button) +
+                               static_cast<char>(OFFSET + 1 + column) + static_cast<char>(OFFSET + 1 + row);
+    tmux({"send-keys", "-l", report});
+  }
+  std::this_thread::sleep_for(POLL_INTERVAL);
+}
+
 void TmuxSession::type_text(const std::string& text) { tmux({"send-keys", "-l", text}); }
 
 std::string TmuxSession::screen() const { return tmux({"capture-pane", "-p"}); }

@@ -21,6 +21,9 @@ class TmuxSession {
   // tmux key names ("Tab", "Enter", "M-n", "C-c", "BTab") or literal text.
   void send_keys(const std::vector<std::string>& keys);
   void type_text(const std::string& text);
+  // A left click on cell (column, row), counted from 0, as a terminal in
+  // mouse mode reports it (press, then release; columns and rows below 223).
+  void click(int column, int row);
   // The visible screen, one line per row, blanks at the ends dropped by tmux.
   std::string screen() const;
   // Polls the screen until it holds `text`; false when `limit` passes first.
