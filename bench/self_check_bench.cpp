@@ -1,0 +1,160 @@
+// The installer file check against a plain sequential read of the same
+// file (64 KiB freads), with the page cache warm for both. The two are run
+// as repetitions in random interleaving, so neither always follows the
+// other; the table at the end gives their medians and the ratio.
+//
+// The file is KORVI_CHECK_INSTALLER (a host path; bench/run builds one of a
+// few hundred megabytes); without it a synthetic installer file of 64 MiB
+// with a correct trailer is written to the temporary folder.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/crc16.h"
+#include "app/installer_check.h"
+#include "app/shared_state.h"
+#include "korvpack/records.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t PLAIN_READ_BLOCK = 64 * 1024;
+constexpr std::size_t SYNTHETIC_BYTES = 64u << 20;
+constexpr std::size_t SYNTHETIC_CHUNK = 1u << 20;
+constexpr int REPETITIONS = 15;
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Bytes of no particular pattern, then the trailer for exactly them.
+fs::path write_synthetic_installer() {
+  const fs::path path = fs::temp_directory_path() / "korvi-self-check-bench.exe";
+  File out(std::fopen(path.c_str(), "wb"));
+  if (!out) return {};
+  const korvi::Crc16Table table = korvi::build_crc16_table();
+  std::vector<unsigned char> chunk(SYNTHETIC_CHUNK);
+  std::uint32_t seed = 1;
+  std::uint16_t crc = 0;
+  for (std::size_t done = 0; done < SYNTHETIC_BYTES; done += chunk.size()) {
+    for (unsigned char& byte : chunk) {
+      seed = seed * 1664525u + 1013904223u;
+      byte = static_cast<unsigned char>(seed >> 24);
+    }
+    crc = korvi::update_crc16(table, crc, chunk.data(), chunk.size());
+    std::fwrite(chunk.data(), 1, chunk.size(), out.get());
+  }
+  const korvpack::Trailer trailer = korvpack::make_trailer(crc, static_cast<std::uint32_t>(SYNTHETIC_BYTES));
+  std::fwrite(trailer.data(), 1, trailer.size(), out.get());
+  return path;
+}
+
+fs::path installer_file() {
+  if (const char* given = std::getenv("KORVI_CHECK_INSTALLER")) return fs::absolute(given);
+  std::fprintf(stderr, "self_check_bench: KORVI_CHECK_INSTALLER not set; writing a synthetic file\n");
+  return write_synthetic_installer();
+}
+
+// The program name as the platform hands it: the host root is drive Z.
+std::string program_name(const fs::path& host) { return "Z:" + host.string(); }
+
+std::int64_t file_bytes(const fs::path& path) {
+  std::error_code error;
+  const auto size = fs::file_size(path, error);
+  return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+void plain_read(benchmark::State& state, const fs::path* path) {
+  std::vector<unsigned char> block(PLAIN_READ_BLOCK);
+  std::size_t total = 0;
+  for (auto _ : state) {
+    File in(std::fopen(path->c_str(), "rb"));
+    if (!in) {
+      state.SkipWithError("cannot open the installer file");
+      break;
+    }
+    while (const std::size_t got = std::fread(block.data(), 1, block.size(), in.get())) total += got;
+    benchmark::DoNotOptimize(block.data());
+  }
+  benchmark::DoNotOptimize(total);
+  state.SetBytesProcessed(state.iterations() * file_bytes(*path));
+}
+
+void self_check(benchmark::State& state, const fs::path* path) {
+  const std::string name = program_name(*path);
+  char targetPath[korvi::TARGET_PATH_SIZE] = {};
+  for (auto _ : state) {
+    if (korvi::check_installer_file(name.c_str(), targetPath) != korvi::CheckResult::Ok) {
+      state.SkipWithError("the installer file does not pass its check");
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * file_bytes(*path));
+}
+
+// Prints the runs as usual and keeps each benchmark's median time.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
+        medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+  }
+
+  void print_ratio(std::int64_t bytes) const {
+    const auto read = medians_.find("plain_read");
+    const auto check = medians_.find("self_check");
+    if (read == medians_.end() || check == medians_.end()) return;
+    std::printf("\nself-check of %lld bytes (medians of %d alternating runs)\n",
+                static_cast<long long>(bytes), REPETITIONS);
+    std::printf("%-22s %12s %12s %8s\n", "figure", "korvinst ms", "plain ms", "ratio");
+    std::printf("%-22s %12.1f %12.1f %8.3f\n", "self-check / read", check->second, read->second,
+                check->second / read->second);
+  }
+
+ private:
+  std::map<std::string, double> medians_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Alternation is the point of this benchmark: on unless the caller says otherwise.
+  std::vector<char*> args(argv, argv + argc);
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, interleave.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+
+  const fs::path path = installer_file();
+  if (path.empty() || file_bytes(path) == 0) {
+    std::fprintf(stderr, "self_check_bench: no installer file to read\n");
+    return 1;
+  }
+  std::printf("installer file %s, %lld bytes\n", path.c_str(), static_cast<long long>(file_bytes(path)));
+  using Measured = void (*)(benchmark::State&, const fs::path*);
+  const std::pair<const char*, Measured> measured[] = {{"plain_read", plain_read}, {"self_check", self_check}};
+  for (const auto& [name, function] : measured) {
+    benchmark::RegisterBenchmark(name, function, &path)
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(REPETITIONS)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime();
+  }
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.print_ratio(file_bytes(path));
+  benchmark::Shutdown();
+  return 0;
+}
