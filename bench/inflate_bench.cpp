@@ -1,6 +1,7 @@
 // The decoder against zlib's inflate on the same raw streams, in one run:
 // both throughputs (bytes of output per second) and their ratio, per kind
-// of data. The corpus is the folder that scripts/bench-corpus builds
+// of data. "zlib" hands its output on in 32768-byte pieces, as the decoder
+// does; "zlib-flat" inflates each stream into one buffer in one call. The corpus is the folder that scripts/bench-corpus builds
 // (KORVI_INFLATE_CORPUS, else corpus/inflate beside this program); without
 // it a small one is made from files of /usr/bin and /usr/share.
 #include <benchmark/benchmark.h>
@@ -213,7 +214,45 @@ void bench_korvi(benchmark::State& state, const Corpus* corpus) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus->outputBytes));
 }
 
+// zlib delivering its output the way the decoder does: inflate into a
+// 32768-byte buffer, hand each full buffer on (copied, as the decoder's
+// output callback copies its window), as an extracting program would.
 void bench_zlib(benchmark::State& state, const Corpus* corpus) {
+  Bytes output(largest_output(*corpus));
+  Bytes chunk(korvi::deflate::WINDOW_SIZE);
+  z_stream stream{};
+  inflateInit2(&stream, -15);
+  bool ok = true;
+  for (auto _ : state) {
+    for (const Entry& entry : corpus->entries) {
+      inflateReset(&stream);
+      stream.next_in = const_cast<unsigned char*>(entry.stream.data());
+      stream.avail_in = static_cast<uInt>(entry.stream.size());
+      std::size_t written = 0;
+      int status = Z_OK;
+      while (status == Z_OK) {
+        stream.next_out = chunk.data();
+        stream.avail_out = static_cast<uInt>(chunk.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        const std::size_t produced = chunk.size() - stream.avail_out;
+        ok &= written + produced <= output.size();
+        if (!ok) {
+          break;
+        }
+        std::memcpy(output.data() + written, chunk.data(), produced);
+        written += produced;
+      }
+      ok &= status == Z_STREAM_END && written == entry.original.size();
+    }
+    benchmark::DoNotOptimize(output.data());
+  }
+  inflateEnd(&stream);
+  check(ok, state, "zlib failed");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus->outputBytes));
+}
+
+// zlib at its fastest: the whole output in one buffer, one call per stream.
+void bench_zlib_flat(benchmark::State& state, const Corpus* corpus) {
   Bytes output(largest_output(*corpus));
   z_stream stream{};
   inflateInit2(&stream, -15);
@@ -250,15 +289,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void print_ratios(const std::vector<Corpus>& corpora) const {
-    std::printf("\n%-12s %14s %14s %8s\n", "data", "korvi MB/s", "zlib MB/s", "ratio");
+    std::printf("\n%-12s %12s %12s %8s %16s %8s\n", "data", "korvi MB/s", "zlib MB/s", "ratio",
+                "zlib flat MB/s", "ratio");
     for (const Corpus& corpus : corpora) {
       const auto korvi = rates_.find("korvi/" + corpus.kind);
       const auto zlib = rates_.find("zlib/" + corpus.kind);
-      if (korvi == rates_.end() || zlib == rates_.end()) {
+      const auto flat = rates_.find("zlib-flat/" + corpus.kind);
+      if (korvi == rates_.end() || zlib == rates_.end() || flat == rates_.end()) {
         continue;
       }
-      std::printf("%-12s %14.1f %14.1f %8.3f\n", corpus.kind.c_str(), korvi->second / 1e6,
-                  zlib->second / 1e6, korvi->second / zlib->second);
+      std::printf("%-12s %12.1f %12.1f %8.3f %16.1f %8.3f\n", corpus.kind.c_str(),
+                  korvi->second / 1e6, zlib->second / 1e6, korvi->second / zlib->second,
+                  flat->second / 1e6, korvi->second / flat->second);
     }
   }
 
@@ -277,6 +319,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("korvi/" + corpus.kind).c_str(), bench_korvi, &corpus)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("zlib/" + corpus.kind).c_str(), bench_zlib, &corpus)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("zlib-flat/" + corpus.kind).c_str(), bench_zlib_flat, &corpus)
         ->Unit(benchmark::kMillisecond);
   }
   RatioReporter reporter;

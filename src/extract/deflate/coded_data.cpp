@@ -14,27 +14,45 @@ namespace {
 constexpr std::uint32_t WINDOW_END = WINDOW_SIZE;
 constexpr std::uint32_t WINDOW_MASK = WINDOW_END - 1;
 
-// One symbol (a literal, or a length and a distance with their extra bits)
-// consumes at most 15 + 5 + 15 + 13 bits and leaves at most 23 in the
-// buffer: 12 bytes of input cover it without any check per byte.
-constexpr std::ptrdiff_t FAST_INPUT_MARGIN = 12;
-// Room for the longest match without reaching the window's end.
-constexpr std::uint32_t FAST_WINDOW_LIMIT = WINDOW_END - MAX_MATCH - 1;
+// One pass of the fast loop (a literal, then a literal or a length and a
+// distance with their extra bits) consumes at most 9 + 15 + 5 + 15 + 13
+// bits and leaves at most 31 in the buffer: 11 bytes; 16 bytes of input
+// cover it without any check per byte.
+constexpr std::ptrdiff_t FAST_INPUT_MARGIN = 16;
+// Room for a literal and the longest match without reaching the window's end.
+constexpr std::uint32_t FAST_WINDOW_LIMIT = WINDOW_END - MAX_MATCH - 2;
 
 enum class Step { Next, EndOfBlock, Invalid, WriteFailed, LeaveFastPath };
 
 // Bits read straight from the input buffer: the fast path runs only while
-// enough bytes of the stream are in the buffer.
+// enough bytes of the stream are in the buffer. A need of at most 16 bits
+// takes at most two bytes, so it is written out as two steps.
 struct BufferBits {
+  static constexpr std::uint32_t MAX_NEED = 16;
+
   std::uint32_t buffer;
   std::uint32_t count;
   const unsigned char* next;
 
   void need(std::uint32_t bits) {
-    while (count < bits) {
-      buffer |= std::uint32_t{*next++} << count;
-      count += 8;
+    if (count < bits) {
+      fetch();
+      if (count < bits) {
+        fetch();
+      }
     }
+  }
+  // At least 16 bits, which covers any primary lookup: one test per
+  // symbol instead of one per need.
+  void top_up() {
+    if (count < MAX_NEED) {
+      fetch();
+      fetch();
+    }
+  }
+  void fetch() {
+    buffer |= std::uint32_t{*next++} << count;
+    count += 8;
   }
   std::uint32_t peek() const { return buffer; }
   void drop(std::uint32_t bits) {
@@ -52,12 +70,10 @@ struct CheckedBits {
   void drop(std::uint32_t bits) { drop_bits(state, bits); }
 };
 
-// Walks from the primary table through the sub-tables to the code's final
+// Walks from an entry of the primary table through the sub-tables to the code's final
 // entry and drops its bits. An invalid entry is returned as it is.
 template <class Bits>
-inline const DecodeEntry* decode_code(Bits& bits, const DecodeEntry* table, std::uint32_t width) {
-  bits.need(width);
-  const DecodeEntry* entry = &table[low_bits(bits.peek(), width)];
+inline const DecodeEntry* finish_code(Bits& bits, const DecodeEntry* entry) {
   while (entry->op > OP_LITERAL) {
     if (entry->op == OP_INVALID) {
       return entry;
@@ -69,6 +85,12 @@ inline const DecodeEntry* decode_code(Bits& bits, const DecodeEntry* table, std:
   }
   bits.drop(entry->bits);
   return entry;
+}
+
+template <class Bits>
+inline const DecodeEntry* decode_code(Bits& bits, const DecodeEntry* table, std::uint32_t width) {
+  bits.need(width);
+  return finish_code(bits, &table[low_bits(bits.peek(), width)]);
 }
 
 template <class Bits>
@@ -121,9 +143,31 @@ Step decode_fast(DecoderState& state, const CodeTables& tables) {
   BufferBits bits{state.bitBuffer, state.bitCount, start};
   unsigned char* const window = state.window.bytes();
   std::uint32_t pos = state.windowPos;
+  // Local copies: the window's byte stores could alias anything reached
+  // through a reference, which would reload these on every symbol.
+  const DecodeEntry* const literals = tables.literals;
+  const std::uint32_t literalBits = tables.literalBits;
+  const DecodeEntry* const distances = tables.distances;
+  const std::uint32_t distanceBits = tables.distanceBits;
   Step step = Step::LeaveFastPath;
   while (end - bits.next >= FAST_INPUT_MARGIN && pos <= FAST_WINDOW_LIMIT) {
-    const DecodeEntry* entry = decode_code(bits, tables.literals, tables.literalBits);
+    bits.top_up();
+    const DecodeEntry* entry = &literals[low_bits(bits.peek(), literalBits)];
+    if (entry->op == OP_LITERAL) {  // most symbols: a literal found by one lookup
+      bits.drop(entry->bits);
+      window[pos++] = static_cast<unsigned char>(entry->value);
+      if (bits.count < literalBits) {
+        continue;
+      }
+      // The bits left still cover a lookup: a second symbol without refill.
+      entry = &literals[low_bits(bits.peek(), literalBits)];
+      if (entry->op == OP_LITERAL) {
+        bits.drop(entry->bits);
+        window[pos++] = static_cast<unsigned char>(entry->value);
+        continue;
+      }
+    }
+    entry = finish_code(bits, entry);
     if (entry->op == OP_LITERAL) {
       window[pos++] = static_cast<unsigned char>(entry->value);
       continue;
@@ -137,7 +181,7 @@ Step decode_fast(DecoderState& state, const CodeTables& tables) {
       break;
     }
     const std::uint32_t length = take_extra(bits, entry);
-    entry = decode_code(bits, tables.distances, tables.distanceBits);
+    entry = decode_code(bits, distances, distanceBits);
     if (entry->op == OP_INVALID) {
       step = Step::Invalid;
       break;
