@@ -1,5 +1,6 @@
 #include "ui/wizard_dialog.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,21 @@ void previous(HWND hwnd) {
   next_for_state(hwnd);
 }
 
+// Once the path step has accepted targetPath, the files and the desktop
+// objects go where its report said: a choice made now reaches field 117
+// only, which is not read again, just as an edit of the field would not be.
+// The browser's text is not validated, and may be cut or lack its backslash.
+void browse() {
+  if (wizardState != WizardState::Installation && wizardState != WizardState::Finished) {
+    browse_target_directory();
+    return;
+  }
+  char accepted[TARGET_PATH_SIZE];
+  std::memcpy(accepted, sharedState->targetPath, sizeof accepted);
+  browse_target_directory();
+  std::memcpy(sharedState->targetPath, accepted, sizeof accepted);
+}
+
 void cancel(HWND hwnd) {
   if (ask_confirmation(hwnd, QUIT_QUESTION) != 0) end_dialog(hwnd, dialogResult);
 }
@@ -260,7 +276,7 @@ MRESULT command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case CANCEL_ID: cancel(hwnd); break;
     case PREVIOUS_ID: previous(hwnd); break;
     case HELP_ID: help(); break;
-    case BROWSE_ID: browse_target_directory(); break;
+    case BROWSE_ID: browse(); break;
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
   return answered();

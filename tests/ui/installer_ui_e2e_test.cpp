@@ -1,5 +1,6 @@
 // The painting and the browser on the real installer: a packed installer
 // file run headless with a script, read back from its transcript.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -101,6 +102,22 @@ TEST_F(InstallerUi, BrowsedDirectoryIsValidatedAndInstalledInto) {
   EXPECT_EQ(accepted(run), Lines{"The program will be installed in [D:\\GAMES\\] "});
   EXPECT_TRUE(fs::exists(root_.drive('D') / "GAMES" / "TOOL.EXE"));
   EXPECT_FALSE(fs::exists(root_.drive('C') / "APPS" / "TOOL" / "TOOL.EXE"));
+}
+
+// A created path leaves Browse on screen; a choice made then shows in the
+// field but the files go where the report said.
+TEST_F(InstallerUi, BrowseAfterTheAcceptedPathKeepsTheTarget) {
+  const InstallerRun run = this->run(TO_TARGET_STEP +
+                                     "type 117 C:\\NEW\npress Next>>\npress Yes\n"
+                                     "press Browse\ndrive D\ndir GAMES\npress OK\n"
+                                     "press Next>>\npress END\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(accepted(run), Lines{"The program will be installed in [C:\\NEW\\] "});
+  EXPECT_EQ(run.texts_of(100, 117).back(), "D:\\GAMES\\");
+  EXPECT_TRUE(fs::exists(root_.drive('C') / "NEW" / "TOOL.EXE"));
+  EXPECT_FALSE(fs::exists(root_.drive('D') / "GAMES" / "TOOL.EXE"));
+  const Lines lines = run.list_lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Installing C:\\NEW\\TOOL.EXE"), lines.end());
 }
 
 TEST_F(InstallerUi, EveryBrowseStartsAtTheBootDriveAgain) {
