@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "korvpack/installer_writer.h"
+#include "korvpack/manifest_file.h"
 #include "support/temp_root.h"
 #include "tui/tmux_session.h"
 
@@ -157,6 +158,50 @@ TEST_F(TerminalInstall, KeysAloneInstallEveryFile) {
   EXPECT_NE(objects.find("WPFolder\t<WP_DESKTOP>"), std::string::npos) << objects;
   EXPECT_NE(objects.find("The tool"), std::string::npos) << objects;
   EXPECT_NE(objects.find("Read me"), std::string::npos) << objects;
+  EXPECT_TRUE(object_store_whole(at("objects.tsv")));
+}
+
+TEST_F(TerminalInstall, TheBundledSampleInstallsWithKeysAlone) {
+  korvpack::PackManifest sample;
+  std::string error;
+  ASSERT_TRUE(korvpack::read_manifest_file(fs::path(KORVI_SOURCE_DIR) / "examples/sample/sample.manifest", sample, error))
+      << error;
+  korvpack::BuildOptions options;
+  options.stubPath = KORVINST_PATH;
+  ASSERT_TRUE(korvpack::build_installer(sample, options, installer_).ok);
+
+  auto tmux = start();
+  ASSERT_TRUE(tmux->wait_for("This will install Tally Counter 1.2 on your PC")) << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for("Zürich")) << "code page 850 in the licence\n" << tmux->screen();
+  tmux->send_keys({"Tab", "Enter"});
+  ASSERT_TRUE(tmux->wait_for("Next step will ask you a path to install to")) << tmux->screen();
+  tmux->send_keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for("C:\\APPS\\TALLY")) << tmux->screen();
+  tmux->send_keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for("Create it ?")) << tmux->screen();
+  tmux->send_keys({"Tab", "Enter"});  // from No to Yes
+  ASSERT_TRUE(tmux->wait_for("The program will be installed in [C:\\APPS\\TALLY\\]")) << tmux->screen();
+  tmux->send_keys({"Enter"});
+  ASSERT_TRUE(tmux->wait_for(DONE_PROMPT)) << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for("Copy of")) << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for(full_bar())) << tmux->screen();
+  tmux->send_keys({"Enter"});
+  expect_terminal_restored(*tmux);
+  EXPECT_NE(tmux->screen().find("EXIT=0"), std::string::npos) << tmux->screen();
+
+  const fs::path target = root_.drive('C') / "APPS" / "TALLY";
+  for (const char* name : {"TALLY.EXE", "TALLY.INF", "README.TXT", "TALLYCLI.CMD", "TALLY.DAT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::is_regular_file(target / name));
+  }
+  EXPECT_EQ(read_host(target / "README.TXT"),
+            read_host(fs::path(KORVI_SOURCE_DIR) / "examples/sample/files/readme.txt"));
+  const std::string objects = read_host(at("objects.tsv"));
+  for (const char* title : {"Tally Counter", "Tally Counter Help", "Read Me", "Tally from the command line"}) {
+    SCOPED_TRACE(title);
+    EXPECT_NE(objects.find(std::string("\t") + title + "\t"), std::string::npos) << objects;
+  }
+  EXPECT_NE(objects.find("WPShadow"), std::string::npos) << objects;
   EXPECT_TRUE(object_store_whole(at("objects.tsv")));
 }
 
