@@ -54,7 +54,7 @@ int spawn_and_wait(const fs::path& program, const fs::path& errorFile) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return status;
 }
 
 }  // namespace
@@ -114,7 +114,9 @@ InstallerRun run_installer_file(const TempRoot& root, const fs::path& installer,
   ScopedEnv transcriptEnv("KORVI_TRANSCRIPT", transcript.string());
   ScopedEnv fail("KORVI_FAIL", settings.fail.empty() ? std::nullopt : std::optional<std::string>(settings.fail));
   InstallerRun run;
-  run.exitCode = spawn_and_wait(installer, errors);
+  const int status = spawn_and_wait(installer, errors);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   run.errors = read_all(errors);
   run.transcript = read_transcript(transcript);
   return run;

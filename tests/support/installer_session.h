@@ -18,6 +18,7 @@ std::vector<TranscriptFields> read_transcript(const std::filesystem::path& file)
 
 struct InstallerRun {
   int exitCode = -1;  // the process's exit status; -1 when it did not exit normally
+  int signal = 0;     // the signal that ended the process; 0 when it exited
   std::string errors; // what it wrote on standard error
   std::vector<TranscriptFields> transcript;
 
