@@ -80,11 +80,11 @@ class TerminalInstall : public ::testing::Test {
 
   // The installer in a tmux window, between two snapshots of the terminal's
   // settings; then the exit status is shown and the window stays.
-  std::unique_ptr<TmuxSession> start(int columns = 100, int rows = 40) {
+  std::unique_ptr<TmuxSession> start(int columns = 100, int rows = 40, const std::string& input = "") {
     const std::string dir = shell_quote(root_.path().string());
     const std::string command =
         "trap true INT; cd " + dir + " && stty -g > stty.before; env LANG=C.UTF-8 KORVI_UI=tui KORVI_ROOT=" + dir +
-        " sh -c 'echo $$ > installer.pid; exec \"$0\"' " + shell_quote(installer_.string()) +
+        " sh -c 'echo $$ > installer.pid; exec \"$0\"' " + shell_quote(installer_.string()) + input +
         "; echo \"EXIT=$?\"; stty -g > stty.after; exec sleep 600";
     return std::make_unique<TmuxSession>(command, columns, rows);
   }
@@ -305,6 +305,39 @@ TEST_F(TerminalInstall, KillAfterInstallingLeavesTerminalAndObjectStoreWhole) {
   EXPECT_NE(tmux->screen().find("EXIT=143"), std::string::npos) << tmux->screen();
   EXPECT_EQ(read_host(at("objects.tsv")), before);
   EXPECT_TRUE(object_store_whole(at("objects.tsv")));
+}
+
+bool process_ends(int pid) {
+  for (int i = 0; i < 100; ++i) {
+    if (::kill(pid, 0) != 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+TEST_F(TerminalInstall, ClosedTerminalEndsTheRunWithTheObjectStoreWhole) {
+  auto tmux = start();
+  ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
+  tmux->send_keys({"M-n", "M-n"});
+  ASSERT_TRUE(tmux->wait_for(PATH_PROMPT)) << tmux->screen();
+  tmux->send_keys({"M-n"});
+  ASSERT_TRUE(tmux->wait_for("Create it ?")) << tmux->screen();
+  tmux->send_keys({"M-y", "M-n"});
+  ASSERT_TRUE(tmux->wait_for(DONE_PROMPT)) << tmux->screen();
+  const int pid = installer_pid();
+  ASSERT_GT(pid, 0);
+  const std::string before = read_host(at("objects.tsv"));
+  tmux.reset();  // the terminal goes away: SIGHUP
+  EXPECT_TRUE(process_ends(pid));
+  EXPECT_EQ(read_host(at("objects.tsv")), before);
+  EXPECT_TRUE(object_store_whole(at("objects.tsv")));
+}
+
+TEST_F(TerminalInstall, InputAtItsEndEndsTheRunInsteadOfSpinning) {
+  auto tmux = start(100, 40, " < /dev/null");
+  ASSERT_TRUE(tmux->wait_for("EXIT=")) << tmux->screen();
+  EXPECT_NE(tmux->screen().find("the terminal's input has ended"), std::string::npos) << tmux->screen();
+  EXPECT_FALSE(fs::exists(root_.drive('C') / "APPS")) << "nothing was installed";
 }
 
 TEST_F(TerminalInstall, TooSmallTerminalAsksToEnlargeAndResizeRepaints) {

@@ -18,6 +18,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr int MEASURABLE_WAIT_MS = 20;
+constexpr int EARLY_RETURNS_FOR_END = 3;
+
 class TuiBackend final : public Backend {
  public:
   explicit TuiBackend(std::unique_ptr<tui::TerminalSession> session)
@@ -35,8 +38,14 @@ class TuiBackend final : public Backend {
       if (auto due = timers_.take_due(now)) return timer_event(*due);
       if (desktop.stack.empty()) return wait_event();
       present(desktop);
-      const tui::Key key = tui::read_key(timers_.wait_ms(Clock::now()));
-      if (key.kind == tui::KeyKind::None) continue;
+      const int wait = timers_.wait_ms(Clock::now());
+      const auto asked = Clock::now();
+      const tui::Key key = tui::read_key(wait);
+      if (key.kind == tui::KeyKind::None) {
+        if (input_gone(wait, Clock::now() - asked)) return end_of_input();
+        continue;
+      }
+      earlyReturns_ = 0;
       const tui::Action action = mapping_.map(key, *desktop.stack.back(), layout_, view_, Clock::now());
       switch (action.kind) {
         case tui::ActionKind::Event: return action.event;
@@ -72,9 +81,27 @@ class TuiBackend final : public Backend {
     if (!session_->active()) return;
     session_->restore();
     if (!rejected_.empty()) std::fprintf(stderr, "%s\n", rejected_.c_str());
+    if (inputEnded_) std::fprintf(stderr, "korvinst: the terminal's input has ended\n");
   }
 
  private:
+  // A read that comes back empty long before its time, again and again, means
+  // that the input has ended (standard input at its end, the terminal gone):
+  // waiting on would only spin, so the run ends as a script's end does.
+  bool input_gone(int waitMs, Clock::duration waited) {
+    const bool early = waitMs < 0 || (waitMs >= MEASURABLE_WAIT_MS && waited < std::chrono::milliseconds(waitMs) / 2);
+    earlyReturns_ = early ? earlyReturns_ + 1 : 0;
+    return earlyReturns_ >= EARLY_RETURNS_FOR_END;
+  }
+
+  InputEvent end_of_input() {
+    inputEnded_ = true;
+    InputEvent event;
+    event.kind = EventKind::EndOfInput;
+    event.origin = "terminal";
+    return event;
+  }
+
   static InputEvent timer_event(const Timer& timer) {
     InputEvent event;
     event.kind = EventKind::Timer;
@@ -98,6 +125,8 @@ class TuiBackend final : public Backend {
   tui::InputMapping mapping_;
   tui::TimerSchedule timers_;
   std::string rejected_;
+  int earlyReturns_ = 0;
+  bool inputEnded_ = false;
 };
 
 }  // namespace
