@@ -5,6 +5,7 @@
 
 #include "desktop/object_identifiers.h"
 #include "desktop/setup_strings.h"
+#include "payload/entry_name.h"
 #include "platform/pmwp.h"
 #include "ui/message_list.h"
 
@@ -50,6 +51,10 @@ DesktopResult create_desktop_objects(InstallManifest& manifest, const char* targ
   // A lastEntry of 255 or below 0 gives no entries; none beyond the manifest's room.
   const std::int32_t count = std::min(manifest.entry_count(), InstallManifest::ENTRY_COUNT);
   for (std::int32_t i = 0; i < count; ++i) {
+    // A file refused for its name was not installed: no object may point at
+    // what that name leads to.
+    const ManifestEntry& entry = manifest.entries[i];
+    if (!entry.name || !is_safe_entry_name(entry.name.get())) continue;
     if (!create_entry_object(manifest, manifest.entries[i], folderId, targetPath)) {
       add_message_line(OBJECT_FAILED);
       return DesktopResult::ObjectFailed;

@@ -8,6 +8,7 @@
 #include "app/input_buffer.h"
 #include "app/shared_state.h"
 #include "extract/deflate/decoder.h"
+#include "payload/entry_name.h"
 #include "platform/crt.h"
 #include "ui/message_list.h"
 
@@ -70,18 +71,6 @@ ProcessDecoder* decoder_for(unsigned char* buffer) {
   return processDecoder.get();
 }
 
-// Names may have inner directory parts; any part ".." would climb out.
-bool has_parent_part(const char* name) {
-  const char* part = name;
-  for (const char* p = name;; ++p) {
-    if (*p == '\\' || *p == '/' || *p == '\0') {
-      if (p - part == 2 && part[0] == '.' && part[1] == '.') return true;
-      if (*p == '\0') return false;
-      part = p + 1;
-    }
-  }
-}
-
 std::string with_path(const char* format, const char* path) {
   std::string text(format);
   const std::size_t at = text.find("%s");
@@ -122,13 +111,6 @@ std::int32_t refuse(ExtractionOutcome& outcome, ExtractionFailure failure, const
 }
 
 }  // namespace
-
-bool is_safe_entry_name(const char* name) {
-  const char first = static_cast<char>(name[0] & ~0x20);  // upper case for letters
-  const bool driveLetter = first >= 'A' && first <= 'Z' && name[1] == ':';
-  const bool rooted = name[0] == '\\' || name[0] == '/';  // the network form starts so too
-  return !driveLetter && !rooted && !has_parent_part(name);
-}
 
 std::int32_t extract_entry(InstallManifest& manifest, std::FILE* installerFile, std::int32_t index,
                            const char* targetPath, ExtractionOutcome* outcome) {

@@ -50,9 +50,6 @@ std::int32_t extract_entry(InstallManifest& manifest, std::FILE* installerFile,
                            std::int32_t index, const char* targetPath,
                            ExtractionOutcome* outcome = nullptr);
 
-// True when `name` stays inside the directory it is written into.
-bool is_safe_entry_name(const char* name);
-
 // Releases the process's decoder; start-up calls it before it releases the
 // compressed-input buffer that the decoder reads into.
 void release_decoder();

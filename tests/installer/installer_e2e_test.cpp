@@ -361,6 +361,10 @@ TEST_F(InstallerEndToEnd, UnsafeNamesAreRefusedAndNothingLeavesTheTarget) {
   EXPECT_TRUE(in_order(run.list_lines(), expected));
   EXPECT_EQ(files_under(root_.path() / "drive_c"), std::vector<std::string>{"APPS/TOOL/GOOD.TXT"});
   EXPECT_TRUE(files_under(root_.path() / "unc").empty());
+  // Objects only for the names that stay inside the target.
+  Lines objectTitles;
+  for (const auto& object : run.lines_of("object")) objectTitles.push_back(object.at(4));
+  EXPECT_EQ(objectTitles, (Lines{"Tool", "SUB\\INNER.TXT", "GOOD.TXT"}));
 }
 
 TEST_F(InstallerEndToEnd, FortyOneFilesInstallForty) {

@@ -1,0 +1,27 @@
+#include "payload/entry_name.h"
+
+namespace korvi {
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool has_parent_part(const char* name) {
+  const char* part = name;
+  for (const char* p = name;; ++p) {
+    if (is_separator(*p) || *p == '\0') {
+      if (p - part == 2 && part[0] == '.' && part[1] == '.') return true;
+      if (*p == '\0') return false;
+      part = p + 1;
+    }
+  }
+}
+
+}  // namespace
+
+bool is_safe_entry_name(const char* name) {
+  const char first = static_cast<char>(name[0] & ~0x20);  // upper case for letters
+  const bool driveLetter = first >= 'A' && first <= 'Z' && name[1] == ':';
+  return !driveLetter && !is_separator(name[0]) && !has_parent_part(name);
+}
+
+}  // namespace korvi
