@@ -39,6 +39,12 @@ void install_handlers() {
   for (int signalNumber : RESTORED_SIGNALS) std::signal(signalNumber, restore_and_reraise);
 }
 
+bool addresses_cursor() {
+  char capability[] = "cup";
+  const char* move = tigetstr(capability);
+  return move != nullptr && move != reinterpret_cast<char*>(-1);
+}
+
 void remove_handlers() {
   for (int signalNumber : RESTORED_SIGNALS) std::signal(signalNumber, SIG_DFL);
 }
@@ -57,6 +63,12 @@ bool TerminalSession::start() {
   // newterm, unlike initscr, answers null instead of ending the process.
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) return false;
+  if (!addresses_cursor()) {
+    // A terminal that cannot place the cursor (TERM=dumb) cannot show a dialog.
+    endwin();
+    delscreen(screen);
+    return false;
+  }
   screen_ = screen;
   set_term(screen);
   set_escdelay(ESCAPE_DELAY_MS);
