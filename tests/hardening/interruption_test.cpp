@@ -1,0 +1,175 @@
+// Interrupted installations, with the real program: killed (SIGKILL, by
+// KORVI_FAIL) in the middle of a file, then run again; killed at every point
+// of the object store's rewrites, after which the store must be whole and
+// hold everything an earlier installation put there.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hardening_fixture.h"
+#include "korvpack/installer_writer.h"
+#include "platform/fault_injection.h"
+#include "platform/object_store.h"
+#include "support/installer_session.h"
+
+namespace korvi_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t TIME_STAMP = 0x40000000;
+constexpr std::size_t BIG_SIZE = 1 << 20;
+
+// Bytes that do not compress, so that the big file takes many windows.
+std::string noise(std::size_t size) {
+  std::string bytes(size, '\0');
+  std::uint32_t state = 12345;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 24);
+  }
+  return bytes;
+}
+
+std::string read_host(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+long mtime_of(const fs::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? static_cast<long>(status.st_mtime) : -1;
+}
+
+class Interruptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    korvpack::PackManifest m;
+    m.title = "Tool";
+    m.intro = "Hi\r\n";
+    m.licence = "Free\r\n";
+    m.defaultDir = "\\TOOL";
+    // Extracted last file first: BIG.DAT, then SMALL.TXT.
+    m.files.push_back(korvpack::file_from_contents("SMALL.TXT", 'T', "Notes", small_, TIME_STAMP));
+    m.files.push_back(korvpack::file_from_contents("BIG.DAT", 'P', "Data", big_, TIME_STAMP));
+    korvpack::BuildOptions options;
+    options.stubPath = KORVINST_PATH;
+    ASSERT_TRUE(korvpack::build_installer(m, options, installer_).ok);
+  }
+
+  InstallerRun install(const std::string& fail = "") {
+    return run_installer_file(machine_.root(), installer_, {install_script(), fail});
+  }
+
+  void expect_installed_whole() const {
+    EXPECT_EQ(read_host(machine_.target() / "BIG.DAT"), big_);
+    EXPECT_EQ(read_host(machine_.target() / "SMALL.TXT"), small_);
+    EXPECT_EQ(mtime_of(machine_.target() / "BIG.DAT"), static_cast<long>(TIME_STAMP));
+    EXPECT_EQ(mtime_of(machine_.target() / "SMALL.TXT"), static_cast<long>(TIME_STAMP));
+  }
+
+  HardeningMachine machine_;
+  fs::path installer_ = machine_.host_file("tool-setup.exe");
+  std::string big_ = noise(BIG_SIZE);
+  std::string small_ = "small notes\r\n";
+};
+
+TEST_F(Interruptions, KilledInTheMiddleOfAFileThenRunAgain) {
+  struct Case {
+    const char* what;
+    std::size_t killAfter;  // bytes written to installed files before the kill
+  } cases[] = {
+      {"at the first byte", 1},
+      {"in the middle of the big file", BIG_SIZE / 3 + 5},
+      {"at the big file's last byte, before it is closed", BIG_SIZE},
+      {"in the middle of the second file", BIG_SIZE + 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine_.clear_installation();
+    const InstallerRun killed = install("kill-after-write:" + std::to_string(c.killAfter));
+    EXPECT_EQ(killed.signal, SIGKILL);
+    // The file in progress holds exactly the bytes written before the kill.
+    const std::string partial = read_host(machine_.target() / (c.killAfter <= BIG_SIZE ? "BIG.DAT" : "SMALL.TXT"));
+    const std::string& whole = c.killAfter <= BIG_SIZE ? big_ : small_;
+    const std::size_t expected = c.killAfter <= BIG_SIZE ? c.killAfter : c.killAfter - BIG_SIZE;
+    EXPECT_EQ(partial, whole.substr(0, expected));
+
+    const InstallerRun again = install();
+    EXPECT_EQ(again.signal, 0);
+    EXPECT_EQ(again.exitCode, 0) << again.errors;
+    EXPECT_EQ(last_prompt(again), CLEAN_PROMPT);
+    expect_installed_whole();
+    EXPECT_TRUE(machine_.written_outside_target().empty());
+  }
+}
+
+// The store's lines, each of which must read back as an object.
+struct StoreState {
+  std::string text;
+  std::vector<object_store::StoredObject> objects;
+  std::size_t unreadLines = 0;
+};
+
+StoreState store_state() {
+  StoreState state;
+  state.text = read_host(object_store::store_path());
+  if (auto contents = object_store::load_store()) {
+    state.objects = contents->objects;
+    state.unreadLines = contents->unreadLines.size();
+  }
+  return state;
+}
+
+bool holds(const StoreState& state, const object_store::StoredObject& object) {
+  for (const auto& o : state.objects) {
+    if (o.handle == object.handle && o.objectId == object.objectId && o.setup == object.setup) return true;
+  }
+  return false;
+}
+
+TEST_F(Interruptions, StoreIsWholeAfterAKillAtEveryPointOfItsRewrites) {
+  ASSERT_EQ(install().exitCode, 0);
+  const StoreState first = store_state();
+  ASSERT_EQ(first.objects.size(), 3u);  // the folder and the two files' objects
+
+  // A second installation rewrites the store three times: the folder, then
+  // one object per file.
+  constexpr int REWRITES = 3;
+  std::vector<StoreState> killedAt(1, first);  // killedAt[P]: the store after a kill at point P
+  for (int point = 1; point <= REWRITES * fault_injection::STORE_KILL_POINTS; ++point) {
+    SCOPED_TRACE("killed at store point " + std::to_string(point));
+    korvpack::write_host_file(object_store::store_path(), first.text);
+    const InstallerRun killed = install("kill-in-store:" + std::to_string(point));
+    EXPECT_EQ(killed.signal, SIGKILL);
+    const StoreState state = store_state();
+    EXPECT_EQ(state.unreadLines, 0u) << state.text;
+    for (const auto& object : first.objects) EXPECT_TRUE(holds(state, object)) << object.objectId;
+    // Until its rename a rewrite leaves the store as the one before left it.
+    const int rewrite = (point - 1) / fault_injection::STORE_KILL_POINTS;
+    if (point % fault_injection::STORE_KILL_POINTS != 0) {
+      EXPECT_EQ(state.text, killedAt[static_cast<std::size_t>(rewrite * fault_injection::STORE_KILL_POINTS)].text);
+    } else {
+      EXPECT_EQ(state.objects.size(), first.objects.size() + static_cast<std::size_t>(rewrite));
+    }
+    killedAt.push_back(state);
+  }
+
+  // After the last kill a new run finishes cleanly beside what is there.
+  const InstallerRun again = install();
+  EXPECT_EQ(again.exitCode, 0) << again.errors;
+  EXPECT_EQ(store_state().unreadLines, 0u);
+  expect_installed_whole();
+}
+
+}  // namespace
+}  // namespace korvi_test
