@@ -67,6 +67,20 @@ Bytes repetitive_data(std::size_t size, std::mt19937& random) {
   return data;
 }
 
+// Text, noise and runs in turn: zlib switches between coded and stored
+// blocks inside one stream.
+Bytes mixed_data(std::size_t size, std::mt19937& random) {
+  Bytes data;
+  while (data.size() < size) {
+    const std::size_t piece = 1000 + random() % 20000;
+    Bytes (*const makers[])(std::size_t, std::mt19937&) = {text_data, random_data, repetitive_data};
+    const Bytes part = makers[random() % 3](piece, random);
+    data.insert(data.end(), part.begin(), part.end());
+  }
+  data.resize(size);
+  return data;
+}
+
 struct DataKind {
   const char* name;
   Bytes (*make)(std::size_t, std::mt19937&);
@@ -75,7 +89,8 @@ struct DataKind {
 constexpr DataKind KINDS[] = {{"text", text_data},
                               {"binary", binary_data},
                               {"random", random_data},
-                              {"repetitive", repetitive_data}};
+                              {"repetitive", repetitive_data},
+                              {"mixed", mixed_data}};
 
 struct Strategy {
   const char* name;

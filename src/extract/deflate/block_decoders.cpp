@@ -67,6 +67,7 @@ std::uint32_t copy_stored_run(DecoderState& state, std::uint32_t wanted) {
   for (std::uint32_t i = 0; i < run; ++i) {
     out[i] = in[i];
   }
+  state.bitBuffer = 0;  // no bits are held; any byte looked at ahead is taken now
   state.inputNext += run;
   state.inputLeft -= static_cast<std::int32_t>(run);
   state.packedLeft -= static_cast<std::int32_t>(run);

@@ -28,7 +28,7 @@ enum class Step { Next, EndOfBlock, Invalid, WriteFailed, LeaveFastPath };
 // enough bytes of the stream are in the buffer. A need of at most 16 bits
 // takes at most two bytes, so it is written out as two steps.
 struct BufferBits {
-  static constexpr std::uint32_t MAX_NEED = 16;
+  static constexpr std::uint32_t TOP_UP_LIMIT = 31;
 
   std::uint32_t buffer;
   std::uint32_t count;
@@ -42,13 +42,17 @@ struct BufferBits {
       }
     }
   }
-  // At least 16 bits, which covers any primary lookup: one test per
-  // symbol instead of one per need.
+  // At least 24 bits, enough for two primary lookups, without a test:
+  // the next bytes are placed behind the held bits and as many whole bytes
+  // as fit are counted as fetched. Bits of a byte not yet counted sit in
+  // the buffer as exactly the bits its later fetch will bring.
   void top_up() {
-    if (count < MAX_NEED) {
-      fetch();
-      fetch();
-    }
+    const std::uint32_t ahead = std::uint32_t{next[0]} | std::uint32_t{next[1]} << 8 |
+                                std::uint32_t{next[2]} << 16 | std::uint32_t{next[3]} << 24;
+    buffer |= ahead << count;
+    const std::uint32_t bytes = (TOP_UP_LIMIT - count) / 8;
+    next += bytes;
+    count += bytes * 8;
   }
   void fetch() {
     buffer |= std::uint32_t{*next++} << count;
@@ -156,9 +160,6 @@ Step decode_fast(DecoderState& state, const CodeTables& tables) {
     if (entry->op == OP_LITERAL) {  // most symbols: a literal found by one lookup
       bits.drop(entry->bits);
       window[pos++] = static_cast<unsigned char>(entry->value);
-      if (bits.count < literalBits) {
-        continue;
-      }
       // The bits left still cover a lookup: a second symbol without refill.
       entry = &literals[low_bits(bits.peek(), literalBits)];
       if (entry->op == OP_LITERAL) {

@@ -50,7 +50,8 @@ struct DecoderState : DecoderHost {
   std::int32_t inputLeft = 0;
   std::uint32_t windowPos = 0;
   std::uint32_t bitBuffer = 0;  // next bit in bit 0
-  std::uint32_t bitCount = 0;   // never above 23
+  std::uint32_t bitCount = 0;   // at most 31: needs of up to 16 bits stop at 23,
+                                // the fast path's top-up goes to 31
   DecodeTableSet fixedLiteralTable;
   DecodeTableSet fixedDistanceTable;
   std::uint32_t fixedLiteralBits = 0;
