@@ -321,6 +321,37 @@ TEST_F(InstallerEndToEnd, DamagedStreamIsNamedAndExitsWith2) {
   EXPECT_EQ(read_host(drive_c() / "APPS" / "TOOL" / "GOOD.TXT"), "good\r\n");
 }
 
+// Streams at the edges of extraction, and a file of the same name already in
+// the target: every file gets its time stamp and access time 0.
+TEST_F(InstallerEndToEnd, ExtractionEdgesKeepTheirFilesAndTimes) {
+  make_target();
+  std::ofstream(drive_c() / "APPS" / "TOOL" / "OLD.TXT", std::ios::binary) << std::string(5000, 'o');
+  Bytes records = text_records();
+  append_file(records, "OLD.TXT", "new");
+  append_file(records, "EMPTY.TXT", Bytes{0x03, 0x00});  // one final fixed block holding only its end
+  append_file(records, "NOTHING.BIN", Bytes{});         // no compressed bytes: a block of type 3
+  const InstallerRun run = this->run(compose(records), INSTALL_SCRIPT);
+
+  EXPECT_EQ(run.exitCode, 2) << run.errors;
+  EXPECT_TRUE(in_order(run.list_lines(),
+                       join({installing("NOTHING.BIN", 0), installing("EMPTY.TXT", 0), installing("OLD.TXT", 3),
+                             {"Incomplete: " + TARGET + "NOTHING.BIN (its packed data is damaged, decoder result 2)"}})));
+  const struct {
+    const char* name;
+    std::string contents;
+  } files[] = {{"OLD.TXT", "new"}, {"EMPTY.TXT", ""}, {"NOTHING.BIN", ""}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const fs::path path = drive_c() / "APPS" / "TOOL" / f.name;
+    // Before the file is read, which would move its access time.
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtime, 0x40000000);
+    EXPECT_EQ(status.st_atime, 0);
+    EXPECT_EQ(read_host(path), f.contents);
+  }
+}
+
 TEST_F(InstallerEndToEnd, FullDiskIsNamedAndExitsWith2) {
   make_target();
   const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)), INSTALL_SCRIPT, "write:1000");
