@@ -307,6 +307,22 @@ TEST_F(TerminalInstall, KillAfterInstallingLeavesTerminalAndObjectStoreWhole) {
   EXPECT_TRUE(object_store_whole(at("objects.tsv")));
 }
 
+TEST_F(TerminalInstall, CorruptFileMessageBoxShowsItsWholeTextAndGoesOn) {
+  {
+    std::fstream file(installer_, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(5000);
+    file.put('\x5A').put('\x5A');
+  }
+  auto tmux = start();
+  ASSERT_TRUE(tmux->wait_for("This program file is corrupt")) << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for("stop operations")) << "the wrapped end of the text\n" << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for("►   OK   ◄")) << tmux->screen();
+  tmux->send_keys({"Tab", "Enter"});  // Cancel: go on despite the damage
+  ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
+  tmux->send_keys({"C-c"});
+  expect_terminal_restored(*tmux);
+}
+
 bool process_ends(int pid) {
   for (int i = 0; i < 100; ++i) {
     if (::kill(pid, 0) != 0) return true;

@@ -95,6 +95,16 @@ bool has_dialog_border(const Dialog& dialog) {
 
 // ---- Controls --------------------------------------------------------------
 
+// A message box's text wraps when the box is as wide as the screen; the free
+// rows above it (below the title bar) take the lines that would be lost.
+CellRect message_rows(const Control& control, const CellRect& rect) {
+  constexpr int FIRST_FREE_ROW = 1;  // below the title bar
+  const auto lines = static_lines(decode_cp850(control.text), rect.width, true);
+  const int extra = std::min(static_cast<int>(lines.size()) - rect.height, rect.row - FIRST_FREE_ROW);
+  if (extra <= 0) return rect;
+  return {rect.column, rect.row - extra, rect.width, rect.height + extra};
+}
+
 void draw_static_text(CellCanvas& canvas, const Control& control, const CellRect& rect) {
   const bool wordBreak = (control.style & DT_WORDBREAK) != 0;
   auto lines = static_lines(decode_cp850(control.text), rect.width, wordBreak || rect.height > 1);
@@ -323,7 +333,8 @@ void draw_control(CellCanvas& canvas, const Dialog& dialog, std::size_t index, c
       return;
     case ControlClass::Static:
       if (is_icon(control)) draw_icon_static(canvas, control, rect);
-      else if ((control.style & SS_KIND_MASK) == SS_TEXT) draw_static_text(canvas, control, rect);
+      else if ((control.style & SS_KIND_MASK) == SS_TEXT)
+        draw_static_text(canvas, control, dialog.kind == DialogKind::MessageBox ? message_rows(control, rect) : rect);
       return;
     case ControlClass::PushButton:
       draw_push_button(canvas, control, rect, focused, control.id == dialog.defaultButton);
@@ -350,6 +361,8 @@ void blit(CellCanvas& screen, const CellCanvas& part, int column, int row) {
 // The frame's decorations around the dialog's own cells: a dialog border is
 // a ring outside them; the title bar lies on their top row when no control
 // shows there (the wizard leaves its top pixels to it), else above them.
+// When that does not fit the terminal (a message box as wide as the screen),
+// the ring and then the title bar go on the dialog's own outer cells.
 struct Decorations {
   int left = 0;
   int top = 0;
@@ -358,7 +371,7 @@ struct Decorations {
   bool titleOutside = false;
 };
 
-Decorations decorations_of(const Dialog& dialog) {
+Decorations decorations_of(const Dialog& dialog, int columns, int rows) {
   Decorations d;
   if (has_dialog_border(dialog)) d.left = d.top = d.right = d.bottom = 1;
   if (has_title_bar(dialog)) {
@@ -369,12 +382,22 @@ Decorations decorations_of(const Dialog& dialog) {
     }
     if (d.titleOutside) ++d.top;
   }
+  const CellRect inner = dialog_cells(dialog);
+  auto fits = [&] { return inner.width + d.left + d.right <= columns && inner.height + d.top + d.bottom <= rows; };
+  if (!fits()) {
+    d.left = d.right = d.bottom = 0;
+    d.top = d.titleOutside ? 1 : 0;
+  }
+  if (!fits()) {
+    d.top = 0;
+    d.titleOutside = false;
+  }
   return d;
 }
 
-CellRect decorated_cells(const Dialog& dialog) {
+CellRect decorated_cells(const Dialog& dialog, int columns, int rows) {
   const CellRect inner = dialog_cells(dialog);
-  const Decorations d = decorations_of(dialog);
+  const Decorations d = decorations_of(dialog, columns, rows);
   return {0, 0, inner.width + d.left + d.right, inner.height + d.top + d.bottom};
 }
 
@@ -396,10 +419,9 @@ std::vector<std::size_t> drawing_order(const Dialog& dialog) {
 }
 
 // Composes the dialog with its decorations; place.rect is where it stands.
-CellCanvas compose_dialog(const Dialog& dialog, ViewState& view, DialogPlace& place,
+CellCanvas compose_dialog(const Dialog& dialog, const Decorations& d, ViewState& view, DialogPlace& place,
                           std::optional<CellPosition>& caret, bool waiting) {
   const CellRect inner = dialog_cells(dialog);
-  const Decorations d = decorations_of(dialog);
   const Cell blank{U' ', TEXT_COLOUR, DIALOG_COLOUR, ATTR_NONE};
   CellCanvas canvas(inner.width, inner.height, blank);
   for (const DrawOp& op : dialog.drawing) rasterise(op, dialog.frame.cy, canvas);
@@ -418,7 +440,7 @@ CellCanvas compose_dialog(const Dialog& dialog, ViewState& view, DialogPlace& pl
   blit(whole, canvas, d.left, d.top);
   if (has_dialog_border(dialog)) draw_dialog_border(whole, CellRect{0, 0, whole.columns(), whole.rows()});
   if (has_title_bar(dialog)) {
-    const int inset = has_dialog_border(dialog) ? 1 : 0;
+    const int inset = has_dialog_border(dialog) && (d.titleOutside || d.left > 0) ? 1 : 0;
     draw_title_bar(whole, dialog, CellRect{inset, inset, whole.columns() - 2 * inset, 1}, place,
                    place.rect.column, place.rect.row);
   }
@@ -574,7 +596,7 @@ CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, 
   int needColumns = 0, needRows = 0;
   for (const Dialog* dialog : desktop.stack) {
     if (dialog->minimized) continue;
-    const CellRect cells = decorated_cells(*dialog);
+    const CellRect cells = decorated_cells(*dialog, columns, rows);
     needColumns = std::max(needColumns, cells.width);
     needRows = std::max(needRows, cells.height);
   }
@@ -595,8 +617,8 @@ CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, 
       layout.dialogs.push_back(std::move(place));
       continue;
     }
-    const CellRect cells = decorated_cells(dialog);
-    const Decorations d = decorations_of(dialog);
+    const CellRect cells = decorated_cells(dialog, columns, rows);
+    const Decorations d = decorations_of(dialog, columns, rows);
     // At its place on the screen, moved inside the terminal when the terminal
     // became smaller than the place the program chose.
     const int column = std::clamp(cell_column(dialog.frame.x) - d.left, 0, columns - cells.width);
@@ -604,7 +626,7 @@ CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, 
         std::clamp(cell_row(dialog.frame.y + dialog.frame.cy - 1, screenHeight) - d.top, 0, rows - cells.height);
     place.rect = CellRect{column, row, cells.width, cells.height};
     std::optional<CellPosition> caret;
-    const CellCanvas part = compose_dialog(dialog, view, place, caret, waiting);
+    const CellCanvas part = compose_dialog(dialog, d, view, place, caret, waiting);
     blit(screen, part, column, row);
     if (waiting) layout.caret = caret;
     layout.dialogs.push_back(std::move(place));
