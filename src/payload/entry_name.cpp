@@ -19,6 +19,8 @@ bool has_parent_part(const char* name) {
 }  // namespace
 
 bool is_safe_entry_name(const char* name) {
+  // No characters name the target directory itself, not a file in it.
+  if (name[0] == '\0') return false;
   const char first = static_cast<char>(name[0] & ~0x20);  // upper case for letters
   const bool driveLetter = first >= 'A' && first <= 'Z' && name[1] == ':';
   return !driveLetter && !is_separator(name[0]) && !has_parent_part(name);

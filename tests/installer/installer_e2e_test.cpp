@@ -372,6 +372,7 @@ TEST_F(InstallerEndToEnd, UnsafeNamesAreRefusedAndNothingLeavesTheTarget) {
   const std::vector<std::string> unsafe = {"..\\EVIL1.TXT", "C:\\EVIL2.TXT", "\\EVIL3.TXT",
                                            "\\\\SERVER\\SHARE\\EVIL4.TXT", "SUB\\..\\..\\EVIL5.TXT", "/EVIL6.TXT"};
   Bytes records = text_records();
+  append_file(records, "", "nameless");  // the text "!P": a name of no characters
   append_file(records, "GOOD.TXT", "good");
   append_file(records, "SUB\\INNER.TXT", "inner");  // allowed, but SUB is missing
   for (const std::string& name : unsafe) append_file(records, name, "evil");
@@ -390,6 +391,8 @@ TEST_F(InstallerEndToEnd, UnsafeNamesAreRefusedAndNothingLeavesTheTarget) {
   }
   expected.push_back("Not installed: " + TARGET + "SUB\\INNER.TXT (the file could not be created)");
   EXPECT_TRUE(in_order(run.list_lines(), expected));
+  EXPECT_TRUE(in_order(run.list_lines(), {"A file of the package has no name and is not installed",
+                                          "Not installed: a file without name"}));
   EXPECT_EQ(files_under(root_.path() / "drive_c"), std::vector<std::string>{"APPS/TOOL/GOOD.TXT"});
   EXPECT_TRUE(files_under(root_.path() / "unc").empty());
   // Objects only for the names that stay inside the target.
