@@ -1,7 +1,8 @@
-// Interrupted installations, with the real program: killed (SIGKILL, by
-// KORVI_FAIL) in the middle of a file, then run again; killed at every point
-// of the object store's rewrites, after which the store must be whole and
-// hold everything an earlier installation put there.
+// Interrupted installations: killed (SIGKILL, by KORVI_FAIL) in the middle
+// of a file, then run again; killed at every point of the object store's
+// rewrites, after which the store must be whole and hold everything an
+// earlier installation put there. The runs are child processes of the test;
+// one kill goes to the real program.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -17,6 +18,7 @@
 #include "korvpack/installer_writer.h"
 #include "platform/fault_injection.h"
 #include "platform/object_store.h"
+#include "support/in_process_run.h"
 #include "support/installer_session.h"
 
 namespace korvi_test {
@@ -62,12 +64,15 @@ class Interruptions : public ::testing::Test {
     m.files.push_back(korvpack::file_from_contents("SMALL.TXT", 'T', "Notes", small_, TIME_STAMP));
     m.files.push_back(korvpack::file_from_contents("BIG.DAT", 'P', "Data", big_, TIME_STAMP));
     korvpack::BuildOptions options;
-    options.stubPath = KORVINST_PATH;
+    options.stubBytes = "stub";
     ASSERT_TRUE(korvpack::build_installer(m, options, installer_).ok);
+    options.stubBytes.reset();
+    options.stubPath = KORVINST_PATH;
+    ASSERT_TRUE(korvpack::build_installer(m, options, realInstaller_).ok);
   }
 
   InstallerRun install(const std::string& fail = "") {
-    return run_installer_file(machine_.root(), installer_, {install_script(), fail});
+    return run_installer_in_child(machine_.root(), installer_, {install_script(), fail});
   }
 
   void expect_installed_whole() const {
@@ -79,6 +84,7 @@ class Interruptions : public ::testing::Test {
 
   HardeningMachine machine_;
   fs::path installer_ = machine_.host_file("tool-setup.exe");
+  fs::path realInstaller_ = machine_.host_file("real-setup.exe");
   std::string big_ = noise(BIG_SIZE);
   std::string small_ = "small notes\r\n";
 };
@@ -111,6 +117,16 @@ TEST_F(Interruptions, KilledInTheMiddleOfAFileThenRunAgain) {
     expect_installed_whole();
     EXPECT_TRUE(machine_.written_outside_target().empty());
   }
+}
+
+TEST_F(Interruptions, TheRealProgramKilledInAFileIsReplacedByTheNextRun) {
+  const std::string killAfter = "kill-after-write:" + std::to_string(BIG_SIZE / 2);
+  const InstallerRun killed = run_installer_file(machine_.root(), realInstaller_, {install_script(), killAfter});
+  EXPECT_EQ(killed.signal, SIGKILL);
+  EXPECT_EQ(fs::file_size(machine_.target() / "BIG.DAT"), BIG_SIZE / 2);
+  const InstallerRun again = run_installer_file(machine_.root(), realInstaller_, {install_script(), ""});
+  EXPECT_EQ(again.exitCode, 0) << again.errors;
+  expect_installed_whole();
 }
 
 // The store's lines, each of which must read back as an object.

@@ -1,6 +1,7 @@
 #include "support/in_process_run.h"
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +22,8 @@ namespace korvi_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr int EXIT_STATUS_BITS = 0xFF;  // what a waiting parent sees of an exit code
 
 // Standard error goes to `file` while the object lives.
 class StderrToFile {
@@ -94,6 +97,27 @@ InstallerRun run_installer_in_process(const TempRoot& root, const fs::path& inst
   reset_platform();
   result.errors = read_all(errors);
   result.transcript = read_transcript(transcript);
+  return result;
+}
+
+InstallerRun run_installer_in_child(const TempRoot& root, const fs::path& installer,
+                                    const RunSettings& settings) {
+  std::fflush(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    // The child leaves without the test framework's teardown.
+    const InstallerRun run = run_installer_in_process(root, installer, settings);
+    ::_exit(run.exitCode & EXIT_STATUS_BITS);
+  }
+  InstallerRun result;
+  if (child < 0) return result;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+  }
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  result.errors = read_all(root.path() / "run.stderr");
+  result.transcript = read_transcript(root.path() / "run.transcript");
   return result;
 }
 

@@ -20,4 +20,11 @@ namespace korvi_test {
 InstallerRun run_installer_in_process(const TempRoot& root, const std::filesystem::path& installer,
                                       const RunSettings& settings);
 
+// The same run in a child process made by fork, for runs that end the
+// process (KORVI_FAIL's kill faults): the answer's `signal` tells how it
+// ended. Quicker than starting the real program, which checks its whole
+// executable first.
+InstallerRun run_installer_in_child(const TempRoot& root, const std::filesystem::path& installer,
+                                    const RunSettings& settings);
+
 }  // namespace korvi_test
