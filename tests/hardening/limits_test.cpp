@@ -1,0 +1,283 @@
+// Limits at their edges, end to end through the installer run in-process:
+// the longest text targetPath holds, names of 20 and 21 characters (the
+// 32-byte identifiers), output paths of 399 and 400 characters, 40 and 41
+// files, licences of 65535 and 65536 characters, and installer files on
+// both sides of 2 GiB.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hardening_fixture.h"
+#include "korvpack/installer_writer.h"
+#include "korvpack/raw_deflate.h"
+#include "korvpack/records.h"
+#include "payload/layout.h"
+#include "payload/payload_reader.h"
+#include "platform/object_store.h"
+#include "platform/path_view.h"
+#include "support/in_process_run.h"
+
+namespace korvi_test {
+namespace {
+
+namespace fs = std::filesystem;
+namespace layout = korvi::layout;
+using korvpack::Bytes;
+using Lines = std::vector<std::string>;
+
+constexpr std::uint32_t TIME_STAMP = 0x40000000;
+constexpr const char* TOO_LONG_PATH_LINE = "The path is too long, please enter a shorter path (at most 253 characters)";
+const std::string QUIT_SCRIPT = "press Cancel\npress Yes\n";
+
+korvpack::PackManifest product(std::vector<korvpack::PackFile> files = {}) {
+  korvpack::PackManifest m;
+  m.title = "Tool";
+  m.intro = "Hi\r\n";
+  m.licence = "Free\r\n";
+  m.defaultDir = "\\TOOL";
+  m.files = std::move(files);
+  return m;
+}
+
+korvpack::PackFile file(const std::string& name, const std::string& contents = "contents\r\n") {
+  return korvpack::file_from_contents(name, 'T', "Title " + name, contents, TIME_STAMP);
+}
+
+// C:\ and directories of up to 50 letters, `length` characters in all, not
+// ending in a backslash.
+std::string path_of_length(std::size_t length) {
+  constexpr std::size_t LONGEST_NAME = 50;
+  std::string path = "C:";
+  char letter = 'A';
+  while (length - path.size() > LONGEST_NAME + 1) path += "\\" + std::string(LONGEST_NAME, letter++);
+  path += "\\" + std::string(length - path.size() - 1, letter);
+  return path;
+}
+
+// Accepts the licence, types `path`, answers `answer` if the path is
+// missing, installs and ends.
+std::string script_typing(const std::string& path, const std::string& answer = "press Yes\n") {
+  return "press Next>>\npress Next>>\ntype 117 " + path + "\npress Next>>\n" + answer + "press Next>>\npress END\n";
+}
+
+class Limits : public ::testing::Test {
+ protected:
+  InstallerRun install(const korvpack::PackManifest& m, const std::string& script) {
+    const fs::path installer = machine_.host_file("setup.exe");
+    korvpack::BuildOptions options;
+    options.stubBytes = "stub";
+    EXPECT_TRUE(korvpack::build_installer(m, options, installer).ok);
+    return run_installer_in_process(machine_.root(), installer, {script, ""});
+  }
+  InstallerRun install_bytes(const Bytes& bytes, const std::string& script) {
+    const fs::path installer = machine_.host_file("setup.exe");
+    korvpack::write_host_file(installer, bytes);
+    return run_installer_in_process(machine_.root(), installer, {script, ""});
+  }
+  static std::optional<std::string> host_of(const std::string& platformPath) {
+    return path_view::to_host(platformPath);
+  }
+  static bool has_line(const InstallerRun& run, const std::string& line) {
+    const Lines lines = run.list_lines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+
+  HardeningMachine machine_;
+};
+
+TEST_F(Limits, TheLongestTargetPathThatTargetPathHolds) {
+  struct Case {
+    std::string typed;
+    bool accepted;
+  } cases[] = {
+      {path_of_length(253), true},          // with its backslash and the probe: 255
+      {path_of_length(254), false},
+      {path_of_length(253) + "\\", true},   // already ends in its backslash
+      {path_of_length(254) + "\\", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.typed.size()) + " characters typed");
+    machine_.clear_installation();
+    fs::remove_all(*host_of(c.typed.substr(0, c.typed.find('\\', 3))));  // made by the case before
+    const std::string script = c.accepted ? script_typing(c.typed)
+                                          : "press Next>>\npress Next>>\ntype 117 " + c.typed + "\npress Next>>\n" + QUIT_SCRIPT;
+    const InstallerRun run = install(product({file("F.TXT")}), script);
+    const std::string accepted = c.typed.back() == '\\' ? c.typed : c.typed + "\\";
+    const std::optional<std::string> installed = host_of(accepted + "F.TXT");
+    ASSERT_TRUE(installed);
+    EXPECT_EQ(fs::exists(*installed), c.accepted);
+    EXPECT_EQ(has_line(run, TOO_LONG_PATH_LINE), !c.accepted);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(last_prompt(run), c.accepted ? CLEAN_PROMPT : "Enter or select the path to install to:");
+  }
+}
+
+TEST_F(Limits, NamesOf20And21CharactersKeepTheirWholeIdentifiers) {
+  const std::string name20 = "ABCDEFGHIJKLMNOP.TXT";
+  const std::string name21 = "ABCDEFGHIJKLMNOPQ.TXT";
+  ASSERT_EQ(name20.size(), 20u);
+  ASSERT_EQ(name21.size(), 21u);
+  const InstallerRun run = install(product({file(name20), file(name21)}), install_script());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  const std::optional<object_store::StoreContents> store = object_store::load_store();
+  ASSERT_TRUE(store);
+  std::vector<std::string> ids;
+  for (const auto& object : store->objects) ids.push_back(object.objectId);
+  for (const char* id : {"<ABCDEFGHIJKLMNOP_TXT_SHORTCUT>", "<ABCDEFGHIJKLMNOPQ_TXT_SHORTCUT>"}) {
+    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+  }
+}
+
+TEST_F(Limits, OutputPathsOf399And400Characters) {
+  const std::string target = path_of_length(253) + "\\";  // the longest target path
+  const std::string name399(399 - target.size(), 'N');
+  const std::string name400(400 - target.size(), 'M');
+  const InstallerRun run = install(product({file(name399, "399"), file(name400, "400")}), script_typing(target));
+
+  EXPECT_EQ(run.exitCode, 2) << run.errors;
+  const std::optional<std::string> installed = host_of(target + name399);
+  ASSERT_TRUE(installed);
+  std::ifstream in(*installed, std::ios::binary);
+  std::string contents;
+  std::getline(in, contents);
+  EXPECT_EQ(contents, "399");
+  EXPECT_TRUE(has_line(run, "Refused the file [" + name400 + "]: its path would be longer than 399 characters"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(*installed).parent_path()), fs::directory_iterator()), 1);
+
+  // The object of the 399-character path names it whole.
+  const std::optional<object_store::StoreContents> store = object_store::load_store();
+  ASSERT_TRUE(store);
+  bool named = false;
+  for (const auto& object : store->objects) named = named || object.setup.find(target + name399 + ";") != std::string::npos;
+  EXPECT_TRUE(named);
+}
+
+Bytes payload_of_files(int count) {
+  Bytes file = korvpack::payload_head();
+  korvpack::append(file, korvpack::make_text_record(layout::TAG_TITLE, "Tool"));
+  korvpack::append(file, korvpack::make_record(layout::TAG_LICENCE, korvpack::text_body("Free\r\n")));
+  korvpack::append(file, korvpack::make_text_record(layout::TAG_DEFAULT_DIR, "\\TOOL"));
+  for (int i = 1; i <= count; ++i) {
+    const std::string name = "F" + std::to_string(i) + ".TXT";
+    korvpack::append(file, korvpack::make_file_name_record(TIME_STAMP, name, 'T', name));
+    const Bytes data = korvpack::compress_raw(name);
+    korvpack::append(file, korvpack::make_record(layout::TAG_FILE_DATA,
+                                                 std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+  }
+  Bytes installer(4, 's');
+  korvpack::append(installer, file);
+  korvpack::append_trailer(installer);
+  return installer;
+}
+
+TEST_F(Limits, FortyFilesInstallAndAFortyFirstIsNamed) {
+  for (const int count : {40, 41}) {
+    SCOPED_TRACE(std::to_string(count) + " files");
+    machine_.clear_installation();
+    const InstallerRun run = install_bytes(payload_of_files(count), install_script());
+    EXPECT_EQ(run.exitCode, count == 40 ? 0 : 2) << run.errors;
+    // The walk meets the payload's last files first: the first one is left out.
+    for (int i = 1; i <= count; ++i) {
+      const bool left_out = count == 41 && i == 1;
+      EXPECT_EQ(fs::exists(machine_.target() / ("F" + std::to_string(i) + ".TXT")), !left_out) << i;
+    }
+    EXPECT_EQ(has_line(run, korvi::TOO_MANY_FILES_TEXT), count == 41);
+  }
+}
+
+// A licence text of `length` characters: lines of 80 bytes with CR LF, the
+// last line "TAIL0123456789Z" followed by as many "Y" as reach `length`.
+std::string licence_of(std::size_t length) {
+  std::string text;
+  const std::string tail = "TAIL0123456789Z";
+  for (int line = 0; text.size() + 80 + tail.size() <= 65535; ++line) {
+    std::string number = std::to_string(line);
+    text += "L" + std::string(4 - number.size(), '0') + number + std::string(73, 'x') + "\r\n";
+  }
+  text += tail;
+  text += std::string(length - text.size(), 'Y');
+  return text;
+}
+
+TEST_F(Limits, LicencesOf65535And65536Characters) {
+  for (const std::size_t length : {std::size_t{65535}, std::size_t{65536}}) {
+    SCOPED_TRACE(std::to_string(length) + " characters");
+    korvpack::PackManifest m = product();
+    m.licence = licence_of(length);  // no line end at its end: korvpack adds the zero byte
+    ASSERT_EQ(korvpack::text_body(m.licence).size(), length + 1);
+    const InstallerRun run = install(m, QUIT_SCRIPT);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const Lines lines = run.list_lines();
+    ASSERT_EQ(lines.size(), 820u);
+    EXPECT_EQ(lines.front(), "L0000" + std::string(73, 'x'));
+    // A text holds at most 65535 characters: the 65536th is cut.
+    EXPECT_EQ(lines.back(), "TAIL0123456789Z");
+  }
+}
+
+// An installer file of `size` bytes, sparse: a hole where the program image
+// would be, then the payload and a trailer without its marker, so that the
+// check answers at once (no 2 GiB read) and the user goes on after the box.
+// Nothing when the file system does not keep holes.
+std::optional<fs::path> sparse_installer(const fs::path& path, std::uint64_t size) {
+  Bytes tail = korvpack::payload_head();
+  korvpack::append(tail, korvpack::make_text_record(layout::TAG_TITLE, "Big"));
+  korvpack::append(tail, korvpack::make_record(layout::TAG_LICENCE, korvpack::text_body("Free\r\n")));
+  korvpack::append(tail, korvpack::make_text_record(layout::TAG_DEFAULT_DIR, "\\BIG"));
+  korvpack::append(tail, korvpack::make_file_name_record(TIME_STAMP, "FAR.TXT", 'T', "Far"));
+  const Bytes data = korvpack::compress_raw("far away\r\n");
+  korvpack::append(tail, korvpack::make_record(layout::TAG_FILE_DATA,
+                                               std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+  korvpack::Trailer trailer = korvpack::make_trailer(0, static_cast<std::uint32_t>(size - layout::TRAILER_SIZE));
+  trailer[0] = 'X';  // no marker
+  tail.insert(tail.end(), trailer.begin(), trailer.end());
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.seekp(static_cast<std::streamoff>(size - tail.size()));
+    out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    if (!out) return std::nullopt;
+  }
+  struct stat status {};
+  constexpr std::uint64_t MOST_BLOCK_BYTES = 16ull << 20;
+  if (::stat(path.c_str(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) != size ||
+      static_cast<std::uint64_t>(status.st_blocks) * 512 > MOST_BLOCK_BYTES) {
+    fs::remove(path);
+    return std::nullopt;
+  }
+  return path;
+}
+
+TEST_F(Limits, InstallerFilesOnBothSidesOf2GiB) {
+  struct Case {
+    std::uint64_t size;
+    int exitCode;
+    bool installed;
+  } cases[] = {
+      {layout::MAX_INSTALLER_SIZE - 1, 0, true},  // the last byte at 2^31 - 1
+      {layout::MAX_INSTALLER_SIZE, 2, false},     // positions no longer fit a signed seek
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes");
+    machine_.clear_installation();
+    const std::optional<fs::path> installer = sparse_installer(machine_.host_file("big-setup.exe"), c.size);
+    if (!installer) GTEST_SKIP() << "the file system of " << machine_.root().path() << " keeps no sparse files";
+    const InstallerRun run =
+        run_installer_in_process(machine_.root(), *installer, {install_script_after_box("Cancel"), ""});
+    fs::remove(*installer);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+    EXPECT_EQ(fs::exists(machine_.target() / "FAR.TXT"), c.installed);
+    EXPECT_EQ(has_line(run, korvi::PAYLOAD_DAMAGED_TEXT), !c.installed);
+  }
+}
+
+}  // namespace
+}  // namespace korvi_test
