@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include "platform/pmgpi.h"
 #include "platform/pmwin.h"
+#include "platform/resources.h"
+#include "platform/window_core.h"
 #include "platform/tui/dialog_view.h"
+#include "platform/tui/terminal_colours.h"
 
 namespace korvi::platform::tui {
 namespace {
@@ -162,6 +166,45 @@ TEST(DialogView, ListBoxShowsItsEndAfterTheProgramScrolledPastIt) {
   EXPECT_EQ(c.row(rect.row + 3).substr(static_cast<std::size_t>(rect.column), 7), "line 19");
   EXPECT_EQ(c.screen.at(rect.column + rect.width - 1, rect.row).glyph, U'▲');
   EXPECT_EQ(c.screen.at(rect.column, rect.row + 4).glyph, U'◄');
+}
+
+// Left half: red above, see-through below; right half: green above, blue below.
+IconResource two_tone_icon() {
+  IconResource icon{};
+  icon.id = 77;
+  for (int y = 0; y < ICON_SIZE; ++y) {
+    for (int x = 0; x < ICON_SIZE; ++x) {
+      const int index = y * ICON_SIZE + x;
+      const bool left = x < ICON_SIZE / 2, upper = y < ICON_SIZE / 2;
+      if (left && !upper) icon.mask[index / 8] |= static_cast<BYTE>(0x80 >> (index % 8));
+      const LONG colour = left ? CLR_RED : upper ? CLR_GREEN : CLR_BLUE;
+      icon.colour[index / 2] |= static_cast<BYTE>(index % 2 == 0 ? colour << 4 : colour);
+    }
+  }
+  return icon;
+}
+
+TEST(DialogView, IconsAreDrawnSmallFromTheirImages) {
+  platform_reset_for_tests();
+  static const IconResource icon = two_tone_icon();
+  register_icon(icon);
+  Dialog dialog = small_dialog();
+  Control picture = control(ControlClass::Static, 100, {160, 48, 16, 16}, "", WS_VISIBLE | SS_ICON);
+  picture.resource = icon.id;
+  dialog.controls.push_back(picture);
+  ViewState view;
+  const Composed c = compose(dialog, view);
+  const CellRect rect = c.layout.dialogs[0].controls[0].rect;
+  ASSERT_EQ(rect.width, 2);
+  const Cell left = c.screen.at(rect.column, rect.row);
+  EXPECT_EQ(left.glyph, U'▀');
+  EXPECT_EQ(left.foreground, CLR_RED);
+  EXPECT_EQ(left.background, DIALOG_COLOUR) << "the see-through half shows the dialog";
+  const Cell right = c.screen.at(rect.column + 1, rect.row);
+  EXPECT_EQ(right.glyph, U'▀');
+  EXPECT_EQ(right.foreground, CLR_GREEN);
+  EXPECT_EQ(right.background, CLR_BLUE);
+  platform_reset_for_tests();
 }
 
 TEST(DialogView, TooSmallATerminalAsksToBeEnlarged) {

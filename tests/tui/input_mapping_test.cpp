@@ -202,6 +202,11 @@ TEST(InputMapping, MouseClicksButtonsFieldsListLinesAndTheWheel) {
   wheel.column = 3, wheel.row = 6;
   f.mapping.map(wheel, f.dialog, f.layout, f.view, Clock::now());
   EXPECT_EQ(f.view.lists[f.dialog.controls[4].hwnd].top, 3u);
+  f.dialog.controls[4].style |= LS_HORZSCROLL;  // the list's last row becomes its scroll bar
+  f.click(40, 11);
+  EXPECT_EQ(f.view.lists[f.dialog.controls[4].hwnd].column, 4u);
+  f.click(2, 11);
+  EXPECT_EQ(f.view.lists[f.dialog.controls[4].hwnd].column, 0u);
   EXPECT_EQ(f.click(58, 0).event.command, SC_MINIMIZE);
   EXPECT_EQ(f.click(20, 12).kind, ActionKind::None) << "a static lets the click through";
 }

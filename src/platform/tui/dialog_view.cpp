@@ -26,6 +26,7 @@ constexpr char32_t ARROW_RIGHT = U'\u25BA';
 constexpr char32_t SCROLL_TRACK = U'\u2591';  // ░
 constexpr char32_t SCROLL_THUMB = U'\u2588';  // █
 constexpr char32_t UPPER_HALF = U'\u2580';    // ▀
+constexpr char32_t LOWER_HALF = U'\u2584';    // ▄
 constexpr char32_t DOUBLE_HORIZONTAL = U'\u2550';
 constexpr char32_t DOUBLE_VERTICAL = U'\u2551';
 constexpr char32_t DOUBLE_TOP_LEFT = U'\u2554';
@@ -121,41 +122,60 @@ void draw_static_text(CellCanvas& canvas, const Control& control, const CellRect
   }
 }
 
+constexpr int BITS_PER_BYTE = 8;
+constexpr int PIXELS_PER_COLOUR_BYTE = 2;
+constexpr BYTE LEFTMOST_BIT = 0x80;
+constexpr int COLOUR_BITS = 4;
+constexpr BYTE LOW_NIBBLE = 0x0F;
+constexpr int ICON_COLOURS = 16;
+constexpr int HALVES_PER_CELL = 2;
+// A block at least this see-through (in quarters) shows what lies behind it.
+constexpr int TRANSPARENT_QUARTERS = 3;
+constexpr int QUARTERS = 4;
+
+// The colour of icon pixel (x, y), rows from the top; none where the mask
+// lets the background through.
+std::optional<LONG> icon_pixel(const IconResource& icon, int x, int y) {
+  const auto index = static_cast<std::size_t>(y * ICON_SIZE + x);
+  if (icon.mask[index / BITS_PER_BYTE] & (LEFTMOST_BIT >> (index % BITS_PER_BYTE))) return std::nullopt;
+  const BYTE pair = icon.colour[index / PIXELS_PER_COLOUR_BYTE];
+  return static_cast<LONG>(index % PIXELS_PER_COLOUR_BYTE == 0 ? pair >> COLOUR_BITS : pair & LOW_NIBBLE);
+}
+
+// The colour most pixels of the block [x0, x1) x [y0, y1) show; none when
+// the block is empty or mostly see-through.
+std::optional<LONG> icon_block_colour(const IconResource& icon, int x0, int x1, int y0, int y1) {
+  const int area = (x1 - x0) * (y1 - y0);
+  if (area <= 0) return std::nullopt;
+  int counts[ICON_COLOURS] = {};
+  int transparent = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      if (auto colour = icon_pixel(icon, x, y)) ++counts[*colour];
+      else ++transparent;
+    }
+  if (transparent * QUARTERS > TRANSPARENT_QUARTERS * area) return std::nullopt;
+  return static_cast<LONG>(std::max_element(std::begin(counts), std::end(counts)) - std::begin(counts));
+}
+
 // The icon in the cells of `rect`, each cell an upper and a lower half
 // (U+2580 with the upper colour in front): the picture drawn small.
 void draw_icon(CellCanvas& canvas, const IconResource& icon, const CellRect& rect) {
-  const int halves = rect.height * 2;
-  auto pixel = [&](int x, int y) -> std::optional<LONG> {
-    const std::size_t bit = static_cast<std::size_t>(y * ICON_SIZE + x);
-    if (icon.mask[bit / 8] & (0x80 >> (bit % 8))) return std::nullopt;
-    const BYTE pair = icon.colour[bit / 2];
-    return static_cast<LONG>(bit % 2 == 0 ? pair >> 4 : pair & 0x0F);
-  };
-  // The colour most pixels of the block show, or none when most are transparent.
-  auto block_colour = [&](int c, int half) -> std::optional<LONG> {
-    const int x0 = c * ICON_SIZE / rect.width, x1 = (c + 1) * ICON_SIZE / rect.width;
-    const int y0 = half * ICON_SIZE / halves, y1 = (half + 1) * ICON_SIZE / halves;
-    int counts[16] = {};
-    int transparent = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        if (auto colour = pixel(x, y)) ++counts[*colour];
-        else ++transparent;
-      }
-    const int best = static_cast<int>(std::max_element(std::begin(counts), std::end(counts)) - std::begin(counts));
-    // A block mostly see-through but with some picture in it keeps the picture.
-    if (transparent > 3 * (x1 - x0) * (y1 - y0) / 4) return std::nullopt;
-    return static_cast<LONG>(best);
+  const int halves = rect.height * HALVES_PER_CELL;
+  auto block = [&](int c, int half) {
+    return icon_block_colour(icon, c * ICON_SIZE / rect.width, (c + 1) * ICON_SIZE / rect.width,
+                             half * ICON_SIZE / halves, (half + 1) * ICON_SIZE / halves);
   };
   for (int r = 0; r < rect.height; ++r) {
     for (int c = 0; c < rect.width; ++c) {
       Cell cell = canvas.at(rect.column + c, rect.row + r);
-      const auto upper = block_colour(c, 2 * r);
-      const auto lower = block_colour(c, 2 * r + 1);
+      const auto upper = block(c, HALVES_PER_CELL * r);
+      const auto lower = block(c, HALVES_PER_CELL * r + 1);
       if (!upper && !lower) continue;
-      cell.glyph = upper ? UPPER_HALF : U' ';
-      if (upper) cell.foreground = *upper;
-      if (lower) cell.background = *lower;
+      // One half see-through: that half keeps the dialog's colour behind it.
+      cell.glyph = upper ? UPPER_HALF : LOWER_HALF;
+      cell.foreground = upper ? *upper : *lower;
+      if (upper && lower) cell.background = *lower;
       cell.attributes = ATTR_NONE;
       canvas.set(rect.column + c, rect.row + r, cell);
     }

@@ -174,6 +174,18 @@ Action scroll_list(const Control& list, ListView& view, int rows, long lines) {
   return none();
 }
 
+// The horizontal scroll bar: its left half scrolls left, its right half right.
+Action scroll_sideways(const Control& list, ListView& view, bool left) {
+  if (left) {
+    view.column = view.column > HORIZONTAL_STEP ? view.column - HORIZONTAL_STEP : 0;
+    return none();
+  }
+  std::size_t longest = 0;
+  for (const auto& item : list.items) longest = std::max(longest, item.size());
+  if (view.column + HORIZONTAL_STEP < longest) view.column += HORIZONTAL_STEP;
+  return none();
+}
+
 Action open_directory(const Control& list, std::size_t line) {
   if (line >= list.items.size()) return refuse();
   Action action = event_action(EventKind::Dir);
@@ -195,15 +207,8 @@ Action list_key(const Key& key, const Dialog& dialog, const Control& list, const
     case KeyKind::PageDown: return select_line(list, current + page, view, rows);
     case KeyKind::Home: return select_line(list, 0, view, rows);
     case KeyKind::End: return select_line(list, list.items.size(), view, rows);
-    case KeyKind::Left:
-      view.column = view.column > HORIZONTAL_STEP ? view.column - HORIZONTAL_STEP : 0;
-      return none();
-    case KeyKind::Right: {
-      std::size_t longest = 0;
-      for (const auto& item : list.items) longest = std::max(longest, item.size());
-      if (view.column + HORIZONTAL_STEP < longest) view.column += HORIZONTAL_STEP;
-      return none();
-    }
+    case KeyKind::Left: return scroll_sideways(list, view, true);
+    case KeyKind::Right: return scroll_sideways(list, view, false);
     case KeyKind::Enter:
       if (is_file_dialog_list(dialog, list, DID_DIRECTORY_LB)) return open_directory(list, current);
       return event_action(EventKind::Enter);
@@ -329,7 +334,7 @@ Action click_list(const Key& key, const Dialog& dialog, const Control& list, con
     const int half = place.rect.row + rows / 2;
     return scroll_list(list, view, rows, key.row < half ? -rows : rows);
   }
-  if (key.row - place.rect.row >= rows) return none();  // the horizontal scroll bar
+  if (key.row - place.rect.row >= rows) return scroll_sideways(list, view, key.column < place.rect.column + place.rect.width / 2);
   const std::size_t line = view.top + static_cast<std::size_t>(key.row - place.rect.row);
   if (line >= list.items.size()) return dialog.focus == place.index ? none() : focus(dialog, place.index);
   const bool doubleClick = last.hwnd == list.hwnd && last.line == line && now - last.when < DOUBLE_CLICK;
