@@ -283,6 +283,10 @@ TEST_F(TerminalInstall, MinimizeRestoreAndCloseThroughTheSystemMenu) {
 TEST_F(TerminalInstall, CtrlCLeavesTheTerminalUsable) {
   auto tmux = start();
   ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
+  // Keys that mean nothing here are not taken for the end of the input.
+  tmux->send_keys({"F1", "F2", "F3", "F4", "F5", "C-a"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(tmux->screen().find("EXIT="), std::string::npos) << tmux->screen();
   tmux->send_keys({"C-c"});
   expect_terminal_restored(*tmux);
   EXPECT_NE(tmux->screen().find("EXIT=130"), std::string::npos) << tmux->screen();

@@ -401,7 +401,7 @@ Action wheel(const Key& key, const Dialog& dialog, const ScreenLayout& layout, V
 Action InputMapping::map(const Key& key, const Dialog& dialog, const ScreenLayout& layout, ViewState& view,
                          Clock::time_point now) {
   if (key.kind == KeyKind::Resize || key.kind == KeyKind::Redraw) return make(ActionKind::Redraw);
-  if (key.kind == KeyKind::None) return none();
+  if (key.kind == KeyKind::None || key.kind == KeyKind::Ignored) return none();
   if (view.popup.kind != PopupKind::None) return popup_key(key, dialog, layout, view);
   if (key.kind == KeyKind::Character && key.alt && key.character == U' ') return open_system_menu(dialog, view);
   if (key.kind == KeyKind::MousePress) return mouse_press(key, dialog, layout, view, lastClick_, now);

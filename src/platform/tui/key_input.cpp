@@ -34,8 +34,8 @@ Key function_key(wint_t code) {
     case KEY_RESIZE: return {KeyKind::Resize};
     case KEY_MOUSE: {
       MEVENT event;
-      if (getmouse(&event) != OK) return {KeyKind::None};
-      Key key;
+      if (getmouse(&event) != OK) return {KeyKind::Ignored};
+      Key key{KeyKind::Ignored};
       key.column = event.x;
       key.row = event.y;
       if (event.bstate & BUTTON4_PRESSED) key.kind = KeyKind::WheelUp;
@@ -43,7 +43,7 @@ Key function_key(wint_t code) {
       else if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) key.kind = KeyKind::MousePress;
       return key;
     }
-    default: return {KeyKind::None};
+    default: return {KeyKind::Ignored};
   }
 }
 
@@ -57,7 +57,7 @@ Key character_key(wint_t code) {
     case REDRAW_CODE: return {KeyKind::Redraw};
     default: break;
   }
-  if (code < FIRST_PRINTABLE) return {KeyKind::None};
+  if (code < FIRST_PRINTABLE) return {KeyKind::Ignored};
   Key key{KeyKind::Character};
   key.character = static_cast<char32_t>(code);
   return key;

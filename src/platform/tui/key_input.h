@@ -5,7 +5,8 @@
 namespace korvi::platform::tui {
 
 enum class KeyKind {
-  None,       // the time limit passed
+  None,       // the time limit passed (nothing was read)
+  Ignored,    // a key or mouse action that means nothing here (F1, a release)
   Character,  // a typed character (`character`), with Alt when `alt`
   Tab,
   BackTab,    // Shift+Tab
