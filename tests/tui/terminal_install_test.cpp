@@ -80,10 +80,12 @@ class TerminalInstall : public ::testing::Test {
 
   // The installer in a tmux window, between two snapshots of the terminal's
   // settings; then the exit status is shown and the window stays.
-  std::unique_ptr<TmuxSession> start(int columns = 100, int rows = 40, const std::string& input = "") {
+  std::unique_ptr<TmuxSession> start(int columns = 100, int rows = 40, const std::string& input = "",
+                                     const std::string& terminal = "") {
     const std::string dir = shell_quote(root_.path().string());
     const std::string command =
-        "trap true INT; cd " + dir + " && stty -g > stty.before; env LANG=C.UTF-8 KORVI_UI=tui KORVI_ROOT=" + dir +
+        "trap true INT; cd " + dir + " && stty -g > stty.before; env LANG=C.UTF-8 KORVI_UI=tui " +
+        (terminal.empty() ? "" : "TERM=" + terminal + " ") + "KORVI_ROOT=" + dir +
         " sh -c 'echo $$ > installer.pid; exec \"$0\"' " + shell_quote(installer_.string()) + input +
         "; echo \"EXIT=$?\"; stty -g > stty.after; exec sleep 600";
     return std::make_unique<TmuxSession>(command, columns, rows);
@@ -325,6 +327,28 @@ TEST_F(TerminalInstall, CorruptFileMessageBoxShowsItsWholeTextAndGoesOn) {
   ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
   tmux->send_keys({"C-c"});
   expect_terminal_restored(*tmux);
+}
+
+TEST_F(TerminalInstall, ColoursWhereTheTerminalHasThemReverseVideoWhereNot) {
+  {
+    auto tmux = start();
+    ASSERT_TRUE(tmux->wait_for(BAR_10)) << tmux->screen();
+    // The bar in green (bright green, or green on eight colours), the title bar on blue.
+    const std::string picture = tmux->screen_with_attributes();
+    EXPECT_TRUE(picture.find("32m") != std::string::npos || picture.find("92m") != std::string::npos) << picture;
+    EXPECT_NE(picture.find("44m"), std::string::npos) << picture;
+    tmux->send_keys({"C-c"});
+    expect_terminal_restored(*tmux);
+  }
+  fs::remove(at("stty.after"));
+  auto mono = start(100, 40, "", "vt100");
+  ASSERT_TRUE(mono->wait_for(LICENCE_PROMPT)) << mono->screen();
+  EXPECT_TRUE(mono->wait_for(BAR_10)) << "the bar's blocks show without colours\n" << mono->screen();
+  const std::string picture = mono->screen_with_attributes();
+  EXPECT_NE(picture.find("7m"), std::string::npos) << "the title bar in reverse video\n" << picture;
+  EXPECT_EQ(picture.find("44m"), std::string::npos) << picture;
+  mono->send_keys({"C-c"});
+  expect_terminal_restored(*mono);
 }
 
 bool process_ends(int pid) {

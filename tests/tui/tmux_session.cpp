@@ -121,6 +121,8 @@ void TmuxSession::type_text(const std::string& text) { tmux({"send-keys", "-l", 
 
 std::string TmuxSession::screen() const { return tmux({"capture-pane", "-p"}); }
 
+std::string TmuxSession::screen_with_attributes() const { return tmux({"capture-pane", "-p", "-e"}); }
+
 bool TmuxSession::wait_for(const std::string& text, std::chrono::milliseconds limit) const {
   const auto end = std::chrono::steady_clock::now() + limit;
   do {

@@ -26,6 +26,8 @@ class TmuxSession {
   void click(int column, int row);
   // The visible screen, one line per row, blanks at the ends dropped by tmux.
   std::string screen() const;
+  // The same with the terminal's attribute and colour sequences (SGR) in it.
+  std::string screen_with_attributes() const;
   // Polls the screen until it holds `text`; false when `limit` passes first.
   bool wait_for(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
   // Polls until the screen no longer holds `text`.
