@@ -189,6 +189,21 @@ TEST(DecoderFailures, EveryFailedAllocationIsReported) {
   }
 }
 
+// A read that brings nothing in the middle of a stream puts fill bytes
+// into it; bytes read after them must not make the stream look whole.
+TEST(DecoderFailures, ReadThatBringsNothingMidStream) {
+  const Bytes data = pattern(100000);
+  for (const Bytes& stream : {stored_stream(data), zlib_deflate(data, 6, 0)}) {
+    DecodeOptions options;
+    options.readChunk = 100;
+    options.emptyRead = 2;
+    const DecodeRun run = decode_all(stream, options);
+    EXPECT_EQ(run.result, static_cast<std::int32_t>(DecodeResult::InvalidData));
+    EXPECT_LT(run.output.size(), data.size());
+    EXPECT_TRUE(std::equal(run.output.begin(), run.output.end(), data.begin()));
+  }
+}
+
 TEST(DecoderFailures, DecodingWithoutWindowGivesNoMemory) {
   Bytes input(INPUT_BUFFER_SIZE);
   const Bytes stream{0x03, 0x00};

@@ -21,7 +21,9 @@ DecoderCallbacks StreamHost::callbacks() { return DecoderCallbacks{read, write, 
 
 std::int32_t StreamHost::read(void* context, unsigned char* buffer, std::int32_t count) {
   auto& host = *static_cast<StreamHost*>(context);
-  ++host.run_.reads;
+  if (host.run_.reads++ == host.options_.emptyRead) {
+    return 0;
+  }
   const std::size_t left = host.stream_.size() - host.position_;
   const std::size_t size =
       std::min({left, static_cast<std::size_t>(count), static_cast<std::size_t>(host.options_.readChunk)});

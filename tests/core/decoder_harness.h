@@ -17,6 +17,7 @@ inline constexpr std::int32_t OUTPUT_LIMIT_HIT = 7777;
 struct DecodeOptions {
   std::int32_t readChunk = INPUT_BUFFER_SIZE;  // at most this many bytes per read
   std::size_t outputLimit = std::size_t{64} << 20;
+  std::int32_t emptyRead = -1;     // index of a read that returns nothing, -1 for none
   std::int32_t failingWrite = -1;  // index of the write that fails, -1 for none
   std::int32_t failureValue = 50;
   DecoderMemory memory = heap_memory();
