@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -56,9 +57,11 @@ std::string run_program(const std::vector<std::string>& args, int* status = null
   return output;
 }
 
+// A socket file of the test's own in the temporary folder, removed at the end.
 std::string unique_socket() {
   static std::atomic<int> counter{0};
-  return "korvi-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const std::string name = "korvi-tmux-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  return (std::filesystem::temp_directory_path() / name).string();
 }
 
 }  // namespace
@@ -80,7 +83,7 @@ bool TmuxSession::available() {
 
 TmuxSession::TmuxSession(const std::string& shellCommand, int columns, int rows) : socket_(unique_socket()) {
   int status = -1;
-  run_program({"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string(columns), "-y",
+  run_program({"tmux", "-S", socket_, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string(columns), "-y",
                std::to_string(rows), "/bin/sh", "-c", shellCommand},
               &status, Output::Discarded);
   if (status != 0) throw std::runtime_error("tmux cannot start a session");
@@ -88,10 +91,14 @@ TmuxSession::TmuxSession(const std::string& shellCommand, int columns, int rows)
   tmux({"set-option", "-g", "remain-on-exit", "on"});
 }
 
-TmuxSession::~TmuxSession() { tmux({"kill-server"}); }
+TmuxSession::~TmuxSession() {
+  tmux({"kill-server"});
+  std::error_code ignored;
+  std::filesystem::remove(socket_, ignored);
+}
 
 std::string TmuxSession::tmux(const std::vector<std::string>& args) const {
-  std::vector<std::string> all = {"tmux", "-L", socket_, "-f", "/dev/null"};
+  std::vector<std::string> all = {"tmux", "-S", socket_, "-f", "/dev/null"};
   all.insert(all.end(), args.begin(), args.end());
   return run_program(all);
 }

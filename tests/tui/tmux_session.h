@@ -1,4 +1,4 @@
-// A terminal for a test: a tmux server of its own (a unique socket, no user
+// A terminal for a test: a tmux server of its own (a socket file of its own, no user
 // configuration) with one detached session of a fixed size that runs a
 // command, keys sent to it, and its screen read as text. Works without a
 // terminal of the test's own (CI, root). The server is killed at the end.
