@@ -240,6 +240,14 @@ TEST(InputMapping, MinimizedDialogComesBackWithEnterOrAClick) {
   EXPECT_EQ(f.key(KeyKind::Character, U'n').kind, ActionKind::None) << "no button works while minimized";
 }
 
+TEST(InputMapping, NothingActsWhileTheTerminalIsTooSmallToShowTheDialog) {
+  Fixture f;
+  f.layout.tooSmall = true;
+  EXPECT_EQ(f.key(KeyKind::Enter).kind, ActionKind::Refuse);
+  EXPECT_EQ(f.key(KeyKind::Character, U'n', true).kind, ActionKind::Refuse);
+  EXPECT_EQ(f.key(KeyKind::Resize).kind, ActionKind::Redraw);
+}
+
 TEST(InputMapping, EscapeOnAMessageBoxNeedsItsCancelButton) {
   Fixture f;
   f.dialog.kind = DialogKind::MessageBox;

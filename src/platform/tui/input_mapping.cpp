@@ -402,6 +402,8 @@ Action InputMapping::map(const Key& key, const Dialog& dialog, const ScreenLayou
                          Clock::time_point now) {
   if (key.kind == KeyKind::Resize || key.kind == KeyKind::Redraw) return make(ActionKind::Redraw);
   if (key.kind == KeyKind::None || key.kind == KeyKind::Ignored) return none();
+  // Nothing acts on a dialog that the person cannot see.
+  if (layout.tooSmall) return refuse();
   if (view.popup.kind != PopupKind::None) return popup_key(key, dialog, layout, view);
   if (key.kind == KeyKind::Character && key.alt && key.character == U' ') return open_system_menu(dialog, view);
   if (key.kind == KeyKind::MousePress) return mouse_press(key, dialog, layout, view, lastClick_, now);
