@@ -278,12 +278,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // With --benchmark_repetitions the median stands for the runs.
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        const auto it = run.counters.find("bytes_per_second");
-        if (it != run.counters.end()) {
-          rates_[run.benchmark_name()] = it->second.value;
-        }
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if (run.error_occurred || (run.run_type != Run::RT_Iteration && !median)) {
+        continue;
+      }
+      const auto it = run.counters.find("bytes_per_second");
+      if (it != run.counters.end()) {
+        rates_[run.run_name.function_name] = it->second.value;
       }
     }
   }
