@@ -27,10 +27,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A memory file system where there is one: the machine is made again after
+// every input that created something.
+fs::path scratch_folder() {
+  const fs::path memory("/dev/shm");
+  std::error_code error;
+  return fs::is_directory(memory, error) && ::access(memory.c_str(), W_OK) == 0 ? memory
+                                                                                 : fs::temp_directory_path();
+}
+
 struct Machine {
   // The machine's folder is the only thing in `folder`: anything else there
   // climbed out of it.
-  fs::path folder = fs::temp_directory_path() / ("korvi-path-fuzz-" + std::to_string(::getpid()));
+  fs::path folder = scratch_folder() / ("korvi-path-fuzz-" + std::to_string(::getpid()));
   fs::path root = folder / "machine";
   std::string rootPrefix = root.string() + "/";
 
