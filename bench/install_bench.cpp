@@ -136,7 +136,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void print_table(const std::vector<Product>& products) const {
-    std::printf("\ninstallation (medians of %d alternating runs; peak memory the largest seen)\n",
+    std::printf("\ninstallation (medians of %d runs, interleaved in random order; peak memory the largest seen)\n",
                 REPETITIONS);
     std::printf("%-10s %12s %12s %8s %14s %14s\n", "payload", "korvinst ms", "unzip ms", "ratio",
                 "korvinst MB", "unzip MB");

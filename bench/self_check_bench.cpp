@@ -88,6 +88,28 @@ void plain_read(benchmark::State& state, const fs::path* path) {
   state.SetBytesProcessed(state.iterations() * file_bytes(*path));
 }
 
+// The check's reads without its CRC: 2048-byte freads through a 256 KiB
+// stream buffer, as check_installer_file reads. What the check costs beyond
+// this is its CRC.
+void check_reads(benchmark::State& state, const fs::path* path) {
+  constexpr std::size_t STREAM_BUFFER = 256 * 1024;
+  std::vector<char> streamBuffer(STREAM_BUFFER);
+  std::vector<unsigned char> block(korvi::CHECK_BUFFER_SIZE);
+  std::size_t total = 0;
+  for (auto _ : state) {
+    File in(std::fopen(path->c_str(), "rb"));
+    if (!in) {
+      state.SkipWithError("cannot open the installer file");
+      break;
+    }
+    std::setvbuf(in.get(), streamBuffer.data(), _IOFBF, streamBuffer.size());
+    while (const std::size_t got = std::fread(block.data(), 1, block.size(), in.get())) total += got;
+    benchmark::DoNotOptimize(block.data());
+  }
+  benchmark::DoNotOptimize(total);
+  state.SetBytesProcessed(state.iterations() * file_bytes(*path));
+}
+
 void self_check(benchmark::State& state, const fs::path* path) {
   const std::string name = program_name(*path);
   char targetPath[korvi::TARGET_PATH_SIZE] = {};
@@ -115,12 +137,17 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void print_ratio(std::int64_t bytes) const {
     const auto read = medians_.find("plain_read");
     const auto check = medians_.find("self_check");
+    const auto blocks = medians_.find("check_reads");
     if (read == medians_.end() || check == medians_.end()) return;
-    std::printf("\nself-check of %lld bytes (medians of %d alternating runs)\n",
+    std::printf("\nself-check of %lld bytes (medians of %d runs, interleaved in random order)\n",
                 static_cast<long long>(bytes), REPETITIONS);
     std::printf("%-22s %12s %12s %8s\n", "figure", "korvinst ms", "plain ms", "ratio");
     std::printf("%-22s %12.1f %12.1f %8.3f\n", "self-check / read", check->second, read->second,
                 check->second / read->second);
+    if (blocks != medians_.end()) {
+      std::printf("%-22s %12.1f %12.1f %8.3f\n", "its reads alone / read", blocks->second, read->second,
+                  blocks->second / read->second);
+    }
   }
 
  private:
@@ -144,7 +171,8 @@ int main(int argc, char** argv) {
   }
   std::printf("installer file %s, %lld bytes\n", path.c_str(), static_cast<long long>(file_bytes(path)));
   using Measured = void (*)(benchmark::State&, const fs::path*);
-  const std::pair<const char*, Measured> measured[] = {{"plain_read", plain_read}, {"self_check", self_check}};
+  const std::pair<const char*, Measured> measured[] = {
+      {"plain_read", plain_read}, {"check_reads", check_reads}, {"self_check", self_check}};
   for (const auto& [name, function] : measured) {
     benchmark::RegisterBenchmark(name, function, &path)
         ->Unit(benchmark::kMillisecond)
