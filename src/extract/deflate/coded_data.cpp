@@ -106,32 +106,68 @@ inline std::uint32_t take_extra(Bits& bits, const DecodeEntry* entry) {
   return value;
 }
 
+// Moves `size` bytes (at most 8) through a register: the same bytes as a
+// byte loop wherever the source is at least `size` bytes behind or ahead.
+template <std::uint32_t size>
+inline void move_piece(unsigned char* out, const unsigned char* in) {
+  unsigned char piece[size];
+  std::memcpy(piece, in, size);
+  std::memcpy(out, piece, size);
+}
+
+// Copies with the source at least 8 bytes behind the destination (or
+// ahead of it), in pieces of 8, 4, 2 and 1 bytes.
+inline void copy_spaced(unsigned char* out, const unsigned char* in, std::uint32_t count) {
+  for (; count >= 8; count -= 8, in += 8, out += 8) {
+    move_piece<8>(out, in);
+  }
+  if ((count & 4) != 0) {
+    move_piece<4>(out, in);
+    in += 4;
+    out += 4;
+  }
+  if ((count & 2) != 0) {
+    move_piece<2>(out, in);
+    in += 2;
+    out += 2;
+  }
+  if ((count & 1) != 0) {
+    *out = *in;
+  }
+}
+
 // Copies `count` bytes inside the window, source and destination both
-// ending at or before the window's end. Byte after byte in increasing
-// order, so that an overlapping source repeats the bytes just written;
-// eight at a time where the source is at least eight bytes behind (or
-// ahead), which gives the same bytes.
+// ending at or before the window's end, with the bytes a byte-by-byte copy
+// in increasing order gives: an overlapping source repeats the bytes just
+// written. Nothing is written past the copy, since the bytes behind it are
+// the oldest history.
 inline void copy_match(unsigned char* window, std::uint32_t to, std::uint32_t from,
                        std::uint32_t count) {
-  constexpr std::uint32_t STEP = 8;
+  constexpr std::uint32_t SPACING = 8;
   unsigned char* out = window + to;
   const unsigned char* in = window + from;
   const std::uint32_t gap = to - from;  // unsigned: huge when the source lies ahead
-  if (gap >= STEP) {
-    while (count >= STEP) {
-      unsigned char chunk[STEP];
-      std::memcpy(chunk, in, STEP);
-      std::memcpy(out, chunk, STEP);
-      in += STEP;
-      out += STEP;
-      count -= STEP;
-    }
-  } else if (gap == 1) {
+  if (gap >= SPACING) {
+    copy_spaced(out, in, count);
+    return;
+  }
+  if (gap == 0) {
+    return;  // distance 32768: every byte is copied onto itself
+  }
+  if (gap == 1) {
     std::memset(out, *in, count);
     return;
   }
-  while (count-- > 0) {
-    *out++ = *in++;
+  // A short distance repeats a pattern of `gap` bytes: once a multiple of
+  // it that is at least 8 bytes is written, the rest can come from that
+  // far back.
+  const std::uint32_t period = gap * ((SPACING + gap - 1) / gap);
+  const std::uint32_t head = std::min(count, period);
+  for (std::uint32_t i = 0; i < head; ++i) {
+    out[i] = in[i];
+  }
+  if (count > head) {
+    copy_spaced(out + head, out + head - period, count - head);
   }
 }
 
