@@ -11,13 +11,11 @@
 #include "platform/pmwin.h"
 #include "ui/confirmation_box.h"
 #include "ui/message_list.h"
+#include "ui/res/control_ids.h"
 
 namespace korvi {
 namespace {
 
-constexpr ULONG TARGET_FIELD_ID = 117;
-constexpr ULONG BROWSE_BUTTON_ID = 118;
-constexpr ULONG PROMPT_LINE_ID = 104;
 
 constexpr char SEPARATOR = '\\';
 constexpr char PROBE = '.';

@@ -11,14 +11,12 @@
 #include "platform/crt.h"
 #include "platform/pmwin.h"
 #include "ui/message_list.h"
+#include "ui/res/control_ids.h"
 #include "ui/wizard_handles.h"
 
 namespace korvi {
 namespace {
 
-constexpr ULONG INTRO_ITEM_ID = 103;
-constexpr ULONG PROMPT_ITEM_ID = 104;
-constexpr ULONG MESSAGE_LIST_ITEM_ID = 101;
 constexpr const char* LICENCE_PROMPT = "Read the license above and press next to accept";
 constexpr LONG PROGRESS_AFTER_INTRO = 10;
 constexpr char END_OF_FILE_MARK = 0x1A;
@@ -139,8 +137,8 @@ class Walk {
   Step read_intro(const Record& record) {
     const std::unique_ptr<char[]> text = read_display_text(file_, record);
     if (!text) return Step::Damaged;
-    WinSetDlgItemText(wizardDialog, INTRO_ITEM_ID, text.get());
-    WinSetDlgItemText(wizardDialog, PROMPT_ITEM_ID, LICENCE_PROMPT);
+    WinSetDlgItemText(wizardDialog, INTRO_LINE_ID, text.get());
+    WinSetDlgItemText(wizardDialog, PROMPT_LINE_ID, LICENCE_PROMPT);
     manifest_.introPos = record.bodyPos;
     manifest_.introSize = record.bodySize;
     sharedState->progress = PROGRESS_AFTER_INTRO;
@@ -151,7 +149,7 @@ class Walk {
     const std::unique_ptr<char[]> text = read_display_text(file_, record);
     if (!text) return Step::Damaged;
     add_message_text(text.get());
-    WinSendDlgItemMsg(wizardDialog, MESSAGE_LIST_ITEM_ID, LM_SETTOPINDEX, MPFROMSHORT(0), MPVOID);
+    WinSendDlgItemMsg(wizardDialog, MESSAGE_LIST_ID, LM_SETTOPINDEX, MPFROMSHORT(0), MPVOID);
     manifest_.licencePos = record.bodyPos;
     manifest_.licenceSize = record.bodySize;
     return Step::Continue;

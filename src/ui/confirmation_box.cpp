@@ -1,21 +1,19 @@
 #include "ui/confirmation_box.h"
 
 #include "platform/pmwin.h"
+#include "ui/res/control_ids.h"
 #include "ui/wizard_handles.h"
 
 namespace korvi {
 namespace {
 
-constexpr ULONG QUESTION_STATIC_ID = 5004;
-constexpr USHORT YES_BUTTON_ID = 6;
-constexpr USHORT NO_BUTTON_ID = 7;
 constexpr ULONG ANSWER_YES = 1;
 constexpr ULONG ANSWER_NO = 0;
 constexpr HMODULE OWN_RESOURCES = 0;
 
 MRESULT show_question(HWND hwnd, MPARAM creationParameter) {
   const auto* question = static_cast<const char*>(PVOIDFROMMP(creationParameter));
-  WinSetDlgItemText(hwnd, QUESTION_STATIC_ID, question != nullptr ? question : "");
+  WinSetDlgItemText(hwnd, QUESTION_TEXT_ID, question != nullptr ? question : "");
   WinSendMsg(hwnd, WM_SETICON, MPFROMLONG(appIcon), MPVOID);
   return MRFROMLONG(0);
 }

@@ -6,12 +6,12 @@
 #include "app/shared_state.h"
 #include "platform/pmstddlg.h"
 #include "platform/pmwin.h"
+#include "ui/res/control_ids.h"
 #include "ui/wizard_handles.h"
 
 namespace korvi {
 namespace {
 
-constexpr ULONG TARGET_FIELD_ID = 117;
 constexpr char TITLE[] = "Please, select Installation path";
 constexpr char INITIAL_NAME[] = "*";
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/pmwin.h"
+#include "ui/res/control_ids.h"
 #include "ui/wizard_handles.h"
 
 namespace korvi {

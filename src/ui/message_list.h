@@ -5,8 +5,6 @@
 
 namespace korvi {
 
-inline constexpr unsigned short MESSAGE_LIST_ID = 101;
-
 // Adds the text as one line, every line feed taken out; at most 255
 // characters (a longer line is cut there).
 void add_message_line(const char* text);

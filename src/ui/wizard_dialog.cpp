@@ -19,6 +19,9 @@
 #include "ui/frame_painting.h"
 #include "ui/message_list.h"
 #include "ui/progress_bar.h"
+#include "ui/res/control_ids.h"
+#include "ui/res/resources.h"
+#include "ui/res/control_ids.h"
 #include "ui/system_menu.h"
 #include "ui/window_placement.h"
 #include "ui/wizard_handles.h"
@@ -29,15 +32,6 @@ WizardState wizardState = WizardState::Licence;
 
 namespace {
 
-// Controls of template 100.
-constexpr ULONG NEXT_ID = 1;
-constexpr ULONG CANCEL_ID = 2;
-constexpr ULONG PROMPT_ID = 104;
-constexpr ULONG PREVIOUS_ID = 105;
-constexpr ULONG HELP_ID = 106;
-constexpr ULONG TARGET_FIELD_ID = 117;
-constexpr ULONG BROWSE_ID = 118;
-constexpr ULONG APP_ICON_RESOURCE = 100;
 
 constexpr USHORT TARGET_FIELD_LIMIT = 256;
 
@@ -84,7 +78,7 @@ void show_control(HWND hwnd, ULONG id, bool show) {
 
 void show_target_controls(HWND hwnd, bool show) {
   show_control(hwnd, TARGET_FIELD_ID, show);
-  show_control(hwnd, BROWSE_ID, show);
+  show_control(hwnd, BROWSE_BUTTON_ID, show);
 }
 
 void end_dialog(HWND hwnd, WizardResult result) {
@@ -117,17 +111,17 @@ std::string default_target_path() {
 
 void next_in_licence(HWND hwnd) {
   add_message_text(ACCEPTED_TEXT);
-  WinSetDlgItemText(hwnd, PROMPT_ID, ACCEPTED_PROMPT);
+  WinSetDlgItemText(hwnd, PROMPT_LINE_ID, ACCEPTED_PROMPT);
   wizardState = WizardState::LicenceAccepted;
 }
 
 void next_in_licence_accepted(HWND hwnd) {
   show_target_controls(hwnd, true);
-  WinSetDlgItemText(hwnd, PROMPT_ID, TARGET_PROMPT);
+  WinSetDlgItemText(hwnd, PROMPT_LINE_ID, TARGET_PROMPT);
   WinSetDlgItemText(hwnd, TARGET_FIELD_ID, default_target_path().c_str());
   sharedState->progress = PROGRESS_TARGET_STEP;
   wizardState = WizardState::TargetDirectory;
-  WinEnableWindow(WinWindowFromID(hwnd, PREVIOUS_ID), TRUE);
+  WinEnableWindow(WinWindowFromID(hwnd, PREVIOUS_BUTTON_ID), TRUE);
 }
 
 void next_in_target_directory(HWND hwnd) {
@@ -172,7 +166,7 @@ std::string failure_line(const ManifestEntry& entry, const ExtractionOutcome& ou
 }
 
 void next_in_installation(HWND hwnd) {
-  show_control(hwnd, PREVIOUS_ID, false);
+  show_control(hwnd, PREVIOUS_BUTTON_ID, false);
   InstallManifest& manifest = *installManifest;
   std::vector<std::string> failures;
   if (manifest.lastEntry != InstallManifest::NO_ENTRY) {
@@ -198,16 +192,16 @@ void next_in_installation(HWND hwnd) {
   sharedState->progress = PROGRESS_DONE;
   wizardState = WizardState::Finished;
 
-  WinSetDlgItemText(hwnd, NEXT_ID, END_LABEL);
+  WinSetDlgItemText(hwnd, NEXT_BUTTON_ID, END_LABEL);
   if (failures.empty() && desktop == DesktopResult::Ok) {
-    WinSetDlgItemText(hwnd, PROMPT_ID, CLEAN_PROMPT);
+    WinSetDlgItemText(hwnd, PROMPT_LINE_ID, CLEAN_PROMPT);
     add_message_text(CLOSING_TEXT);
     return;
   }
   // Something is missing: name it instead of reporting success.
   dialogResult = WizardResult::CompletedWithErrors;
   for (const std::string& line : failures) add_message_line(line.c_str());
-  WinSetDlgItemText(hwnd, PROMPT_ID, ERRORS_PROMPT);
+  WinSetDlgItemText(hwnd, PROMPT_LINE_ID, ERRORS_PROMPT);
   add_message_text(desktop == DesktopResult::FolderFailed ? ERRORS_CLOSING_TEXT : CLOSING_TEXT);
 }
 
@@ -272,11 +266,11 @@ void help() {
 
 MRESULT command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (SHORT1FROMMP(mp1)) {
-    case NEXT_ID: next_for_state(hwnd); break;
-    case CANCEL_ID: cancel(hwnd); break;
-    case PREVIOUS_ID: previous(hwnd); break;
-    case HELP_ID: help(); break;
-    case BROWSE_ID: browse(); break;
+    case NEXT_BUTTON_ID: next_for_state(hwnd); break;
+    case CANCEL_BUTTON_ID: cancel(hwnd); break;
+    case PREVIOUS_BUTTON_ID: previous(hwnd); break;
+    case HELP_BUTTON_ID: help(); break;
+    case BROWSE_BUTTON_ID: browse(); break;
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
   return answered();
@@ -294,16 +288,16 @@ MRESULT initialise(HWND hwnd) {
   read_payload_directory(*manifest, sharedState->installerFile);
   centre_on_screen(hwnd);
   WinStartTimer(anchorBlock, hwnd, PROGRESS_TIMER_ID, PROGRESS_TIMER_PERIOD_MS);
-  appIcon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, APP_ICON_RESOURCE);
+  appIcon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, APP_ICON_ID);
   WinSendMsg(hwnd, WM_SETICON, MPFROMLONG(appIcon), MPVOID);
   trim_system_menu(hwnd);
   query_dialog_placement(hwnd);
   const HWND field = WinWindowFromID(hwnd, TARGET_FIELD_ID);
   WinShowWindow(field, FALSE);
   WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(TARGET_FIELD_LIMIT), MPVOID);
-  show_control(hwnd, BROWSE_ID, false);
+  show_control(hwnd, BROWSE_BUTTON_ID, false);
   compute_frame_metrics();
-  WinEnableWindow(WinWindowFromID(hwnd, PREVIOUS_ID), FALSE);
+  WinEnableWindow(WinWindowFromID(hwnd, PREVIOUS_BUTTON_ID), FALSE);
   return answered();
 }
 
