@@ -6,27 +6,12 @@
 
 #include "platform/backend.h"
 #include "platform/headless/headless_backend.h"
-
-#if __has_include("platform/tui/tui_backend.h")
 #include "platform/tui/tui_backend.h"
-#define KORVI_HAVE_TUI 1
-#else
-#define KORVI_HAVE_TUI 0
-#endif
 
 namespace korvi::platform {
 namespace {
 
 bool on_terminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
-
-// The terminal backend, or null when it is not built or cannot start.
-std::unique_ptr<Backend> terminal_backend() {
-#if KORVI_HAVE_TUI
-  return make_tui_backend();
-#else
-  return nullptr;
-#endif
-}
 
 }  // namespace
 
@@ -38,7 +23,7 @@ std::unique_ptr<Backend> choose_backend() {
     std::fprintf(stderr, "korvinst: KORVI_UI=%s is neither tui nor headless; using headless\n", ui.c_str());
   }
   if (terminal) {
-    if (auto backend = terminal_backend()) return backend;
+    if (auto backend = make_tui_backend()) return backend;  // null when it cannot start
     if (ui == "tui") std::fprintf(stderr, "korvinst: the terminal interface cannot start; using headless\n");
   }
   return make_headless_backend();
