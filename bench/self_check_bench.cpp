@@ -1,7 +1,8 @@
 // The installer file check against a plain sequential read of the same
-// file (64 KiB freads), with the page cache warm for both. The two are run
-// as repetitions in random interleaving, so neither always follows the
-// other; the table at the end gives their medians and the ratio.
+// file (64 KiB freads), with the page cache warm for both, and the check's
+// own 2048-byte reads without its CRC. Their repetitions are interleaved in
+// random order, so none always follows another; the table at the end gives
+// the medians and the ratios to the plain read.
 //
 // The file is KORVI_CHECK_INSTALLER (a host path; bench/run builds one of a
 // few hundred megabytes); without it a synthetic installer file of 64 MiB
