@@ -66,9 +66,12 @@ TEST(Crc16, LongInputsMatchTheBitwiseDefinition) {
     seed = seed * 1103515245u + 12345u;
     b = static_cast<unsigned char>(seed >> 16);
   }
+  std::vector<std::size_t> sizes = {2047, 2048, 2049, 4095, 4096, 4097, bytes.size()};
+  for (std::size_t size = 0; size < 300; ++size) sizes.push_back(size);
+  for (std::size_t size = 300; size < bytes.size(); size += 37) sizes.push_back(size);
   const Crc16Table table = build_crc16_table();
   for (std::uint16_t start : {std::uint16_t{0}, std::uint16_t{0xFFFF}, std::uint16_t{0x8001}}) {
-    for (std::size_t size = 0; size <= bytes.size(); size += (size < 300 ? 1 : 37)) {
+    for (std::size_t size : sizes) {
       SCOPED_TRACE(testing::Message() << "start " << start << ", " << size << " bytes");
       ASSERT_EQ(update_crc16(table, start, bytes.data(), size), bitwise_crc(start, bytes.data(), size));
     }
