@@ -27,8 +27,8 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
 constexpr int BEST_LEVEL = 9;  // installer payloads are packed at the best level
-constexpr std::uintmax_t FALLBACK_FILE_LIMIT = 4u << 20;
-constexpr std::size_t FALLBACK_FILES = 12;
+constexpr std::uintmax_t FALLBACK_FILE_LIMIT = 1u << 20;
+constexpr std::size_t FALLBACK_FILES = 8;
 
 struct Entry {
   Bytes original;
