@@ -4,13 +4,14 @@
 // Cancel, lets the wizard go on) and, for the records, once with a trailer
 // made right for the damage (so that it reaches the reader unannounced).
 // Every run installs with the same script and must end with a code the
-// README documents, say plainly whether it installed everything, and write
-// nothing outside the target. Runs are in-process; a sample runs the real
+// README documents, say plainly whether it installed everything, write
+// nothing outside the target and keep what another product installed. Runs are in-process; a sample runs the real
 // program, which must end normally, not by a signal.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <regex>
 #include <string>
@@ -97,6 +98,7 @@ class DamagedFiles : public ::testing::Test {
                                : answer == Box::Ok ? install_script_after_box("OK")
                                                    : install_script_after_box("Cancel");
     machine_.clear_installation();
+    machine_.plant_bystanders();
     const InstallerRun run = run_installer_in_process(machine_.root(), installer, {script, ""});
     return judge(run, boxShown && answer == Box::Ok);
   }
@@ -106,9 +108,12 @@ class DamagedFiles : public ::testing::Test {
     const auto note = [&](const std::string& problem) { problems += problem + "; "; };
     if (!run.errors.empty()) note("standard error: " + run.errors);
     for (const std::string& path : machine_.written_outside_target()) note("written outside the target: " + path);
+    for (const std::string& lost : machine_.bystanders_lost()) note("another product's lost: " + lost);
     if (stopped) {
       if (run.exitCode != 1) note("exit code " + std::to_string(run.exitCode) + " after OK");
-      if (!fs::is_empty(machine_.target())) note("installed after OK");
+      if (std::distance(fs::directory_iterator(machine_.target()), fs::directory_iterator()) != 1) {
+        note("installed after OK");
+      }
       return problems;
     }
     // A clean end says so, an end with errors says that instead.
@@ -204,6 +209,7 @@ TEST_F(DamagedFiles, TheRealProgramEndsNormallyOnASample) {
     SCOPED_TRACE(c.what);
     korvpack::write_host_file(installer, c.file);
     machine_.clear_installation();
+    machine_.plant_bystanders();
     const InstallerRun run = run_installer_file(machine_.root(), installer, {c.script, ""});
     EXPECT_EQ(run.signal, 0);
     EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 2) << run.exitCode;

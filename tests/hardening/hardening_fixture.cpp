@@ -1,5 +1,7 @@
 #include "hardening_fixture.h"
 
+#include "platform/object_store.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -58,6 +60,34 @@ void HardeningMachine::clear_installation() const {
   fs::remove_all(target());
   fs::create_directories(target());
   fs::remove(root_->path() / "objects.tsv");
+}
+
+namespace {
+
+constexpr const char* BYSTANDER_FILE = "KEEP.ME";
+constexpr const char* BYSTANDER_CONTENTS = "installed by another product";
+const object_store::StoredObject BYSTANDER_OBJECT{
+    2, "WPFolder", "<WP_DESKTOP>", "<OTHER_FOLDER>", "Other", "MINWIN=DESKTOP;OBJECTID=<OTHER_FOLDER>"};
+
+}  // namespace
+
+void HardeningMachine::plant_bystanders() const {
+  root_->write_file(target() / BYSTANDER_FILE, BYSTANDER_CONTENTS);
+  root_->write_file(object_store::store_path(), object_store::format_object(BYSTANDER_OBJECT) + "\n");
+}
+
+std::vector<std::string> HardeningMachine::bystanders_lost() const {
+  std::vector<std::string> lost;
+  std::ifstream in(target() / BYSTANDER_FILE, std::ios::binary);
+  std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (contents != BYSTANDER_CONTENTS) lost.push_back(BYSTANDER_FILE);
+  const std::optional<object_store::StoreContents> store = object_store::load_store();
+  bool kept = false;
+  for (const auto& object : store ? store->objects : std::vector<object_store::StoredObject>{}) {
+    kept = kept || object_store::format_object(object) == object_store::format_object(BYSTANDER_OBJECT);
+  }
+  if (!kept) lost.push_back(BYSTANDER_OBJECT.objectId);
+  return lost;
 }
 
 std::vector<std::string> HardeningMachine::written_outside_target() const {

@@ -40,6 +40,12 @@ class HardeningMachine {
 
   // Empties C:\TARGET and removes the object store, for the next run.
   void clear_installation() const;
+  // Puts what another product installed before: a file in C:\TARGET and a
+  // folder object in the store. bystanders_lost() names what of them a run
+  // removed or changed.
+  void plant_bystanders() const;
+  std::vector<std::string> bystanders_lost() const;
+
   // The paths (relative to the root) written outside C:\TARGET, the object
   // store, the host folder and the run's own files.
   std::vector<std::string> written_outside_target() const;
