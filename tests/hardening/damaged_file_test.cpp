@@ -5,8 +5,9 @@
 // made right for the damage (so that it reaches the reader unannounced).
 // Every run installs with the same script and must end with a code the
 // README documents, say plainly whether it installed everything, write
-// nothing outside the target and keep what another product installed. Runs are in-process; a sample runs the real
-// program, which must end normally, not by a signal.
+// nothing outside the target and keep what another product installed. Runs
+// are in-process; a sample runs the real program, which must end normally,
+// not by a signal.
 #include <gtest/gtest.h>
 
 #include <cstdint>
