@@ -31,6 +31,15 @@ constexpr std::uint32_t STORED_LENGTH_BITS = 16;
 constexpr std::uint32_t STORED_LENGTH_MASK = 0xFFFF;
 constexpr std::uint32_t BYTE_BITS = 8;
 constexpr std::uint32_t FIXED_DISTANCE_CODES = 30;
+constexpr std::uint32_t FIXED_DISTANCE_LENGTH = 5;
+
+// The fixed literal/length code: symbols below `end` (from the previous
+// range's end) have codes of `length` bits.
+struct FixedRange {
+  std::uint32_t end;
+  std::uint32_t length;
+};
+constexpr FixedRange FIXED_LITERAL_LENGTHS[] = {{144, 8}, {256, 9}, {280, 7}, {288, 8}};
 
 // Code-length symbols 16, 17, 18 and their repeat fields.
 constexpr std::uint32_t REPEAT_PREVIOUS = 16;
@@ -168,10 +177,11 @@ std::int32_t decode_stored_block(DecoderState& state) {
 std::int32_t decode_fixed_block(DecoderState& state) {
   if (state.fixedLiteralTable.empty()) {
     auto& lengths = state.fixedLengths;
-    std::fill(lengths.begin(), lengths.begin() + 144, 8);
-    std::fill(lengths.begin() + 144, lengths.begin() + 256, 9);
-    std::fill(lengths.begin() + 256, lengths.begin() + 280, 7);
-    std::fill(lengths.begin() + 280, lengths.end(), 8);
+    std::uint32_t symbol = 0;
+    for (const FixedRange& range : FIXED_LITERAL_LENGTHS) {
+      std::fill(lengths.begin() + symbol, lengths.begin() + range.end, range.length);
+      symbol = range.end;
+    }
     state.fixedLiteralBits = FIXED_LITERAL_BITS;
     const BuildResult literals = build_decode_table(literal_length_code(lengths),
                                                     state.fixedLiteralTable,
@@ -180,7 +190,7 @@ std::int32_t decode_fixed_block(DecoderState& state) {
       release_decode_table(state.fixedLiteralTable);
       return result_of(literals);
     }
-    std::fill(lengths.begin(), lengths.begin() + FIXED_DISTANCE_CODES, 5);
+    std::fill(lengths.begin(), lengths.begin() + FIXED_DISTANCE_CODES, FIXED_DISTANCE_LENGTH);
     state.fixedDistanceBits = FIXED_DISTANCE_BITS;
     const BuildResult distances = build_decode_table(
         distance_code(std::span<const std::uint32_t>(lengths).first(FIXED_DISTANCE_CODES)),

@@ -130,7 +130,7 @@ DecodeEntry entry_for(const CodeDescription& code, std::uint32_t symbol, std::ui
   DecodeEntry entry{};
   entry.bits = static_cast<std::uint8_t>(bits);
   if (symbol < code.simpleCount) {
-    entry.op = symbol < 256 ? OP_LITERAL : OP_END_OF_BLOCK;
+    entry.op = symbol < END_OF_BLOCK_SYMBOL ? OP_LITERAL : OP_END_OF_BLOCK;
     entry.value = static_cast<std::uint16_t>(symbol);
   } else {
     entry.op = code.extras[symbol - code.simpleCount];
@@ -155,7 +155,7 @@ class TablePlacer {
               std::span<const std::uint32_t> symbols, DecodeTableSet& set)
       : code_(code), counts_(counts), shape_(shape), symbols_(symbols), chain_(set) {
     const auto n = code.lengths.size();
-    endOfBlock_ = n > 256 ? code.lengths[256] : MAX_CODE_LENGTH;
+    endOfBlock_ = n > END_OF_BLOCK_SYMBOL ? code.lengths[END_OF_BLOCK_SYMBOL] : MAX_CODE_LENGTH;
   }
 
   // Places every code; false when a table could not be obtained.

@@ -32,7 +32,6 @@
 namespace korvi::deflate {
 
 enum DecodeOp : std::uint8_t {
-  OP_MAX_EXTRA = 13,
   OP_END_OF_BLOCK = 15,
   OP_LITERAL = 16,
   OP_LINK_BASE = 16,  // a link's op is this plus the sub-table's width
@@ -78,6 +77,9 @@ enum class BuildResult : std::int32_t {
 };
 
 inline constexpr std::uint32_t MAX_SYMBOLS = 288;
+// Symbols below it are literal bytes; in a literal/length code it is the
+// end of block.
+inline constexpr std::uint32_t END_OF_BLOCK_SYMBOL = 256;
 inline constexpr std::uint32_t MAX_CODE_LENGTH = 16;
 
 // The code to build: n = lengths.size() code lengths (0..16, 0 = unused),

@@ -9,11 +9,7 @@
 
 namespace korvi::deflate {
 
-inline constexpr std::uint32_t LITERAL_SYMBOLS = 256;  // 0..255 are literal bytes
-inline constexpr std::uint32_t END_OF_BLOCK = 256;
 inline constexpr std::uint32_t LITERAL_LENGTH_SIMPLE = 257;  // literals and end of block
-inline constexpr std::uint32_t LITERAL_LENGTH_SYMBOLS = 288;
-inline constexpr std::uint32_t DISTANCE_SYMBOLS = 32;
 inline constexpr std::uint32_t CODE_LENGTH_SYMBOLS = 19;
 inline constexpr std::uint32_t MAX_MATCH = 258;
 
