@@ -7,7 +7,9 @@
 // table's width, so near the end up to two such bytes are fetched as mere
 // lookahead; a well-formed stream never consumes them. The fill bytes are
 // counted, and a stream that consumes any of their bits has run past its
-// input: consumed_past_input() tells, and the decoder then ends with 1.
+// input: consumed_past_input() tells, and the decoder then ends with 1. It
+// is asked before every window write and after every block, so fill-made
+// bytes never reach the output and a cut stream stops within one window.
 #pragma once
 
 #include <cstdint>
