@@ -39,6 +39,17 @@ bool can_take_focus(const Control& control) {
 
 }  // namespace
 
+void settle_focus(Dialog& dialog) {
+  if (dialog.focus != NO_INDEX && can_take_focus(dialog.controls[dialog.focus])) return;
+  dialog.focus = NO_INDEX;
+  for (std::size_t i = 0; i < dialog.controls.size(); ++i) {
+    if (can_take_focus(dialog.controls[i])) {
+      dialog.focus = i;
+      return;
+    }
+  }
+}
+
 std::unique_ptr<Dialog> create_dialog(const DialogTemplate& dialogTemplate, DialogKind kind,
                                       HWND owner, PFNWP proc) {
   auto dialog = std::make_unique<Dialog>();

@@ -208,6 +208,7 @@ ULONG run_modal(std::unique_ptr<Dialog> owned, void* createParams) {
   if (dialog.kind != DialogKind::MessageBox) {
     HWND focus = dialog.focus == NO_INDEX ? NULLHANDLE : dialog.controls[dialog.focus].hwnd;
     send_to_dialog(dialog, WM_INITDLG, MPFROMLONG(focus), createParams);
+    settle_focus(dialog);
     if (!dialog.dismissed) paint_dialog(dialog);
   }
   wait_for_dismissal(dialog);

@@ -58,6 +58,10 @@ Backend* active_backend();
 std::unique_ptr<Dialog> create_dialog(const DialogTemplate& dialogTemplate, DialogKind kind,
                                       HWND owner, PFNWP proc);
 
+// Moves the focus on to the first visible, enabled tab stop when the control
+// that has it was hidden or disabled (as the initialisation may do).
+void settle_focus(Dialog& dialog);
+
 // A fresh handle for a window, presentation space, pointer or queue (never
 // one of the reserved HWND_* values, never 0).
 LHANDLE new_handle();

@@ -219,8 +219,9 @@ TEST_F(TerminalInstall, BrowseChoosesAnExistingDirectory) {
   tmux->send_keys({"M-b"});
   ASSERT_TRUE(tmux->wait_for("Please, select Installation path")) << tmux->screen();
   ASSERT_TRUE(tmux->wait_for("PROGRAMS")) << tmux->screen();
-  // Tab reaches the drive list, then the directory list; Enter opens the line.
-  tmux->send_keys({"Tab", "Tab", "Home", "Enter"});
+  // The focus starts on the drive list (the file items are hidden); Tab
+  // reaches the directory list; Enter opens the line.
+  tmux->send_keys({"Tab", "Home", "Enter"});
   ASSERT_TRUE(tmux->wait_for("..")) << tmux->screen();
   tmux->send_keys({"M-o"});
   ASSERT_TRUE(tmux->wait_for_gone("Please, select Installation path")) << tmux->screen();
