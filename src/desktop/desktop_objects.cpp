@@ -53,8 +53,7 @@ DesktopResult create_desktop_objects(InstallManifest& manifest, const char* targ
   for (std::int32_t i = 0; i < count; ++i) {
     // A file refused for its name was not installed: no object may point at
     // what that name leads to.
-    const ManifestEntry& entry = manifest.entries[i];
-    if (!entry.name || !is_safe_entry_name(entry.name.get())) continue;
+    if (!is_installable_entry(manifest.entries[i].name.get(), targetPath)) continue;
     if (!create_entry_object(manifest, manifest.entries[i], folderId, targetPath)) {
       add_message_line(OBJECT_FAILED);
       return DesktopResult::ObjectFailed;

@@ -17,12 +17,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "payload/entry_name.h"
 #include "payload/install_manifest.h"
 
 namespace korvi {
 
-// The output path holds at most this many characters.
-inline constexpr std::size_t MAX_OUTPUT_PATH_LENGTH = 399;
 // write_output's answer when fewer bytes were written than asked.
 inline constexpr std::int32_t WRITE_FAILED = 50;
 

@@ -1,5 +1,7 @@
 #include "payload/entry_name.h"
 
+#include <cstring>
+
 namespace korvi {
 namespace {
 
@@ -24,6 +26,11 @@ bool is_safe_entry_name(const char* name) {
   const char first = static_cast<char>(name[0] & ~0x20);  // upper case for letters
   const bool driveLetter = first >= 'A' && first <= 'Z' && name[1] == ':';
   return !driveLetter && !is_separator(name[0]) && !has_parent_part(name);
+}
+
+bool is_installable_entry(const char* name, const char* targetPath) {
+  return name != nullptr && is_safe_entry_name(name) &&
+         std::strlen(targetPath) + std::strlen(name) <= MAX_OUTPUT_PATH_LENGTH;
 }
 
 }  // namespace korvi

@@ -4,8 +4,19 @@
 // network form, or any ".." part), and never an empty one.
 #pragma once
 
+#include <cstddef>
+
 namespace korvi {
 
+// An installed file's path (the target directory and the name) holds at most
+// this many characters.
+inline constexpr std::size_t MAX_OUTPUT_PATH_LENGTH = 399;
+
 bool is_safe_entry_name(const char* name);
+
+// True when the entry has a name that the installer writes into
+// `targetPath`: a safe name whose output path fits. Files refused for their
+// name get no desktop object either.
+bool is_installable_entry(const char* name, const char* targetPath);
 
 }  // namespace korvi

@@ -153,12 +153,17 @@ TEST_F(Limits, OutputPathsOf399And400Characters) {
   EXPECT_TRUE(has_line(run, "Refused the file [" + name400 + "]: its path would be longer than 399 characters"));
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(*installed).parent_path()), fs::directory_iterator()), 1);
 
-  // The object of the 399-character path names it whole.
+  // The object of the 399-character path names it whole; the refused file has none.
   const std::optional<object_store::StoreContents> store = object_store::load_store();
   ASSERT_TRUE(store);
   bool named = false;
-  for (const auto& object : store->objects) named = named || object.setup.find(target + name399 + ";") != std::string::npos;
+  bool refusedNamed = false;
+  for (const auto& object : store->objects) {
+    named = named || object.setup.find(target + name399 + ";") != std::string::npos;
+    refusedNamed = refusedNamed || object.setup.find(name400) != std::string::npos;
+  }
   EXPECT_TRUE(named);
+  EXPECT_FALSE(refusedNamed);
 }
 
 Bytes payload_of_files(int count) {
