@@ -4,13 +4,10 @@
 // earlier installation put there. The runs are child processes of the test;
 // one kill goes to the real program.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,7 @@
 #include "korvpack/installer_writer.h"
 #include "platform/fault_injection.h"
 #include "platform/object_store.h"
+#include "support/host_file.h"
 #include "support/in_process_run.h"
 #include "support/installer_session.h"
 
@@ -38,18 +36,6 @@ std::string noise(std::size_t size) {
     c = static_cast<char>(state >> 24);
   }
   return bytes;
-}
-
-std::string read_host(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-long mtime_of(const fs::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 ? static_cast<long>(status.st_mtime) : -1;
 }
 
 class Interruptions : public ::testing::Test {
@@ -76,10 +62,10 @@ class Interruptions : public ::testing::Test {
   }
 
   void expect_installed_whole() const {
-    EXPECT_EQ(read_host(machine_.target() / "BIG.DAT"), big_);
-    EXPECT_EQ(read_host(machine_.target() / "SMALL.TXT"), small_);
-    EXPECT_EQ(mtime_of(machine_.target() / "BIG.DAT"), static_cast<long>(TIME_STAMP));
-    EXPECT_EQ(mtime_of(machine_.target() / "SMALL.TXT"), static_cast<long>(TIME_STAMP));
+    EXPECT_EQ(read_host_file(machine_.target() / "BIG.DAT"), big_);
+    EXPECT_EQ(read_host_file(machine_.target() / "SMALL.TXT"), small_);
+    EXPECT_EQ(modified_time(machine_.target() / "BIG.DAT"), static_cast<long>(TIME_STAMP));
+    EXPECT_EQ(modified_time(machine_.target() / "SMALL.TXT"), static_cast<long>(TIME_STAMP));
   }
 
   HardeningMachine machine_;
@@ -105,7 +91,7 @@ TEST_F(Interruptions, KilledInTheMiddleOfAFileThenRunAgain) {
     const InstallerRun killed = install("kill-after-write:" + std::to_string(c.killAfter));
     EXPECT_EQ(killed.signal, SIGKILL);
     // The file in progress holds exactly the bytes written before the kill.
-    const std::string partial = read_host(machine_.target() / (c.killAfter <= BIG_SIZE ? "BIG.DAT" : "SMALL.TXT"));
+    const std::string partial = read_host_file(machine_.target() / (c.killAfter <= BIG_SIZE ? "BIG.DAT" : "SMALL.TXT"));
     const std::string& whole = c.killAfter <= BIG_SIZE ? big_ : small_;
     const std::size_t expected = c.killAfter <= BIG_SIZE ? c.killAfter : c.killAfter - BIG_SIZE;
     EXPECT_EQ(partial, whole.substr(0, expected));
@@ -138,7 +124,7 @@ struct StoreState {
 
 StoreState store_state() {
   StoreState state;
-  state.text = read_host(object_store::store_path());
+  state.text = read_host_file(object_store::store_path());
   if (auto contents = object_store::load_store()) {
     state.objects = contents->objects;
     state.unreadLines = contents->unreadLines.size();

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "korvpack/records.h"
 #include "payload/layout.h"
 #include "platform/path_view.h"
+#include "support/host_file.h"
 #include "support/installer_session.h"
 #include "support/temp_root.h"
 
@@ -63,18 +63,6 @@ korvpack::PackManifest manifest_of(const std::vector<Packed>& packed) {
   return m;
 }
 
-std::string read_host(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-long mtime_of(const fs::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 ? static_cast<long>(status.st_mtime) : -1;
-}
-
 // True when `part` occurs in `whole` in this order, not necessarily adjacent.
 template <typename T>
 bool in_order(const std::vector<T>& whole, const std::vector<T>& part) {
@@ -121,7 +109,7 @@ class InstallerEndToEnd : public ::testing::Test {
   // The korvinst program, the head, `records` and a matching trailer: for
   // payloads that korvpack refuses to write.
   fs::path compose(const Bytes& records, const std::string& name = "odd-setup.exe") {
-    const std::string stub = read_host(KORVINST_PATH);
+    const std::string stub = read_host_file(KORVINST_PATH);
     Bytes bytes(stub.begin(), stub.end());
     korvpack::append(bytes, korvpack::payload_head());
     korvpack::append(bytes, records);
@@ -164,8 +152,8 @@ TEST_F(InstallerEndToEnd, ThreeFilesIntoAnExistingDirectory) {
 
   for (const Packed& p : THREE_FILES) {
     SCOPED_TRACE(p.name);
-    EXPECT_EQ(read_host(drive_c() / "APPS" / "TOOL" / p.name), p.contents);
-    EXPECT_EQ(mtime_of(drive_c() / "APPS" / "TOOL" / p.name), static_cast<long>(p.timeStamp));
+    EXPECT_EQ(read_host_file(drive_c() / "APPS" / "TOOL" / p.name), p.contents);
+    EXPECT_EQ(modified_time(drive_c() / "APPS" / "TOOL" / p.name), static_cast<long>(p.timeStamp));
   }
   EXPECT_EQ(files_under(drive_c()), (std::vector<std::string>{"APPS/TOOL/README.TXT", "APPS/TOOL/TOOL.EXE",
                                                                 "APPS/TOOL/TOOL.INF"}));
@@ -255,7 +243,7 @@ class CorruptFile : public InstallerEndToEnd {
  protected:
   fs::path damaged() {
     const fs::path file = pack(manifest_of(THREE_FILES));
-    std::string bytes = read_host(file);
+    std::string bytes = read_host_file(file);
     bytes[bytes.size() - layout::TRAILER_SIZE - 10] ^= 0x01;  // inside the last file's data
     EXPECT_TRUE(korvpack::write_host_file(file, bytes));
     return file;
@@ -318,7 +306,7 @@ TEST_F(InstallerEndToEnd, DamagedStreamIsNamedAndExitsWith2) {
                   {"Incomplete: " + TARGET + "BAD.BIN (its packed data is damaged, decoder result 2)"},
                   CLOSING_LINES}));
   EXPECT_EQ(run.texts_of(100, 104).back(), ERRORS_PROMPT);
-  EXPECT_EQ(read_host(drive_c() / "APPS" / "TOOL" / "GOOD.TXT"), "good\r\n");
+  EXPECT_EQ(read_host_file(drive_c() / "APPS" / "TOOL" / "GOOD.TXT"), "good\r\n");
 }
 
 // Streams at the edges of extraction, and a file of the same name already in
@@ -348,7 +336,7 @@ TEST_F(InstallerEndToEnd, ExtractionEdgesKeepTheirFilesAndTimes) {
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mtime, 0x40000000);
     EXPECT_EQ(status.st_atime, 0);
-    EXPECT_EQ(read_host(path), f.contents);
+    EXPECT_EQ(read_host_file(path), f.contents);
   }
 }
 
@@ -362,8 +350,8 @@ TEST_F(InstallerEndToEnd, FullDiskIsNamedAndExitsWith2) {
                               "Incomplete: " + TARGET + "TOOL.EXE (writing failed, the disk may be full)"},
                              CLOSING_LINES})));
   EXPECT_EQ(run.texts_of(100, 104).back(), ERRORS_PROMPT);
-  EXPECT_EQ(read_host(drive_c() / "APPS" / "TOOL" / "TOOL.INF"), std::string(1000, 'i'));
-  EXPECT_EQ(read_host(drive_c() / "APPS" / "TOOL" / "README.TXT"), "Read me\r\n");
+  EXPECT_EQ(read_host_file(drive_c() / "APPS" / "TOOL" / "TOOL.INF"), std::string(1000, 'i'));
+  EXPECT_EQ(read_host_file(drive_c() / "APPS" / "TOOL" / "README.TXT"), "Read me\r\n");
 }
 
 TEST_F(InstallerEndToEnd, UnsafeNamesAreRefusedAndNothingLeavesTheTarget) {
@@ -424,7 +412,7 @@ TEST_F(InstallerEndToEnd, FortyOneFilesInstallForty) {
 TEST_F(InstallerEndToEnd, BrokenRecordLengthAfterTheCorruptFileBox) {
   make_target();
   const fs::path file = pack(manifest_of(THREE_FILES));
-  std::string bytes = read_host(file);
+  std::string bytes = read_host_file(file);
   for (const std::uint32_t length : {3u, 0x7FFFFFF0u}) {
     SCOPED_TRACE(length);
     layout::write_u32(reinterpret_cast<unsigned char*>(bytes.data()) + bytes.size() - layout::LAST_LENGTH_FROM_END,
@@ -457,7 +445,7 @@ TEST_F(InstallerEndToEnd, OutputPathOver399CharactersIsRefused) {
   EXPECT_EQ(starts("Refused the file [" + tooLong.substr(0, 100)), 1);
   EXPECT_EQ(starts("Not installed: " + tooLong.substr(0, 100)), 1);
   EXPECT_EQ(starts("Installing " + deep + tooLong.substr(0, 20)), 0);
-  EXPECT_EQ(read_host(drive_c() / std::string(100, 'D') / std::string(100, 'E') / fits), "fits");
+  EXPECT_EQ(read_host_file(drive_c() / std::string(100, 'D') / std::string(100, 'E') / fits), "fits");
   for (const std::string& line : lines) EXPECT_LE(line.size(), 255u);
 }
 

@@ -5,11 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "support/host_file.h"
 #include "support/temp_root.h"
 
 namespace {
@@ -20,11 +20,6 @@ struct StreamCloser {
   void operator()(std::FILE* stream) const { crt::fclose(stream); }
 };
 using Stream = std::unique_ptr<std::FILE, StreamCloser>;
-
-std::string read_host(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // C:\APPS\README.TXT (7 bytes), drive D:, the share \\Server\Share.
 class CrtTest : public testing::Test {
@@ -127,7 +122,7 @@ TEST_F(CrtTest, OpensOnlyBinaryReadAndWrite) {
     SCOPED_TRACE(mode);
     EXPECT_EQ(crt::fopen("C:\\APPS\\README.TXT", mode), nullptr);
   }
-  EXPECT_EQ(read_host(c() / "APPS" / "README.TXT"), "read me");
+  EXPECT_EQ(korvi_test::read_host_file(c() / "APPS" / "README.TXT"), "read me");
 }
 
 TEST_F(CrtTest, WriteReplacesTheStoredNameAndCreatesNewOnesAsWritten) {
@@ -136,7 +131,7 @@ TEST_F(CrtTest, WriteReplacesTheStoredNameAndCreatesNewOnesAsWritten) {
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(crt::fwrite("new", 1, 3, out.get()), 3u);
   }
-  EXPECT_EQ(read_host(c() / "APPS" / "README.TXT"), "new");
+  EXPECT_EQ(korvi_test::read_host_file(c() / "APPS" / "README.TXT"), "new");
   EXPECT_FALSE(std::filesystem::exists(c() / "APPS" / "readme.txt"));
   {
     Stream out(crt::fopen("C:\\apps\\New.Txt", "wb"));

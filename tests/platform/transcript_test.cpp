@@ -5,8 +5,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
+
+#include "support/host_file.h"
 
 namespace {
 
@@ -40,11 +41,6 @@ TEST(TranscriptEscape, RefusesBrokenEscapes) {
   }
 }
 
-std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class TranscriptFileTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -67,9 +63,9 @@ TEST_F(TranscriptFileTest, WritesEscapedFieldsOneLineEachAndFlushes) {
   setenv("KORVI_TRANSCRIPT", file.c_str(), 1);
   transcript_line({"text", transcript_number(100), transcript_number(103), "Two\tfields\nno"});
   // Flushed at once: readable before the writer closes.
-  EXPECT_EQ(read_all(file), "text\t100\t103\tTwo\\tfields\\nno\n");
+  EXPECT_EQ(korvi_test::read_host_file(file), "text\t100\t103\tTwo\\tfields\\nno\n");
   transcript_line({"exit", transcript_number(-1)});
-  EXPECT_EQ(read_all(file), "text\t100\t103\tTwo\\tfields\\nno\nexit\t-1\n");
+  EXPECT_EQ(korvi_test::read_host_file(file), "text\t100\t103\tTwo\\tfields\\nno\nexit\t-1\n");
 }
 
 TEST_F(TranscriptFileTest, FollowsTheVariableAndWritesNothingWithoutIt) {
@@ -81,8 +77,8 @@ TEST_F(TranscriptFileTest, FollowsTheVariableAndWritesNothingWithoutIt) {
   transcript_line({"one"});
   setenv("KORVI_TRANSCRIPT", second.c_str(), 1);
   transcript_line({"two"});
-  EXPECT_EQ(read_all(first), "one\n");
-  EXPECT_EQ(read_all(second), "two\n");
+  EXPECT_EQ(korvi_test::read_host_file(first), "one\n");
+  EXPECT_EQ(korvi_test::read_host_file(second), "two\n");
 }
 
 TEST_F(TranscriptFileTest, ARemovedFileIsMadeAgain) {
@@ -91,7 +87,7 @@ TEST_F(TranscriptFileTest, ARemovedFileIsMadeAgain) {
   transcript_line({"one"});
   std::filesystem::remove(file);
   transcript_line({"two"});
-  EXPECT_EQ(read_all(file), "two\n");
+  EXPECT_EQ(korvi_test::read_host_file(file), "two\n");
 }
 
 TEST_F(TranscriptFileTest, StartsTheFileAfresh) {
@@ -99,7 +95,7 @@ TEST_F(TranscriptFileTest, StartsTheFileAfresh) {
   std::ofstream(file) << "old run\n";
   setenv("KORVI_TRANSCRIPT", file.c_str(), 1);
   transcript_line({"new"});
-  EXPECT_EQ(read_all(file), "new\n");
+  EXPECT_EQ(korvi_test::read_host_file(file), "new\n");
 }
 
 }  // namespace

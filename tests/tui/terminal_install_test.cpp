@@ -7,13 +7,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "korvpack/installer_writer.h"
 #include "korvpack/manifest_file.h"
+#include "support/host_file.h"
 #include "support/temp_root.h"
 #include "tui/tmux_session.h"
 
@@ -38,13 +38,6 @@ std::string full_bar() {
   std::string bar = "│";
   for (int i = 0; i < 54; ++i) bar += "█";
   return bar + "│";
-}
-
-std::string read_host(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // Every line of the object store has its six fields: the store is whole.
@@ -98,12 +91,12 @@ class TerminalInstall : public ::testing::Test {
     for (int i = 0; i < 100 && !fs::exists(at("stty.after")); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(read_host(at("stty.before")), read_host(at("stty.after")));
+    EXPECT_EQ(read_host_file(at("stty.before")), read_host_file(at("stty.after")));
   }
 
   int installer_pid() const {
     for (int i = 0; i < 100; ++i) {
-      const std::string text = read_host(at("installer.pid"));
+      const std::string text = read_host_file(at("installer.pid"));
       if (!text.empty()) return std::stoi(text);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -154,9 +147,9 @@ TEST_F(TerminalInstall, KeysAloneInstallEveryFile) {
   EXPECT_NE(tmux->screen().find("EXIT=0"), std::string::npos) << tmux->screen();
 
   const fs::path target = root_.drive('C') / "APPS" / "TOOL";
-  EXPECT_EQ(read_host(target / "TOOL.EXE"), std::string(30000, 't'));
-  EXPECT_EQ(read_host(target / "README.TXT"), "Read me\r\n");
-  const std::string objects = read_host(at("objects.tsv"));
+  EXPECT_EQ(read_host_file(target / "TOOL.EXE"), std::string(30000, 't'));
+  EXPECT_EQ(read_host_file(target / "README.TXT"), "Read me\r\n");
+  const std::string objects = read_host_file(at("objects.tsv"));
   EXPECT_NE(objects.find("WPFolder\t<WP_DESKTOP>"), std::string::npos) << objects;
   EXPECT_NE(objects.find("The tool"), std::string::npos) << objects;
   EXPECT_NE(objects.find("Read me"), std::string::npos) << objects;
@@ -196,9 +189,9 @@ TEST_F(TerminalInstall, TheBundledSampleInstallsWithKeysAlone) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(fs::is_regular_file(target / name));
   }
-  EXPECT_EQ(read_host(target / "README.TXT"),
-            read_host(fs::path(KORVI_SOURCE_DIR) / "examples/sample/files/readme.txt"));
-  const std::string objects = read_host(at("objects.tsv"));
+  EXPECT_EQ(read_host_file(target / "README.TXT"),
+            read_host_file(fs::path(KORVI_SOURCE_DIR) / "examples/sample/files/readme.txt"));
+  const std::string objects = read_host_file(at("objects.tsv"));
   for (const char* title : {"Tally Counter", "Tally Counter Help", "Read Me", "Tally from the command line"}) {
     SCOPED_TRACE(title);
     EXPECT_NE(objects.find(std::string("\t") + title + "\t"), std::string::npos) << objects;
@@ -234,7 +227,7 @@ TEST_F(TerminalInstall, BrowseChoosesAnExistingDirectory) {
   tmux->send_keys({"Enter"});
   expect_terminal_restored(*tmux);
   EXPECT_NE(tmux->screen().find("EXIT=0"), std::string::npos) << tmux->screen();
-  EXPECT_EQ(read_host(root_.drive('C') / "PROGRAMS" / "README.TXT"), "Read me\r\n");
+  EXPECT_EQ(read_host_file(root_.drive('C') / "PROGRAMS" / "README.TXT"), "Read me\r\n");
   EXPECT_TRUE(object_store_whole(at("objects.tsv")));
 }
 
@@ -305,12 +298,12 @@ TEST_F(TerminalInstall, KillAfterInstallingLeavesTerminalAndObjectStoreWhole) {
   ASSERT_TRUE(tmux->wait_for("Create it ?")) << tmux->screen();
   tmux->send_keys({"M-y", "M-n"});
   ASSERT_TRUE(tmux->wait_for(DONE_PROMPT)) << tmux->screen();
-  const std::string before = read_host(at("objects.tsv"));
+  const std::string before = read_host_file(at("objects.tsv"));
   ASSERT_GT(installer_pid(), 0);
   ::kill(installer_pid(), SIGTERM);
   expect_terminal_restored(*tmux);
   EXPECT_NE(tmux->screen().find("EXIT=143"), std::string::npos) << tmux->screen();
-  EXPECT_EQ(read_host(at("objects.tsv")), before);
+  EXPECT_EQ(read_host_file(at("objects.tsv")), before);
   EXPECT_TRUE(object_store_whole(at("objects.tsv")));
 }
 
@@ -371,10 +364,10 @@ TEST_F(TerminalInstall, ClosedTerminalEndsTheRunWithTheObjectStoreWhole) {
   ASSERT_TRUE(tmux->wait_for(DONE_PROMPT)) << tmux->screen();
   const int pid = installer_pid();
   ASSERT_GT(pid, 0);
-  const std::string before = read_host(at("objects.tsv"));
+  const std::string before = read_host_file(at("objects.tsv"));
   tmux.reset();  // the terminal goes away: SIGHUP
   EXPECT_TRUE(process_ends(pid));
-  EXPECT_EQ(read_host(at("objects.tsv")), before);
+  EXPECT_EQ(read_host_file(at("objects.tsv")), before);
   EXPECT_TRUE(object_store_whole(at("objects.tsv")));
 }
 
