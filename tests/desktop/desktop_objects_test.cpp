@@ -16,7 +16,7 @@
 #include "platform/pmwp.h"
 #include "platform/transcript.h"
 #include "platform/window_core.h"
-#include "support/installer_session.h"
+#include "support/transcript_reader.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
 #include "ui/wizard_handles.h"
@@ -142,7 +142,7 @@ class DesktopObjects : public ::testing::Test {
   }
 
   std::vector<korvi_test::TranscriptFields> transcript() const {
-    return korvi_test::read_transcript(root_.path() / "transcript");
+    return korvi_test::parse_transcript_file(root_.path() / "transcript");
   }
 
   std::vector<std::string> list_lines() const {

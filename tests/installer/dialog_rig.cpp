@@ -66,19 +66,12 @@ std::vector<TranscriptFields> DialogRig::run(const std::function<void()>& action
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);
   transcript_close();
-  return read_transcript(transcript);
+  return parse_transcript_file(transcript);
 }
 
 std::vector<std::string> rig_texts(const std::vector<TranscriptFields>& lines, const std::string& kind,
                                    int item) {
-  std::vector<std::string> texts;
-  for (const TranscriptFields& line : lines) {
-    if (line.size() >= 4 && line[0] == kind && line[1] == std::to_string(RIG_DIALOG_ID) &&
-        line[2] == std::to_string(item)) {
-      texts.push_back(line[3]);
-    }
-  }
-  return texts;
+  return item_texts(lines, kind, RIG_DIALOG_ID, item);
 }
 
 }  // namespace korvi_test

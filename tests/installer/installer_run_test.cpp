@@ -9,7 +9,7 @@
 #include "platform/path_view.h"
 #include "platform/transcript.h"
 #include "platform/window_core.h"
-#include "support/installer_session.h"
+#include "support/transcript_reader.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
 
@@ -32,7 +32,7 @@ class InstallerStart : public ::testing::Test {
     transcript_close();
     return code;
   }
-  std::vector<TranscriptFields> transcript() const { return read_transcript(root_.path() / "start.transcript"); }
+  std::vector<TranscriptFields> transcript() const { return parse_transcript_file(root_.path() / "start.transcript"); }
 
   TempRoot root_;
 };

@@ -5,9 +5,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 
 #include "app/installer_run.h"
@@ -16,7 +13,6 @@
 #include "platform/path_view.h"
 #include "platform/transcript.h"
 #include "platform/window_core.h"
-#include "support/scoped_env.h"
 
 namespace korvi_test {
 namespace {
@@ -66,37 +62,22 @@ int run(const std::string& programName) {
   }
 }
 
-std::string read_all(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 }  // namespace
 
 InstallerRun run_installer_in_process(const TempRoot& root, const fs::path& installer,
                                       const RunSettings& settings) {
-  const fs::path script = root.path() / "run.script";
-  const fs::path transcript = root.path() / "run.transcript";
-  const fs::path errors = root.path() / "run.stderr";
-  root.write_file(script, settings.script);
-  fs::remove(transcript);
-  ScopedEnv ui("KORVI_UI", "headless");
-  ScopedEnv scriptEnv("KORVI_SCRIPT", script.string());
-  ScopedEnv transcriptEnv("KORVI_TRANSCRIPT", transcript.string());
-  ScopedEnv fail("KORVI_FAIL", settings.fail.empty() ? std::nullopt : std::optional<std::string>(settings.fail));
+  const RunFiles files(root);
+  const RunEnvironment environment(root, files, settings);
   const std::string programName = path_view::from_host(fs::absolute(installer).string());
 
   InstallerRun result;
   reset_platform();
   {
-    const StderrToFile redirect(errors);
+    const StderrToFile redirect(files.errors);
     result.exitCode = run(programName);
   }
   reset_platform();
-  result.errors = read_all(errors);
-  result.transcript = read_transcript(transcript);
+  files.read_into(result);
   return result;
 }
 
@@ -114,10 +95,8 @@ InstallerRun run_installer_in_child(const TempRoot& root, const fs::path& instal
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
   }
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  result.errors = read_all(root.path() / "run.stderr");
-  result.transcript = read_transcript(root.path() / "run.transcript");
+  set_wait_status(result, status);
+  RunFiles(root).read_into(result);
   return result;
 }
 

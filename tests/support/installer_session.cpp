@@ -5,12 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <stdexcept>
 
-#include "platform/transcript.h"
-#include "support/scoped_env.h"
+#include "support/host_file.h"
 
 extern char** environ;
 
@@ -18,25 +16,6 @@ namespace korvi_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_all(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-TranscriptFields split_line(const std::string& line) {
-  TranscriptFields fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', start);
-    const std::string raw = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
-    fields.push_back(transcript_unescape(raw).value_or(raw));
-    if (tab == std::string::npos) return fields;
-    start = tab + 1;
-  }
-}
 
 int spawn_and_wait(const fs::path& program, const fs::path& errorFile) {
   posix_spawn_file_actions_t actions;
@@ -59,39 +38,16 @@ int spawn_and_wait(const fs::path& program, const fs::path& errorFile) {
 
 }  // namespace
 
-std::vector<TranscriptFields> read_transcript(const fs::path& file) {
-  std::vector<TranscriptFields> lines;
-  std::ifstream in(file, std::ios::binary);
-  for (std::string line; std::getline(in, line);) lines.push_back(split_line(line));
-  return lines;
-}
-
 std::vector<TranscriptFields> InstallerRun::lines_of(const std::string& kind) const {
-  std::vector<TranscriptFields> found;
-  for (const TranscriptFields& line : transcript) {
-    if (!line.empty() && line[0] == kind) found.push_back(line);
-  }
-  return found;
+  return korvi_test::lines_of(transcript, kind);
 }
 
 std::vector<std::string> InstallerRun::list_lines(int dialog, int item) const {
-  std::vector<std::string> found;
-  for (const TranscriptFields& line : lines_of("list")) {
-    if (line.size() >= 4 && line[1] == std::to_string(dialog) && line[2] == std::to_string(item)) {
-      found.push_back(line[3]);
-    }
-  }
-  return found;
+  return item_texts(transcript, "list", dialog, item);
 }
 
 std::vector<std::string> InstallerRun::texts_of(int dialog, int item) const {
-  std::vector<std::string> found;
-  for (const TranscriptFields& line : lines_of("text")) {
-    if (line.size() >= 4 && line[1] == std::to_string(dialog) && line[2] == std::to_string(item)) {
-      found.push_back(line[3]);
-    }
-  }
-  return found;
+  return item_texts(transcript, "text", dialog, item);
 }
 
 std::vector<long> InstallerRun::bar_ends() const {
@@ -102,23 +58,45 @@ std::vector<long> InstallerRun::bar_ends() const {
   return ends;
 }
 
-InstallerRun run_installer_file(const TempRoot& root, const fs::path& installer,
-                                const RunSettings& settings) {
-  const fs::path script = root.path() / "run.script";
-  const fs::path transcript = root.path() / "run.transcript";
-  const fs::path errors = root.path() / "run.stderr";
-  root.write_file(script, settings.script);
-  fs::remove(transcript);
-  ScopedEnv ui("KORVI_UI", "headless");
-  ScopedEnv scriptEnv("KORVI_SCRIPT", script.string());
-  ScopedEnv transcriptEnv("KORVI_TRANSCRIPT", transcript.string());
-  ScopedEnv fail("KORVI_FAIL", settings.fail.empty() ? std::nullopt : std::optional<std::string>(settings.fail));
-  InstallerRun run;
-  const int status = spawn_and_wait(installer, errors);
+RunFiles::RunFiles(const TempRoot& root)
+    : script(root.path() / "run.script"),
+      transcript(root.path() / "run.transcript"),
+      errors(root.path() / "run.stderr") {}
+
+void RunFiles::read_into(InstallerRun& run) const {
+  run.errors = read_host_file(errors);
+  run.transcript = parse_transcript_file(transcript);
+}
+
+namespace {
+
+// Writes the script and removes an earlier transcript; answers the script's path.
+std::string prepared_script(const TempRoot& root, const RunFiles& files, const std::string& script) {
+  root.write_file(files.script, script);
+  fs::remove(files.transcript);
+  return files.script.string();
+}
+
+}  // namespace
+
+RunEnvironment::RunEnvironment(const TempRoot& root, const RunFiles& files, const RunSettings& settings)
+    : ui_("KORVI_UI", "headless"),
+      script_("KORVI_SCRIPT", prepared_script(root, files, settings.script)),
+      transcript_("KORVI_TRANSCRIPT", files.transcript.string()),
+      fail_("KORVI_FAIL", settings.fail.empty() ? std::nullopt : std::optional<std::string>(settings.fail)) {}
+
+void set_wait_status(InstallerRun& run, int status) {
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  run.errors = read_all(errors);
-  run.transcript = read_transcript(transcript);
+}
+
+InstallerRun run_installer_file(const TempRoot& root, const fs::path& installer,
+                                const RunSettings& settings) {
+  const RunFiles files(root);
+  const RunEnvironment environment(root, files, settings);
+  InstallerRun run;
+  set_wait_status(run, spawn_and_wait(installer, files.errors));
+  files.read_into(run);
   return run;
 }
 

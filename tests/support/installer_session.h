@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "support/scoped_env.h"
 #include "support/temp_root.h"
+#include "support/transcript_reader.h"
 
 namespace korvi_test {
-
-using TranscriptFields = std::vector<std::string>;  // one line's fields, unescaped
-
-// Every line of a transcript file, split and unescaped.
-std::vector<TranscriptFields> read_transcript(const std::filesystem::path& file);
 
 struct InstallerRun {
   int exitCode = -1;  // the process's exit status; -1 when it did not exit normally
@@ -36,6 +33,35 @@ struct RunSettings {
   std::string script;  // the user's actions, one a line
   std::string fail;    // KORVI_FAIL; empty for none
 };
+
+// The host files of a scripted run on a TempRoot's machine.
+struct RunFiles {
+  explicit RunFiles(const TempRoot& root);
+
+  std::filesystem::path script;
+  std::filesystem::path transcript;
+  std::filesystem::path errors;  // the run's standard error
+
+  // Fills `run`'s errors and transcript from the files.
+  void read_into(InstallerRun& run) const;
+};
+
+// While the object lives: the script written, an earlier transcript gone,
+// and KORVI_UI (headless), KORVI_SCRIPT, KORVI_TRANSCRIPT and KORVI_FAIL
+// (unset when `settings` has none) set for a run with `files`.
+class RunEnvironment {
+ public:
+  RunEnvironment(const TempRoot& root, const RunFiles& files, const RunSettings& settings);
+
+ private:
+  ScopedEnv ui_;
+  ScopedEnv script_;
+  ScopedEnv transcript_;
+  ScopedEnv fail_;
+};
+
+// The exit code and signal of `run` from a waitpid status.
+void set_wait_status(InstallerRun& run, int status);
 
 // Runs `installer` (a host path) on `root`'s machine and waits for it.
 InstallerRun run_installer_file(const TempRoot& root, const std::filesystem::path& installer,

@@ -1,10 +1,9 @@
 #include "support/transcript_reader.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "platform/transcript.h"
+#include "support/host_file.h"
 
 namespace korvi_test {
 
@@ -37,10 +36,27 @@ std::vector<TranscriptFields> parse_transcript(std::string_view text) {
 }
 
 std::vector<TranscriptFields> parse_transcript_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse_transcript(text.str());
+  return parse_transcript(read_host_file(file));
+}
+
+std::vector<TranscriptFields> lines_of(const std::vector<TranscriptFields>& lines, std::string_view kind) {
+  std::vector<TranscriptFields> found;
+  for (const TranscriptFields& line : lines) {
+    if (!line.empty() && line[0] == kind) found.push_back(line);
+  }
+  return found;
+}
+
+std::vector<std::string> item_texts(const std::vector<TranscriptFields>& lines, std::string_view kind,
+                                    long dialog, long item) {
+  constexpr std::size_t TEXT_FIELD = 3;
+  std::vector<std::string> texts;
+  for (const TranscriptFields& line : lines_of(lines, kind)) {
+    if (line.size() > TEXT_FIELD && line[1] == std::to_string(dialog) && line[2] == std::to_string(item)) {
+      texts.push_back(line[TEXT_FIELD]);
+    }
+  }
+  return texts;
 }
 
 std::string joined(const TranscriptFields& fields) {

@@ -58,13 +58,4 @@ std::vector<TranscriptLine> HeadlessSession::transcript() const {
   return korvi_test::parse_transcript_file(transcriptFile_);
 }
 
-std::vector<TranscriptLine> lines_of(const std::vector<TranscriptLine>& lines,
-                                     const std::string& kind) {
-  std::vector<TranscriptLine> found;
-  for (const auto& line : lines) {
-    if (!line.empty() && line[0] == kind) found.push_back(line);
-  }
-  return found;
-}
-
 }  // namespace korvi::test

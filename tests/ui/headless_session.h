@@ -43,8 +43,6 @@ class HeadlessSession {
   HAB anchor_ = NULLHANDLE;
 };
 
-// The lines of `lines` whose first field is `kind`.
-std::vector<TranscriptLine> lines_of(const std::vector<TranscriptLine>& lines,
-                                     const std::string& kind);
+using korvi_test::lines_of;
 
 }  // namespace korvi::test
