@@ -1,37 +1,18 @@
 #include "headless_session.h"
 
-#include <cstdlib>
-#include <fstream>
-#include <stdexcept>
-
 #include "platform/pmwin.h"
 #include "platform/transcript.h"
 #include "platform/window_core.h"
 #include "ui/res/resources.h"
 
 namespace korvi::test {
-namespace {
-
-std::filesystem::path make_temporary_folder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvi-ui-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-  return pattern;
-}
-
-}  // namespace
 
 HeadlessSession::HeadlessSession(const std::string& script)
-    : folder_(make_temporary_folder()),
-      root_(folder_ / "machine"),
-      transcriptFile_(folder_ / "transcript.tsv"),
+    : transcriptFile_(root_.path() / "transcript.tsv"),
+      uiEnv_("KORVI_UI", "headless"),
+      scriptEnv_("KORVI_SCRIPT", root_.write_file(root_.path() / "script.txt", script).string()),
+      transcriptEnv_("KORVI_TRANSCRIPT", transcriptFile_.string()),
       previousState_(sharedState) {
-  std::filesystem::create_directories(root_ / "drive_c");
-  const auto scriptFile = folder_ / "script.txt";
-  std::ofstream(scriptFile) << script;
-  setenv("KORVI_UI", "headless", 1);
-  setenv("KORVI_ROOT", root_.c_str(), 1);
-  setenv("KORVI_SCRIPT", scriptFile.c_str(), 1);
-  setenv("KORVI_TRANSCRIPT", transcriptFile_.c_str(), 1);
   transcript_close();
   platform::platform_reset_for_tests();
   anchor_ = WinInitialize(0);
@@ -43,15 +24,10 @@ HeadlessSession::~HeadlessSession() {
   sharedState = previousState_;
   platform::platform_reset_for_tests();
   transcript_close();
-  for (const char* name : {"KORVI_SCRIPT", "KORVI_TRANSCRIPT", "KORVI_ROOT", "KORVI_UI"}) {
-    unsetenv(name);
-  }
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
 }
 
 void HeadlessSession::make_folder(const std::string& relative) const {
-  std::filesystem::create_directories(root_ / relative);
+  std::filesystem::create_directories(root_.path() / relative);
 }
 
 std::vector<TranscriptLine> HeadlessSession::transcript() const {

@@ -10,6 +10,8 @@
 
 #include "app/shared_state.h"
 #include "platform/os2def.h"
+#include "support/scoped_env.h"
+#include "support/temp_root.h"
 #include "support/transcript_reader.h"
 
 namespace korvi::test {
@@ -26,7 +28,7 @@ class HeadlessSession {
 
   HAB anchor() const { return anchor_; }
   // The emulated machine's folder (KORVI_ROOT); drive C exists.
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return root_.path(); }
   // Makes host folder `relative` (e.g. "drive_c/APPS/TOOL") under the root.
   void make_folder(const std::string& relative) const;
   SharedState& state() { return state_; }
@@ -35,9 +37,11 @@ class HeadlessSession {
   std::vector<TranscriptLine> transcript() const;
 
  private:
-  std::filesystem::path folder_;
-  std::filesystem::path root_;
+  korvi_test::TempRoot root_;
   std::filesystem::path transcriptFile_;
+  korvi_test::ScopedEnv uiEnv_;
+  korvi_test::ScopedEnv scriptEnv_;
+  korvi_test::ScopedEnv transcriptEnv_;
   SharedState state_;
   SharedState* previousState_;
   HAB anchor_ = NULLHANDLE;
