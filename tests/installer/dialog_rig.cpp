@@ -4,7 +4,6 @@
 #include "platform/resources.h"
 #include "platform/transcript.h"
 #include "platform/window_core.h"
-#include "support/scoped_env.h"
 #include "ui/wizard_handles.h"
 
 namespace korvi_test {
@@ -49,12 +48,8 @@ DialogRig::~DialogRig() {
 }
 
 std::vector<TranscriptFields> DialogRig::run(const std::function<void()>& action) {
-  const auto script = root_.path() / "rig.script";
-  const auto transcript = root_.path() / "rig.transcript";
-  root_.write_file(script, "press Close\n");
-  ScopedEnv ui("KORVI_UI", "headless");
-  ScopedEnv scriptEnv("KORVI_SCRIPT", script.string());
-  ScopedEnv transcriptEnv("KORVI_TRANSCRIPT", transcript.string());
+  const RunFiles files(root_);
+  const RunEnvironment environment(root_, files, {.script = "press Close\n", .fail = {}});
   transcript_close();
   korvi::platform::platform_reset_for_tests();
   const HAB hab = WinInitialize(0);
@@ -66,7 +61,7 @@ std::vector<TranscriptFields> DialogRig::run(const std::function<void()>& action
   WinDestroyMsgQueue(hmq);
   WinTerminate(hab);
   transcript_close();
-  return parse_transcript_file(transcript);
+  return parse_transcript_file(files.transcript);
 }
 
 std::vector<std::string> rig_texts(const std::vector<TranscriptFields>& lines, const std::string& kind,

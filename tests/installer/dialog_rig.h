@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/shared_state.h"
-#include "support/transcript_reader.h"
+#include "support/installer_session.h"
 #include "support/temp_root.h"
 
 namespace korvi_test {
