@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "korvpack/installer_writer.h"
+#include "korvpack/pack_manifest.h"
 #include "platform/transcript.h"
 #include "support/installer_session.h"
 #include "support/temp_root.h"
@@ -48,13 +48,7 @@ class DesktopEndToEnd : public ::testing::Test {
       m.files.push_back({.source = {}, .contents = "data", .name = e.name, .typeLetter = e.letter, .title = e.title,
                          .timeStamp = 0});
     }
-    korvpack::BuildOptions options;
-    options.stubPath = KORVINST_PATH;
-    const fs::path installer = root_.path() / "host" / "tools-setup.exe";
-    fs::create_directories(installer.parent_path());
-    const korvpack::BuildReport report = korvpack::build_installer(m, options, installer);
-    EXPECT_TRUE(report.ok) << report.error;
-    return installer;
+    return pack_installer(root_, m, "tools-setup.exe");
   }
 
   InstallerRun install(const fs::path& installer, const std::string& fail = "") {

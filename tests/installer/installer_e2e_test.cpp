@@ -98,12 +98,7 @@ class InstallerEndToEnd : public ::testing::Test {
   fs::path drive_c() const { return root_.path() / "drive_c"; }
 
   fs::path pack(const korvpack::PackManifest& m, const std::string& name = "tool-setup.exe") {
-    korvpack::BuildOptions options;
-    options.stubPath = KORVINST_PATH;
-    fs::create_directories(host(""));
-    const korvpack::BuildReport report = korvpack::build_installer(m, options, host(name));
-    EXPECT_TRUE(report.ok) << report.error;
-    return host(name);
+    return pack_installer(root_, m, name);
   }
 
   // The korvinst program, the head, `records` and a matching trailer: for

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "korvpack/installer_writer.h"
+#include "korvpack/pack_manifest.h"
 #include "support/installer_session.h"
 #include "support/temp_root.h"
 
@@ -56,13 +56,7 @@ class PathStepEndToEnd : public ::testing::Test {
     m.defaultDir = R"(\APPS\TOOL)";
     m.files.push_back({.source = {}, .contents = "x", .name = "TOOL.EXE", .typeLetter = 'P', .title = "Tool",
                        .timeStamp = 0});
-    korvpack::BuildOptions options;
-    options.stubPath = KORVINST_PATH;
-    const fs::path installer = root_.path() / "host" / "tool-setup.exe";
-    fs::create_directories(installer.parent_path());
-    const korvpack::BuildReport report = korvpack::build_installer(m, options, installer);
-    EXPECT_TRUE(report.ok) << report.error;
-    return installer;
+    return pack_installer(root_, m);
   }
 
   TempRoot root_;

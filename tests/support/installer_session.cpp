@@ -5,9 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <stdexcept>
 
+#include "korvpack/installer_writer.h"
 #include "support/host_file.h"
 
 extern char** environ;
@@ -88,6 +91,16 @@ RunEnvironment::RunEnvironment(const TempRoot& root, const RunFiles& files, cons
 void set_wait_status(InstallerRun& run, int status) {
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+fs::path pack_installer(const TempRoot& root, const korvpack::PackManifest& manifest, const std::string& name) {
+  korvpack::BuildOptions options;
+  options.stubPath = KORVINST_PATH;
+  const fs::path installer = root.path() / "host" / name;
+  fs::create_directories(installer.parent_path());
+  const korvpack::BuildReport report = korvpack::build_installer(manifest, options, installer);
+  EXPECT_TRUE(report.ok) << report.error;
+  return installer;
 }
 
 InstallerRun run_installer_file(const TempRoot& root, const fs::path& installer,

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "korvpack/pack_manifest.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
 #include "support/transcript_reader.h"
@@ -62,6 +63,11 @@ class RunEnvironment {
 
 // The exit code and signal of `run` from a waitpid status.
 void set_wait_status(InstallerRun& run, int status);
+
+// Builds `manifest` behind the korvinst program as host file host/`name` of
+// `root`'s machine and answers its path; a failed build fails the test.
+std::filesystem::path pack_installer(const TempRoot& root, const korvpack::PackManifest& manifest,
+                                     const std::string& name = "tool-setup.exe");
 
 // Runs `installer` (a host path) on `root`'s machine and waits for it.
 InstallerRun run_installer_file(const TempRoot& root, const std::filesystem::path& installer,

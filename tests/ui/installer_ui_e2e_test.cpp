@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "korvpack/installer_writer.h"
 #include "korvpack/pack_manifest.h"
 #include "support/installer_session.h"
 #include "support/temp_root.h"
@@ -38,13 +37,7 @@ class InstallerUi : public ::testing::Test {
     manifest.licence = "Use it well\r\n";
     manifest.defaultDir = "\\APPS\\TOOL";
     manifest.files.push_back(korvpack::file_from_contents("TOOL.EXE", 'P', "Tool", "tool", 1600000000));
-    korvpack::BuildOptions options;
-    options.stubPath = KORVINST_PATH;
-    const fs::path installer = root_.path() / "host" / "tool-setup.exe";
-    fs::create_directories(installer.parent_path());
-    const korvpack::BuildReport report = korvpack::build_installer(manifest, options, installer);
-    EXPECT_TRUE(report.ok) << report.error;
-    return run_installer_file(root_, installer, {script, ""});
+    return run_installer_file(root_, pack_installer(root_, manifest), {script, ""});
   }
 
   // The lines that end with the "installed in" report.
