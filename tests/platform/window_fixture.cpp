@@ -1,6 +1,5 @@
 #include "window_fixture.h"
 
-#include <cstdlib>
 #include <deque>
 #include <utility>
 
@@ -52,9 +51,10 @@ std::string decimal(ULONG value) { return std::to_string(value); }
 
 }  // namespace
 
-WindowTest::WindowTest() : transcriptFile_(root_.path() / "transcript.tsv") {
-  setenv("KORVI_UI", "headless", 1);
-  setenv("KORVI_TRANSCRIPT", transcriptFile_.c_str(), 1);
+WindowTest::WindowTest()
+    : transcriptFile_(root_.path() / "transcript.tsv"),
+      uiEnv_("KORVI_UI", "headless"),
+      transcriptEnv_("KORVI_TRANSCRIPT", transcriptFile_.string()) {
   reset();
 }
 
@@ -70,8 +70,6 @@ void WindowTest::reset() {
 
 WindowTest::~WindowTest() {
   korvi::platform::platform_reset_for_tests();
-  unsetenv("KORVI_UI");
-  unsetenv("KORVI_SCRIPT");
   if (errors_ != nullptr) std::fclose(errors_);
 }
 

@@ -19,6 +19,7 @@
 
 #include "platform/backend.h"
 #include "platform/os2def.h"
+#include "support/scoped_env.h"
 #include "support/temp_root.h"
 #include "support/transcript_reader.h"
 
@@ -61,6 +62,8 @@ class WindowTest : public ::testing::Test {
 
  private:
   std::filesystem::path transcriptFile_;
+  ScopedEnv uiEnv_;
+  ScopedEnv transcriptEnv_;
   std::FILE* errors_ = nullptr;
 };
 
