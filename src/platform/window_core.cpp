@@ -109,10 +109,6 @@ MenuRef find_menu(HWND hwnd) {
   return {};
 }
 
-HWND system_menu_handle(Dialog& dialog, bool submenu) {
-  return submenu ? dialog.systemSubmenuWindow : dialog.systemMenuWindow;
-}
-
 std::vector<Timer>& running_timers() { return core().desktop.timers; }
 
 // ---- The modal stack ------------------------------------------------------

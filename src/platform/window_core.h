@@ -113,7 +113,6 @@ struct MenuRef {
   bool submenu = false;
 };
 MenuRef find_menu(HWND hwnd);
-HWND system_menu_handle(Dialog& dialog, bool submenu);
 
 // Running timers (WinStartTimer); a dialog's end stops its own.
 std::vector<Timer>& running_timers();
