@@ -16,7 +16,6 @@
 namespace korvi {
 namespace {
 
-
 constexpr char SEPARATOR = '\\';
 constexpr char PROBE = '.';
 constexpr char BLANK = ' ';

@@ -21,7 +21,6 @@
 #include "ui/progress_bar.h"
 #include "ui/res/control_ids.h"
 #include "ui/res/resources.h"
-#include "ui/res/control_ids.h"
 #include "ui/system_menu.h"
 #include "ui/window_placement.h"
 #include "ui/wizard_handles.h"
@@ -31,7 +30,6 @@ namespace korvi {
 WizardState wizardState = WizardState::Licence;
 
 namespace {
-
 
 constexpr USHORT TARGET_FIELD_LIMIT = 256;
 

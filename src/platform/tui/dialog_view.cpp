@@ -467,7 +467,6 @@ CellCanvas compose_dialog(const Dialog& dialog, const Decorations& d, ViewState&
   return whole;
 }
 
-
 void draw_minimized(CellCanvas& screen, const Dialog& dialog, DialogPlace& place, int slot) {
   const int row = screen.rows() - 1;
   const int column = slot * (MINIMIZED_WIDTH + 1);
