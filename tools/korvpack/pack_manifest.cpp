@@ -57,17 +57,6 @@ std::string file_problem(const PackFile& file, std::size_t index) {
 
 }  // namespace
 
-PackFile file_from_contents(std::string name, char typeLetter, std::string title, std::string contents,
-                            std::optional<std::uint32_t> timeStamp) {
-  PackFile file;
-  file.contents = std::move(contents);
-  file.name = std::move(name);
-  file.typeLetter = typeLetter;
-  file.title = std::move(title);
-  file.timeStamp = timeStamp;
-  return file;
-}
-
 PackFile file_from_source(std::string source, std::string name, char typeLetter, std::string title,
                           std::optional<std::uint32_t> timeStamp) {
   PackFile file;
@@ -76,6 +65,13 @@ PackFile file_from_source(std::string source, std::string name, char typeLetter,
   file.typeLetter = typeLetter;
   file.title = std::move(title);
   file.timeStamp = timeStamp;
+  return file;
+}
+
+PackFile file_from_contents(std::string name, char typeLetter, std::string title, std::string contents,
+                            std::optional<std::uint32_t> timeStamp) {
+  PackFile file = file_from_source({}, std::move(name), typeLetter, std::move(title), timeStamp);
+  file.contents = std::move(contents);
   return file;
 }
 
