@@ -19,11 +19,8 @@ constexpr std::string_view kStatFile = "stat-file";
 constexpr std::string_view kKillAfterWrite = "kill-after-write";
 constexpr std::string_view kKillInStore = "kill-in-store";
 
-// The faults of the current KORVI_FAIL value: the process-wide record of this concept.
-struct Faults {
-  std::mutex lock;
-  std::string source;
-  bool parsed = false;
+// What one KORVI_FAIL value asks for, and the counts since it was read.
+struct FaultPlan {
   std::vector<std::uint64_t> failingCreateCalls;
   std::optional<std::uint64_t> writeLimit;
   std::uint64_t createCalls = 0;
@@ -33,6 +30,14 @@ struct Faults {
   std::uint64_t bytesWritten = 0;
   std::optional<std::uint64_t> killAtStorePoint;
   std::uint64_t storePoints = 0;
+};
+
+// The faults of the current KORVI_FAIL value: the process-wide record of this concept.
+struct Faults {
+  std::mutex lock;
+  std::string source;
+  bool parsed = false;
+  FaultPlan plan;
 };
 
 Faults& faults() {
@@ -52,64 +57,69 @@ void report_ignored(std::string_view entry) {
                entry.data());
 }
 
-bool apply_entry(Faults& record, std::string_view entry) {
+// Two limits of one kind: the lower one holds.
+void lower_limit(std::optional<std::uint64_t>& limit, std::uint64_t value) {
+  limit = limit ? std::min(*limit, value) : value;
+}
+
+// Counts a call; true when it is one of the numbered calls.
+bool count_call(std::uint64_t& calls, const std::vector<std::uint64_t>& numbered) {
+  ++calls;
+  return std::find(numbered.begin(), numbered.end(), calls) != numbered.end();
+}
+
+bool apply_entry(FaultPlan& plan, std::string_view entry) {
   std::size_t colon = entry.find(':');
   if (colon == std::string_view::npos) return false;
   std::string_view name = entry.substr(0, colon);
   std::optional<std::uint64_t> number = parse_number(entry.substr(colon + 1));
   if (!number) return false;
   if (name == kCreateObject && *number > 0) {
-    record.failingCreateCalls.push_back(*number);
+    plan.failingCreateCalls.push_back(*number);
     return true;
   }
   if (name == kStatFile && *number > 0) {
-    record.fileStatCalls.push_back(*number);
+    plan.fileStatCalls.push_back(*number);
     return true;
   }
   if (name == kKillAfterWrite) {
-    record.killAfterBytes = record.killAfterBytes ? std::min(*record.killAfterBytes, *number) : *number;
+    lower_limit(plan.killAfterBytes, *number);
     return true;
   }
   if (name == kKillInStore && *number > 0) {
-    record.killAtStorePoint = *number;
+    plan.killAtStorePoint = *number;
     return true;
   }
   if (name == kWrite) {
-    record.writeLimit = record.writeLimit ? std::min(*record.writeLimit, *number) : *number;
+    lower_limit(plan.writeLimit, *number);
     return true;
   }
   return false;
 }
 
-void parse_into(Faults& record, std::string_view text) {
-  record.failingCreateCalls.clear();
-  record.writeLimit.reset();
-  record.createCalls = 0;
-  record.fileStatCalls.clear();
-  record.statCalls = 0;
-  record.killAfterBytes.reset();
-  record.bytesWritten = 0;
-  record.killAtStorePoint.reset();
-  record.storePoints = 0;
+FaultPlan parse_plan(std::string_view text) {
+  FaultPlan plan;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = std::min(text.find(',', start), text.size());
     std::string_view entry = text.substr(start, end - start);
-    if (!entry.empty() && !apply_entry(record, entry)) report_ignored(entry);
+    if (!entry.empty() && !apply_entry(plan, entry)) report_ignored(entry);
     start = end + 1;
   }
+  return plan;
 }
 
-// Brings the record up to date with the variable; the caller holds the lock.
-Faults& current(Faults& record) {
+// The plan of the variable's current value, read again when the value
+// changed; the caller holds the lock.
+FaultPlan& current(Faults& record) {
   const char* value = std::getenv("KORVI_FAIL");
   std::string text = value == nullptr ? std::string() : std::string(value);
   if (!record.parsed || text != record.source) {
     record.source = text;
     record.parsed = true;
-    parse_into(record, text);
+    record.plan = parse_plan(text);
   }
-  return record;
+  return record.plan;
 }
 
 }  // namespace
@@ -117,19 +127,15 @@ Faults& current(Faults& record) {
 bool next_create_object_fails() {
   Faults& record = faults();
   std::lock_guard guard(record.lock);
-  current(record);
-  ++record.createCalls;
-  const auto& failing = record.failingCreateCalls;
-  return std::find(failing.begin(), failing.end(), record.createCalls) != failing.end();
+  FaultPlan& plan = current(record);
+  return count_call(plan.createCalls, plan.failingCreateCalls);
 }
 
 bool next_stat_reports_file() {
   Faults& record = faults();
   std::lock_guard guard(record.lock);
-  current(record);
-  ++record.statCalls;
-  const auto& reporting = record.fileStatCalls;
-  return std::find(reporting.begin(), reporting.end(), record.statCalls) != reporting.end();
+  FaultPlan& plan = current(record);
+  return count_call(plan.statCalls, plan.fileStatCalls);
 }
 
 std::optional<std::uint64_t> write_limit() {
@@ -141,18 +147,18 @@ std::optional<std::uint64_t> write_limit() {
 std::size_t bytes_before_kill(std::size_t bytes) {
   Faults& record = faults();
   std::lock_guard guard(record.lock);
-  const auto& limit = current(record).killAfterBytes;
-  if (!limit) return bytes;
-  if (record.bytesWritten >= *limit) return 0;
-  return static_cast<std::size_t>(std::min<std::uint64_t>(bytes, *limit - record.bytesWritten));
+  const FaultPlan& plan = current(record);
+  if (!plan.killAfterBytes) return bytes;
+  if (plan.bytesWritten >= *plan.killAfterBytes) return 0;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(bytes, *plan.killAfterBytes - plan.bytesWritten));
 }
 
 bool count_written_bytes(std::size_t bytes) {
   Faults& record = faults();
   std::lock_guard guard(record.lock);
-  const auto& limit = current(record).killAfterBytes;
-  record.bytesWritten += bytes;
-  return limit && record.bytesWritten >= *limit;
+  FaultPlan& plan = current(record);
+  plan.bytesWritten += bytes;
+  return plan.killAfterBytes && plan.bytesWritten >= *plan.killAfterBytes;
 }
 
 void pass_store_point(StoreKillPoint /*point*/) {
@@ -160,9 +166,9 @@ void pass_store_point(StoreKillPoint /*point*/) {
   {
     Faults& record = faults();
     std::lock_guard guard(record.lock);
-    const auto& killAt = current(record).killAtStorePoint;
-    ++record.storePoints;
-    due = killAt && record.storePoints == *killAt;
+    FaultPlan& plan = current(record);
+    ++plan.storePoints;
+    due = plan.killAtStorePoint && plan.storePoints == *plan.killAtStorePoint;
   }
   if (due) kill_process();
 }
