@@ -14,6 +14,7 @@
 #include "korvpack/installer_writer.h"
 #include "korvpack/manifest_file.h"
 #include "support/host_file.h"
+#include "support/installer_session.h"
 #include "support/temp_root.h"
 #include "tui/tmux_session.h"
 
@@ -63,12 +64,8 @@ class TerminalInstall : public ::testing::Test {
     m.defaultDir = "\\APPS\\TOOL";
     m.files.push_back(korvpack::file_from_contents("TOOL.EXE", 'P', "The tool", std::string(30000, 't'), 0x40000000));
     m.files.push_back(korvpack::file_from_contents("README.TXT", 'T', "Read me", "Read me\r\n", 1600000000));
-    korvpack::BuildOptions options;
-    options.stubPath = KORVINST_PATH;
-    fs::create_directories(root_.path() / "host");
-    installer_ = root_.path() / "host" / "tool-setup.exe";
-    const korvpack::BuildReport report = korvpack::build_installer(m, options, installer_);
-    ASSERT_TRUE(report.ok) << report.error;
+    installer_ = pack_installer(root_, m);
+    ASSERT_FALSE(HasFailure());
   }
 
   // The installer in a tmux window, between two snapshots of the terminal's
@@ -92,6 +89,17 @@ class TerminalInstall : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(read_host_file(at("stty.before")), read_host_file(at("stty.after")));
+  }
+
+  // Alt+N through the steps, Alt+Y to create the directory, up to the end.
+  static void install_with_accelerators(TmuxSession& tmux) {
+    ASSERT_TRUE(tmux.wait_for(LICENCE_PROMPT)) << tmux.screen();
+    tmux.send_keys({"M-n", "M-n"});
+    ASSERT_TRUE(tmux.wait_for(PATH_PROMPT)) << tmux.screen();
+    tmux.send_keys({"M-n"});
+    ASSERT_TRUE(tmux.wait_for("Create it ?")) << tmux.screen();
+    tmux.send_keys({"M-y", "M-n"});
+    ASSERT_TRUE(tmux.wait_for(DONE_PROMPT)) << tmux.screen();
   }
 
   int installer_pid() const {
@@ -291,13 +299,7 @@ TEST_F(TerminalInstall, CtrlCLeavesTheTerminalUsable) {
 
 TEST_F(TerminalInstall, KillAfterInstallingLeavesTerminalAndObjectStoreWhole) {
   auto tmux = start();
-  ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
-  tmux->send_keys({"M-n", "M-n"});
-  ASSERT_TRUE(tmux->wait_for(PATH_PROMPT)) << tmux->screen();
-  tmux->send_keys({"M-n"});
-  ASSERT_TRUE(tmux->wait_for("Create it ?")) << tmux->screen();
-  tmux->send_keys({"M-y", "M-n"});
-  ASSERT_TRUE(tmux->wait_for(DONE_PROMPT)) << tmux->screen();
+  ASSERT_NO_FATAL_FAILURE(install_with_accelerators(*tmux));
   const std::string before = read_host_file(at("objects.tsv"));
   ASSERT_GT(installer_pid(), 0);
   ::kill(installer_pid(), SIGTERM);
@@ -355,13 +357,7 @@ bool process_ends(int pid) {
 
 TEST_F(TerminalInstall, ClosedTerminalEndsTheRunWithTheObjectStoreWhole) {
   auto tmux = start();
-  ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
-  tmux->send_keys({"M-n", "M-n"});
-  ASSERT_TRUE(tmux->wait_for(PATH_PROMPT)) << tmux->screen();
-  tmux->send_keys({"M-n"});
-  ASSERT_TRUE(tmux->wait_for("Create it ?")) << tmux->screen();
-  tmux->send_keys({"M-y", "M-n"});
-  ASSERT_TRUE(tmux->wait_for(DONE_PROMPT)) << tmux->screen();
+  ASSERT_NO_FATAL_FAILURE(install_with_accelerators(*tmux));
   const int pid = installer_pid();
   ASSERT_GT(pid, 0);
   const std::string before = read_host_file(at("objects.tsv"));
