@@ -9,8 +9,7 @@
 #include "platform/path_view.h"
 #include "platform/transcript.h"
 #include "platform/window_core.h"
-#include "support/transcript_reader.h"
-#include "support/scoped_env.h"
+#include "support/installer_session.h"
 #include "support/temp_root.h"
 
 namespace korvi_test {
@@ -21,10 +20,7 @@ namespace fs = std::filesystem;
 class InstallerStart : public ::testing::Test {
  protected:
   int run(const char* programName, const std::string& script = "") {
-    root_.write_file(root_.path() / "start.script", script);
-    ScopedEnv ui("KORVI_UI", "headless");
-    ScopedEnv scriptEnv("KORVI_SCRIPT", (root_.path() / "start.script").string());
-    ScopedEnv transcriptEnv("KORVI_TRANSCRIPT", (root_.path() / "start.transcript").string());
+    const RunEnvironment environment(root_, files_, {.script = script, .fail = {}});
     transcript_close();
     korvi::platform::platform_reset_for_tests();
     const int code = korvi::run_installer(programName);
@@ -32,9 +28,10 @@ class InstallerStart : public ::testing::Test {
     transcript_close();
     return code;
   }
-  std::vector<TranscriptFields> transcript() const { return parse_transcript_file(root_.path() / "start.transcript"); }
+  std::vector<TranscriptFields> transcript() const { return parse_transcript_file(files_.transcript); }
 
   TempRoot root_;
+  const RunFiles files_{root_};
 };
 
 TEST_F(InstallerStart, UnopenableInstallerFileEndsWith5AndOneLineNamingIt) {
