@@ -6,13 +6,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "korvpack/pack_manifest.h"
-#include "platform/transcript.h"
 #include "support/installer_session.h"
 #include "support/temp_root.h"
+#include "support/transcript_reader.h"
 #include "ui/wizard_dialog.h"
 
 namespace korvi_test {
@@ -64,13 +65,12 @@ class DesktopEndToEnd : public ::testing::Test {
     std::vector<Row> rows;
     std::ifstream in(root_.path() / "objects.tsv");
     for (std::string line; std::getline(in, line);) {
-      Row row;
-      std::size_t start = line.find('\t') + 1;  // past the handle
-      for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
-        row.push_back(transcript_unescape(line.substr(start, tab - start)).value_or("?"));
+      const auto fields = split_transcript_line(line);
+      if (!fields) {
+        ADD_FAILURE() << "object store line: " << line;
+        continue;
       }
-      row.push_back(transcript_unescape(line.substr(start)).value_or("?"));
-      rows.push_back(row);
+      rows.emplace_back(std::next(fields->begin()), fields->end());  // past the handle
     }
     return rows;
   }

@@ -115,17 +115,13 @@ class DesktopObjects : public ::testing::Test {
     std::vector<StoredObject> objects;
     std::ifstream in(root_.path() / "objects.tsv");
     for (std::string line; std::getline(in, line);) {
-      std::vector<std::string> fields;
-      std::size_t start = 0;
-      for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
-        fields.push_back(transcript_unescape(line.substr(start, tab - start)).value_or("?"));
-      }
-      fields.push_back(transcript_unescape(line.substr(start)).value_or("?"));
-      if (fields.size() != 6) {
+      const auto fields = korvi_test::split_transcript_line(line);
+      if (!fields || fields->size() != 6) {
         ADD_FAILURE() << "object store line: " << line;
         continue;
       }
-      objects.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
+      const korvi_test::TranscriptFields& f = *fields;
+      objects.push_back({f[0], f[1], f[2], f[3], f[4], f[5]});
     }
     return objects;
   }
