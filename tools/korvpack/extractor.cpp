@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "extract/deflate/decoder.h"
+#include "korvpack/host_file.h"
 #include "korvpack/installer_reader.h"
 #include "korvpack/pack_manifest.h"
 
@@ -22,11 +23,6 @@ namespace {
 
 // What the output callback answers when a write fails, as the installer's does.
 constexpr std::int32_t WRITE_FAILED = 50;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using HostFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // The entry being decoded: its compressed bytes in the installer, its output.
 struct Transfer {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/crc16.h"
+#include "korvpack/host_file.h"
 #include "payload/layout.h"
 
 namespace korvpack {
@@ -17,11 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t CRC_CHUNK = 64 * 1024;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using HostFile = std::unique_ptr<std::FILE, FileCloser>;
 
 bool read_at(std::FILE* file, std::uint64_t position, void* buffer, std::size_t size) {
   return std::fseek(file, static_cast<long>(position), SEEK_SET) == 0 &&

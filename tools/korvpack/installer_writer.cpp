@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/crc16.h"
+#include "korvpack/host_file.h"
 #include "korvpack/records.h"
 
 namespace korvpack {
@@ -22,11 +23,6 @@ namespace {
 constexpr std::size_t COPY_CHUNK = 64 * 1024;
 constexpr auto EXECUTABLE = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec;
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using HostFile = std::unique_ptr<std::FILE, FileCloser>;
 
 std::string in_quotes(const fs::path& path) { return "\"" + path.string() + "\""; }
 
