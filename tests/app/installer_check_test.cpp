@@ -4,9 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 
@@ -16,6 +14,7 @@
 #include "korvpack/records.h"
 #include "payload/layout.h"
 #include "platform/crt.h"
+#include "support/host_file.h"
 #include "support/temp_root.h"
 
 namespace korvi {
@@ -31,11 +30,6 @@ std::string platform_path(const fs::path& host) {
     if (c == '/') c = '\\';
   }
   return path;
-}
-
-Bytes read_bytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string random_bytes(std::size_t size, unsigned seed) {
@@ -59,7 +53,7 @@ Bytes packed_installer(const fs::path& out) {
   options.stubBytes = random_bytes(5000, 2);
   const korvpack::BuildReport report = korvpack::build_installer(manifest, options, out);
   EXPECT_TRUE(report.ok) << report.error;
-  return read_bytes(out);
+  return korvi_test::read_host_bytes(out);
 }
 
 // Covered bytes of CRC 0: with no reflection and no final XOR, ending them

@@ -186,7 +186,7 @@ TEST_F(DamagedFiles, TheRealProgramEndsNormallyOnASample) {
   options.stubPath = KORVINST_PATH;
   const fs::path installer = machine_.host_file("real-setup.exe");
   ASSERT_TRUE(korvpack::build_installer(small_product(), options, installer).ok);
-  const Bytes real = read_bytes(installer);
+  const Bytes real = read_host_bytes(installer);
   const std::size_t payloadStart = real.size() - (original_.size() - STUB_SIZE);
   const std::size_t payloadSize = original_.size() - STUB_SIZE;
 

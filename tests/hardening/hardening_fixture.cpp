@@ -1,11 +1,11 @@
 #include "hardening_fixture.h"
 
 #include "platform/object_store.h"
+#include "support/host_file.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -78,8 +78,7 @@ void HardeningMachine::plant_bystanders() const {
 
 std::vector<std::string> HardeningMachine::bystanders_lost() const {
   std::vector<std::string> lost;
-  std::ifstream in(target() / BYSTANDER_FILE, std::ios::binary);
-  std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string contents = read_host_file(target() / BYSTANDER_FILE);
   if (contents != BYSTANDER_CONTENTS) lost.push_back(BYSTANDER_FILE);
   const std::optional<object_store::StoreContents> store = object_store::load_store();
   bool kept = false;
@@ -109,12 +108,7 @@ korvpack::Bytes packed_bytes(const korvpack::PackManifest& manifest, const fs::p
   options.stubBytes = "stub";
   const korvpack::BuildReport report = korvpack::build_installer(manifest, options, scratchFile);
   if (!report.ok) throw std::runtime_error("korvpack: " + report.error);
-  return read_bytes(scratchFile);
-}
-
-korvpack::Bytes read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return korvpack::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return read_host_bytes(scratchFile);
 }
 
 }  // namespace korvi_test

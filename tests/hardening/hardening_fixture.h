@@ -12,6 +12,7 @@
 
 #include "korvpack/installer_writer.h"
 #include "korvpack/records.h"
+#include "support/host_file.h"
 #include "support/installer_session.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
@@ -57,9 +58,6 @@ class HardeningMachine {
 
 // The last text the program set on the prompt line (item 104), or "".
 std::string last_prompt(const InstallerRun& run);
-
-// The bytes of a host file.
-korvpack::Bytes read_bytes(const std::filesystem::path& file);
 
 // The bytes of a korvpack build of `manifest` behind the stub "stub".
 korvpack::Bytes packed_bytes(const korvpack::PackManifest& manifest, const std::filesystem::path& scratchFile);

@@ -42,7 +42,7 @@ class Commands : public KorvpackTest {
 };
 
 TEST_F(Commands, CheckAcceptsWhatBuildWroteAndRefusesDamage) {
-  const Bytes good = read_bytes(build_sample());
+  const Bytes good = read_host_bytes(build_sample());
   const std::size_t trailer = good.size() - layout::TRAILER_SIZE;
   struct Case {
     std::string what;
@@ -121,8 +121,8 @@ TEST_F(Commands, BuildFromAManifestFileAndList) {
   const ProgramRun build = run_korvpack({"build", (dir / "product.kvp").string(), "-o", out.string()});
   ASSERT_EQ(build.exitCode, 0) << build.output;
 
-  const Bytes stub = read_bytes(KORVINST_PATH);
-  const Bytes file = read_bytes(out);
+  const Bytes stub = read_host_bytes(KORVINST_PATH);
+  const Bytes file = read_host_bytes(out);
   ASSERT_GT(file.size(), stub.size());
   EXPECT_TRUE(std::equal(stub.begin(), stub.end(), file.begin()));
 

@@ -36,7 +36,7 @@ TEST_F(InstallerWriter, WritesTheLayoutAndEveryFileInflatesBack) {
   const fs::path out = dir / "app-setup.exe";
   const BuildReport report = korvpack::build_installer(manifest, options, out);
   ASSERT_TRUE(report.ok) << report.error;
-  const Bytes file = read_bytes(out);
+  const Bytes file = read_host_bytes(out);
   ASSERT_EQ(file.size(), report.size);
   EXPECT_TRUE((fs::status(out).permissions() & fs::perms::owner_exec) != fs::perms::none);
 
@@ -203,7 +203,7 @@ TEST_F(InstallerWriter, CopiesAStubFile) {
   options.stubPath = write("korvinst", stub);
   const fs::path out = dir / "setup.exe";
   ASSERT_TRUE(korvpack::build_installer(sample_manifest(), options, out).ok);
-  const Bytes file = read_bytes(out);
+  const Bytes file = read_host_bytes(out);
   EXPECT_EQ(std::string(file.begin(), file.begin() + stub.size()), stub);
   EXPECT_EQ(layout::read_u32(file.data() + stub.size()), layout::PAYLOAD_MAGIC);
 }

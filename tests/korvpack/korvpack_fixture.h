@@ -12,13 +12,14 @@
 #include "korvpack/installer_writer.h"
 #include "korvpack/pack_manifest.h"
 #include "korvpack/records.h"
+#include "support/host_file.h"
 
 namespace korvpack_test {
 
 namespace fs = std::filesystem;
 using korvpack::Bytes;
 
-Bytes read_bytes(const fs::path& path);
+using korvi_test::read_host_bytes;
 std::string read_text(const fs::path& path);
 std::string as_text(const Bytes& bytes);
 std::string random_bytes(std::size_t size, unsigned seed);
