@@ -1,6 +1,8 @@
-// End-to-end runs of a real installer file: the program started as its own
-// process on the headless backend, with a script of user actions, a
-// transcript and optional faults, on the emulated machine of a TempRoot.
+// End-to-end runs of a real installer file (packed by pack_installer): the
+// program started as its own process on the headless backend, with a script
+// of user actions, a transcript and optional faults, on the emulated machine
+// of a TempRoot. RunFiles and RunEnvironment are the files and variables
+// that every scripted run shares, in this process or another.
 #pragma once
 
 #include <filesystem>
