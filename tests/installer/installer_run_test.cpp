@@ -49,7 +49,7 @@ TEST_F(InstallerStart, UnopenableInstallerFileEndsWith5AndOneLineNamingIt) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run(c.name), 5);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
-    EXPECT_TRUE(transcript().empty() || transcript()[0][0] != "dialog-open");
+    EXPECT_TRUE(lines_of(transcript(), "dialog-open").empty()) << "no dialog before the wizard";
   }
 }
 
