@@ -126,7 +126,7 @@ ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir,
   std::string error;
   HostFile file(std::fopen(installer.c_str(), "rb"));
   if (!file || !read_payload_chain(installer, chain, error)) {
-    out << "\"" << installer.string() << "\": cannot be read (" << std::strerror(errno) << ")\n";
+    out << cannot_read(installer) << "\n";
     return summary;
   }
   std::error_code made;

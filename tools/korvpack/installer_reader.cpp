@@ -1,6 +1,5 @@
 #include "korvpack/installer_reader.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -61,7 +60,7 @@ std::string hex16(std::uint16_t value) {
 
 CheckReport unreadable(const fs::path& path) {
   CheckReport report;
-  report.reason = "\"" + path.string() + "\": cannot be read (" + std::strerror(errno) + ")";
+  report.reason = cannot_read(path);
   return report;
 }
 
@@ -112,7 +111,7 @@ bool read_payload_chain(const fs::path& path, PayloadChain& chain, std::string& 
   HostFile file(std::fopen(path.c_str(), "rb"));
   std::uint64_t size = 0;
   if (!file || !file_size(file.get(), size)) {
-    error = "\"" + path.string() + "\": cannot be read (" + std::strerror(errno) + ")";
+    error = cannot_read(path);
     return false;
   }
   if (size < layout::LAST_LENGTH_FROM_END) {

@@ -114,7 +114,7 @@ bool stream_source(const fs::path& path, const std::function<bool(const unsigned
                    std::string& error) {
   HostFile in(std::fopen(path.c_str(), "rb"));
   if (!in) {
-    error = in_quotes(path) + ": cannot be read (" + system_reason() + ")";
+    error = cannot_read(path);
     return false;
   }
   std::unique_ptr<unsigned char[]> chunk(new unsigned char[COPY_CHUNK]);
@@ -133,7 +133,7 @@ bool stream_source(const fs::path& path, const std::function<bool(const unsigned
 bool is_readable_file(const fs::path& path, std::string& error) {
   struct ::stat status{};
   if (::stat(path.c_str(), &status) != 0) {
-    error = in_quotes(path) + ": cannot be read (" + system_reason() + ")";
+    error = cannot_read(path);
     return false;
   }
   if (!S_ISREG(status.st_mode)) {
@@ -154,7 +154,7 @@ bool source_time_stamp(const PackFile& file, std::uint32_t& stamp, std::string& 
   }
   struct ::stat status{};
   if (::stat(file.source.c_str(), &status) != 0) {
-    error = in_quotes(file.source) + ": cannot be read (" + system_reason() + ")";
+    error = cannot_read(file.source);
     return false;
   }
   if (status.st_mtime < 0 || status.st_mtime > std::numeric_limits<std::uint32_t>::max()) {

@@ -1,13 +1,13 @@
 #include "korvpack/manifest_file.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
+
+#include "korvpack/host_file.h"
 
 namespace korvpack {
 
@@ -147,7 +147,7 @@ class Parser {
     seen = true;
     const fs::path path = resolve(value);
     if (!read_whole_file(path, field)) {
-      fail(key + " file \"" + path.string() + "\": cannot be read (" + std::strerror(errno) + ")");
+      fail(key + " file " + cannot_read(path));
     }
   }
 
@@ -215,7 +215,7 @@ bool parse_manifest(std::string_view text, const fs::path& folder, const std::st
 bool read_manifest_file(const fs::path& path, PackManifest& manifest, std::string& error) {
   std::string text;
   if (!read_whole_file(path, text)) {
-    error = "\"" + path.string() + "\": cannot be read (" + std::strerror(errno) + ")";
+    error = cannot_read(path);
     return false;
   }
   return parse_manifest(text, path.parent_path(), path.string(), manifest, error);
