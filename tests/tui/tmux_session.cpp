@@ -64,6 +64,17 @@ std::string unique_socket() {
   return (std::filesystem::temp_directory_path() / name).string();
 }
 
+// Asks `done` every poll interval until it answers true or `limit` has passed.
+template <typename Condition>
+bool poll_until(Condition done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  do {
+    if (done()) return true;
+    std::this_thread::sleep_for(POLL_INTERVAL);
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
 }  // namespace
 
 std::string shell_quote(const std::string& text) {
@@ -131,21 +142,11 @@ std::string TmuxSession::screen() const { return tmux({"capture-pane", "-p"}); }
 std::string TmuxSession::screen_with_attributes() const { return tmux({"capture-pane", "-p", "-e"}); }
 
 bool TmuxSession::wait_for(const std::string& text, std::chrono::milliseconds limit) const {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  do {
-    if (screen().find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(POLL_INTERVAL);
-  } while (std::chrono::steady_clock::now() < end);
-  return false;
+  return poll_until([&] { return screen().find(text) != std::string::npos; }, limit);
 }
 
 bool TmuxSession::wait_for_gone(const std::string& text, std::chrono::milliseconds limit) const {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  do {
-    if (screen().find(text) == std::string::npos) return true;
-    std::this_thread::sleep_for(POLL_INTERVAL);
-  } while (std::chrono::steady_clock::now() < end);
-  return false;
+  return poll_until([&] { return screen().find(text) == std::string::npos; }, limit);
 }
 
 void TmuxSession::resize(int columns, int rows) {
