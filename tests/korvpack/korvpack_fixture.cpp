@@ -9,6 +9,8 @@
 #include <memory>
 #include <random>
 
+#include "support/shell_quote.h"
+
 namespace korvpack_test {
 
 std::string read_text(const fs::path& path) { return as_text(read_host_bytes(path)); }
@@ -43,12 +45,8 @@ bool zlib_inflate(const unsigned char* packed, std::size_t size, std::string& ou
 }
 
 ProgramRun run_korvpack(const std::vector<std::string>& args) {
-  std::string command = "'" KORVPACK_PATH "'";
-  for (const std::string& arg : args) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    command += " " + quoted + "'";
-  }
+  std::string command = korvi_test::shell_quote(KORVPACK_PATH);
+  for (const std::string& arg : args) command += " " + korvi_test::shell_quote(arg);
   command += " 2>&1";
   ProgramRun run;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

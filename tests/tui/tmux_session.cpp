@@ -77,15 +77,6 @@ bool poll_until(Condition done, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-std::string shell_quote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
-  }
-  return quoted + "'";
-}
-
 bool TmuxSession::available() {
   int status = -1;
   run_program({"tmux", "-V"}, &status);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/shell_quote.h"
+
 namespace korvi_test {
 
 class TmuxSession {
@@ -42,8 +44,5 @@ class TmuxSession {
   std::string tmux(const std::vector<std::string>& args) const;
   std::string socket_;
 };
-
-// Single quotes for /bin/sh.
-std::string shell_quote(const std::string& text);
 
 }  // namespace korvi_test
