@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/crc16.h"
 #include "app/installer_check.h"
 #include "app/shared_state.h"
+#include "korvpack/host_file.h"
 #include "korvpack/records.h"
 
 namespace {
@@ -27,14 +27,12 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t PLAIN_READ_BLOCK = 64 * 1024;
+constexpr std::size_t CHECK_STREAM_BUFFER = 256 * 1024;
 constexpr std::size_t SYNTHETIC_BYTES = 64u << 20;
 constexpr std::size_t SYNTHETIC_CHUNK = 1u << 20;
 constexpr int REPETITIONS = 15;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = korvpack::HostFile;
 
 // Bytes of no particular pattern, then the trailer for exactly them.
 fs::path write_synthetic_installer() {
@@ -73,42 +71,35 @@ std::int64_t file_bytes(const fs::path& path) {
   return error ? 0 : static_cast<std::int64_t>(size);
 }
 
-void plain_read(benchmark::State& state, const fs::path* path) {
-  std::vector<unsigned char> block(PLAIN_READ_BLOCK);
+// Reads the whole file in blocks of `block` bytes, through a stream buffer
+// of `streamBuffer` bytes, or the stream's own buffer when that is 0.
+void read_blocks(benchmark::State& state, const fs::path& path, std::size_t block, std::size_t streamBuffer) {
+  std::vector<char> buffer(streamBuffer);
+  std::vector<unsigned char> bytes(block);
   std::size_t total = 0;
   for (auto _ : state) {
-    File in(std::fopen(path->c_str(), "rb"));
+    File in(std::fopen(path.c_str(), "rb"));
     if (!in) {
       state.SkipWithError("cannot open the installer file");
       break;
     }
-    while (const std::size_t got = std::fread(block.data(), 1, block.size(), in.get())) total += got;
-    benchmark::DoNotOptimize(block.data());
+    if (!buffer.empty()) std::setvbuf(in.get(), buffer.data(), _IOFBF, buffer.size());
+    while (const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get())) total += got;
+    benchmark::DoNotOptimize(bytes.data());
   }
   benchmark::DoNotOptimize(total);
-  state.SetBytesProcessed(state.iterations() * file_bytes(*path));
+  state.SetBytesProcessed(state.iterations() * file_bytes(path));
+}
+
+void plain_read(benchmark::State& state, const fs::path* path) {
+  read_blocks(state, *path, PLAIN_READ_BLOCK, 0);
 }
 
 // The check's reads without its CRC: 2048-byte freads through a 256 KiB
 // stream buffer, as check_installer_file reads. What the check costs beyond
 // this is its CRC.
 void check_reads(benchmark::State& state, const fs::path* path) {
-  constexpr std::size_t STREAM_BUFFER = 256 * 1024;
-  std::vector<char> streamBuffer(STREAM_BUFFER);
-  std::vector<unsigned char> block(korvi::CHECK_BUFFER_SIZE);
-  std::size_t total = 0;
-  for (auto _ : state) {
-    File in(std::fopen(path->c_str(), "rb"));
-    if (!in) {
-      state.SkipWithError("cannot open the installer file");
-      break;
-    }
-    std::setvbuf(in.get(), streamBuffer.data(), _IOFBF, streamBuffer.size());
-    while (const std::size_t got = std::fread(block.data(), 1, block.size(), in.get())) total += got;
-    benchmark::DoNotOptimize(block.data());
-  }
-  benchmark::DoNotOptimize(total);
-  state.SetBytesProcessed(state.iterations() * file_bytes(*path));
+  read_blocks(state, *path, korvi::CHECK_BUFFER_SIZE, CHECK_STREAM_BUFFER);
 }
 
 void self_check(benchmark::State& state, const fs::path* path) {
