@@ -126,8 +126,6 @@ void TmuxSession::click(int column, int row) {
   std::this_thread::sleep_for(POLL_INTERVAL);
 }
 
-void TmuxSession::type_text(const std::string& text) { tmux({"send-keys", "-l", text}); }
-
 std::string TmuxSession::screen() const { return tmux({"capture-pane", "-p"}); }
 
 std::string TmuxSession::screen_with_attributes() const { return tmux({"capture-pane", "-p", "-e"}); }
@@ -142,11 +140,6 @@ bool TmuxSession::wait_for_gone(const std::string& text, std::chrono::millisecon
 
 void TmuxSession::resize(int columns, int rows) {
   tmux({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)});
-}
-
-int TmuxSession::pane_pid() const {
-  const std::string out = tmux({"display-message", "-p", "#{pane_pid}"});
-  return out.empty() ? -1 : std::stoi(out);
 }
 
 }  // namespace korvi_test

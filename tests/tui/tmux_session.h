@@ -22,7 +22,6 @@ class TmuxSession {
 
   // tmux key names ("Tab", "Enter", "M-n", "C-c", "BTab") or literal text.
   void send_keys(const std::vector<std::string>& keys);
-  void type_text(const std::string& text);
   // A left click on cell (column, row), counted from 0, as a terminal in
   // mouse mode reports it (press, then release; columns and rows below 223).
   void click(int column, int row);
@@ -35,8 +34,6 @@ class TmuxSession {
   // Polls until the screen no longer holds `text`.
   bool wait_for_gone(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
   void resize(int columns, int rows);
-  // The pid of the command's shell in the pane.
-  int pane_pid() const;
 
   static bool available();
 
