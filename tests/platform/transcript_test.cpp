@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/host_file.h"
+#include "support/temp_root.h"
+#include "support/transcript_reader.h"
 
 namespace {
 
@@ -43,19 +46,11 @@ TEST(TranscriptEscape, RefusesBrokenEscapes) {
 
 class TranscriptFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("korvi-transcript-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    transcript_close();
-    unsetenv("KORVI_TRANSCRIPT");
-    std::filesystem::remove_all(dir_);
-  }
-  std::filesystem::path dir_;
+  void TearDown() override { transcript_close(); }
+
+  // A folder of the test's own; KORVI_TRANSCRIPT gets its previous value back at the end.
+  korvi_test::TempRoot root_;
+  const std::filesystem::path dir_ = root_.path();
 };
 
 TEST_F(TranscriptFileTest, WritesEscapedFieldsOneLineEachAndFlushes) {
@@ -96,6 +91,30 @@ TEST_F(TranscriptFileTest, StartsTheFileAfresh) {
   setenv("KORVI_TRANSCRIPT", file.c_str(), 1);
   transcript_line({"new"});
   EXPECT_EQ(korvi_test::read_host_file(file), "new\n");
+}
+
+// What the writer puts down, the tests' reader gets back field for field:
+// empty fields (a trailing one too) kept, escapes undone.
+TEST_F(TranscriptFileTest, TheTestsReaderGetsBackWhatWasWritten) {
+  const auto file = dir_ / "t.txt";
+  setenv("KORVI_TRANSCRIPT", file.c_str(), 1);
+  transcript_line({"text", "100", "104", ""});
+  transcript_line({"list", "100", "101", "a\tb\r\n"});
+  transcript_line({"", "", ""});
+  transcript_line({"exit", "0"});
+  const std::vector<korvi_test::TranscriptFields> expected = {
+      {"text", "100", "104", ""},
+      {"list", "100", "101", "a\tb\r\n"},
+      {"", "", ""},
+      {"exit", "0"},
+  };
+  EXPECT_EQ(korvi_test::parse_transcript_file(file), expected);
+}
+
+TEST(TranscriptReader, ShowsADamagedLineAndReadsAMissingFileAsEmpty) {
+  EXPECT_EQ(korvi_test::parse_transcript("ok\tline\nbad\\q\n"),
+            (std::vector<korvi_test::TranscriptFields>{{"ok", "line"}, {"<bad line: bad\\q>"}}));
+  EXPECT_TRUE(korvi_test::parse_transcript_file("/nonexistent/korvi/transcript").empty());
 }
 
 }  // namespace
