@@ -17,16 +17,17 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "extract/deflate/decoder.h"
+#include "korvpack/raw_deflate.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
 
-constexpr int BEST_LEVEL = 9;  // installer payloads are packed at the best level
 constexpr std::uintmax_t FALLBACK_FILE_LIMIT = 1u << 20;
 constexpr std::size_t FALLBACK_FILES = 8;
 
@@ -46,22 +47,15 @@ Bytes read_file(const fs::path& path) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Packed as installer payloads are, at the best level.
 Bytes deflate_raw(const Bytes& data) {
-  z_stream stream{};
-  if (deflateInit2(&stream, BEST_LEVEL, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-    throw std::runtime_error("deflateInit2 failed");
-  }
-  Bytes out(deflateBound(&stream, data.size()));
-  stream.next_in = const_cast<unsigned char*>(data.data());
-  stream.avail_in = static_cast<uInt>(data.size());
-  stream.next_out = out.data();
-  stream.avail_out = static_cast<uInt>(out.size());
-  if (deflate(&stream, Z_FINISH) != Z_STREAM_END) {
+  Bytes stream = korvpack::compress_raw(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                                        korvpack::BEST_COMPRESSION);
+  // Even no input makes a stream of a few bytes: an empty one is zlib failing.
+  if (stream.empty()) {
     throw std::runtime_error("deflate failed");
   }
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
+  return stream;
 }
 
 fs::path corpus_folder() {
