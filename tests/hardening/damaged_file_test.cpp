@@ -182,10 +182,8 @@ TEST_F(DamagedFiles, OkInTheCorruptFileBoxStopsBeforeAnythingIsWritten) {
 
 // The same damage behind the real program, which runs as its own process.
 TEST_F(DamagedFiles, TheRealProgramEndsNormallyOnASample) {
-  korvpack::BuildOptions options;
-  options.stubPath = KORVINST_PATH;
-  const fs::path installer = machine_.host_file("real-setup.exe");
-  ASSERT_TRUE(korvpack::build_installer(small_product(), options, installer).ok);
+  const fs::path installer = pack_installer(machine_.root(), small_product(), "real-setup.exe");
+  ASSERT_FALSE(HasFailure());
   const Bytes real = read_host_bytes(installer);
   const std::size_t payloadStart = real.size() - (original_.size() - STUB_SIZE);
   const std::size_t payloadSize = original_.size() - STUB_SIZE;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "hardening_fixture.h"
-#include "korvpack/installer_writer.h"
+#include "korvpack/pack_manifest.h"
 #include "support/in_process_run.h"
 #include "support/installer_session.h"
 #include "support/transcript_reader.h"
@@ -36,10 +36,8 @@ TEST(InProcessRuns, FollowOneAnotherAndShowWhatTheRealProgramShows) {
   m.defaultDir = "\\TOOL";
   m.files.push_back(korvpack::file_from_contents("A.TXT", 'T', "Notes", "notes\r\n", 0x40000000));
   m.files.push_back(korvpack::file_from_contents("B.EXE", 'P', "Tool", "tool", 0x40000000));
-  korvpack::BuildOptions options;
-  options.stubPath = KORVINST_PATH;
-  const fs::path installer = machine.host_file("tool-setup.exe");
-  ASSERT_TRUE(korvpack::build_installer(m, options, installer).ok);
+  const fs::path installer = pack_installer(machine.root(), m);
+  ASSERT_FALSE(HasFailure());
   // A fault, so that its counts must start again for every run too.
   const RunSettings settings{install_script(), "create-object:2"};
 
