@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <random>
 #include <string>
 
 #include "app/crc16.h"
@@ -15,6 +14,7 @@
 #include "payload/layout.h"
 #include "platform/crt.h"
 #include "support/host_file.h"
+#include "support/random_bytes.h"
 #include "support/temp_root.h"
 
 namespace korvi {
@@ -32,13 +32,6 @@ std::string platform_path(const fs::path& host) {
   return path;
 }
 
-std::string random_bytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-  return bytes;
-}
-
 // An installer file as korvpack writes it, large enough to span several
 // 2048-byte blocks in the stub and in the payload. Answers its bytes.
 Bytes packed_installer(const fs::path& out) {
@@ -47,10 +40,10 @@ Bytes packed_installer(const fs::path& out) {
   manifest.intro = "Welcome\r\n";
   manifest.licence = "Use it freely\r\n";
   manifest.defaultDir = "\\APPS\\CHECK";
-  manifest.files.push_back(korvpack::file_from_contents("CHECK.EXE", 'P', "Check", random_bytes(7000, 1), 0x40000000));
+  manifest.files.push_back(korvpack::file_from_contents("CHECK.EXE", 'P', "Check", korvi_test::random_bytes(7000, 1), 0x40000000));
   manifest.files.push_back(korvpack::file_from_contents("README.TXT", 'T', "Read me", std::string(3000, 'a'), 0x40000000));
   korvpack::BuildOptions options;
-  options.stubBytes = random_bytes(5000, 2);
+  options.stubBytes = korvi_test::random_bytes(5000, 2);
   const korvpack::BuildReport report = korvpack::build_installer(manifest, options, out);
   EXPECT_TRUE(report.ok) << report.error;
   return korvi_test::read_host_bytes(out);

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <random>
 
 #include "support/shell_quote.h"
 
@@ -16,13 +15,6 @@ namespace korvpack_test {
 std::string read_text(const fs::path& path) { return as_text(read_host_bytes(path)); }
 
 std::string as_text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-std::string random_bytes(std::size_t size, unsigned seed) {
-  std::mt19937 random(seed);
-  std::string bytes(size, '\0');
-  for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
-  return bytes;
-}
 
 bool zlib_inflate(const unsigned char* packed, std::size_t size, std::string& out) {
   z_stream z{};

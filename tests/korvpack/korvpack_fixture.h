@@ -13,6 +13,7 @@
 #include "korvpack/pack_manifest.h"
 #include "korvpack/records.h"
 #include "support/host_file.h"
+#include "support/random_bytes.h"
 
 namespace korvpack_test {
 
@@ -22,7 +23,7 @@ using korvpack::Bytes;
 using korvi_test::read_host_bytes;
 std::string read_text(const fs::path& path);
 std::string as_text(const Bytes& bytes);
-std::string random_bytes(std::size_t size, unsigned seed);
+using korvi_test::random_bytes;
 
 // The whole raw DEFLATE stream inflated by zlib; false when zlib refuses it
 // or it does not end exactly at the end of `packed`.
