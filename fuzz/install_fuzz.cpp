@@ -28,6 +28,8 @@
 #include "platform/window_core.h"
 #include "ui/wizard_dialog.h"
 
+#include "scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -46,16 +48,9 @@ constexpr const char* SCRIPT =
 constexpr const char* WRITE_CAP = "write:1048576";
 
 // The machine and the host folder of the installer file, for the whole
-// fuzzing process; removed when it ends.
-// A memory file system where there is one: the object store flushes every
-// rewrite to the disk, which would cost more than the rest of a run.
-fs::path scratch_folder() {
-  const fs::path memory("/dev/shm");
-  std::error_code error;
-  return fs::is_directory(memory, error) && ::access(memory.c_str(), W_OK) == 0 ? memory
-                                                                                 : fs::temp_directory_path();
-}
-
+// fuzzing process; removed when it ends. In memory where it can be: the
+// object store flushes every rewrite to the disk, which would cost more than
+// the rest of a run.
 struct Setting {
   fs::path folder = scratch_folder() / ("korvi-install-fuzz-" + std::to_string(::getpid()));
   fs::path machine = folder / "machine";

@@ -23,19 +23,14 @@
 #include "platform/crt.h"
 #include "platform/path_view.h"
 
+#include "scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// A memory file system where there is one: the machine is made again after
-// every input that created something.
-fs::path scratch_folder() {
-  const fs::path memory("/dev/shm");
-  std::error_code error;
-  return fs::is_directory(memory, error) && ::access(memory.c_str(), W_OK) == 0 ? memory
-                                                                                 : fs::temp_directory_path();
-}
-
+// In memory where it can be: the machine is made again after every input
+// that created something.
 struct Machine {
   // The machine's folder is the only thing in `folder`: anything else there
   // climbed out of it.
