@@ -75,14 +75,13 @@ std::unique_ptr<Dialog> create_dialog(const DialogTemplate& dialogTemplate, Dial
     if (item.controlClass == ControlClass::Frame) continue;
     dialog->controls.push_back(make_control(item));
   }
-  for (std::size_t i = 0; i < dialog->controls.size(); ++i) {
-    const Control& control = dialog->controls[i];
-    if (dialog->focus == NO_INDEX && can_take_focus(control)) dialog->focus = i;
+  for (const Control& control : dialog->controls) {
     if (dialog->defaultButton == 0 && control.controlClass == ControlClass::PushButton &&
         (control.style & BS_DEFAULT) != 0) {
       dialog->defaultButton = control.id;
     }
   }
+  settle_focus(*dialog);
   return dialog;
 }
 
