@@ -20,10 +20,6 @@ constexpr std::size_t EXE_SUFFIX_LENGTH = sizeof(EXE_SUFFIX) - 1;
 // A name whose fourth-last character is '.' already has a three-letter extension.
 constexpr std::size_t EXTENSION_DOT_FROM_END = 4;
 
-// The stream reads ahead in large blocks so that the 2048-byte reads of the
-// check cost no system call each; installer files run to several megabytes.
-constexpr std::size_t STREAM_BUFFER_SIZE = 256 * 1024;
-
 // Everything one run of the check needs, released together at its end.
 struct CheckStorage {
   std::uint16_t crc = 0;
@@ -32,7 +28,8 @@ struct CheckStorage {
   Crc16Table table;
 };
 
-// Closes the stream before its read-ahead buffer goes away.
+// The platform's streams read ahead in large blocks, so the 2048-byte reads
+// of the check cost no system call each.
 struct StreamCloser {
   void operator()(std::FILE* stream) const { crt::fclose(stream); }
 };
@@ -117,14 +114,9 @@ InstallerFileOpening open_installer_file(const char* programName, char* targetPa
 CheckResult check_installer_file(const char* programName, char* targetPath) {
   std::unique_ptr<CheckStorage> storage(new (std::nothrow) CheckStorage);
   if (!storage) return CheckResult::NoMemory;
-  // Only a speed-up: without it the check reads through the stream's own buffer.
-  std::unique_ptr<char[]> streamBuffer(new (std::nothrow) char[STREAM_BUFFER_SIZE]);
-
   const InstallerFileOpening opening = open_installer_file(programName, targetPath);
   if (opening.result != CheckResult::Ok) return opening.result;
-  // Declared after the buffer, so the stream is closed first.
   Stream stream(opening.stream);
-  if (streamBuffer) std::setvbuf(stream.get(), streamBuffer.get(), _IOFBF, STREAM_BUFFER_SIZE);
   return check_open_file(stream.get(), *storage);
 }
 
