@@ -9,6 +9,8 @@
 // setup.exe (the installer file), product.zip and install.script, as
 // bench/run makes them; the folder's name labels its rows.
 #include <benchmark/benchmark.h>
+
+#include "interleaved_main.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -177,11 +179,7 @@ std::vector<Product> products_from_environment() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  initialize_interleaved(argc, argv);
 
   const std::vector<Product> products = products_from_environment();
   if (products.empty()) {

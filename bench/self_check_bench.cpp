@@ -9,6 +9,8 @@
 // with a correct trailer is written to the temporary folder.
 #include <benchmark/benchmark.h>
 
+#include "interleaved_main.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -149,12 +151,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Alternation is the point of this benchmark: on unless the caller says otherwise.
-  std::vector<char*> args(argv, argv + argc);
-  std::string interleave = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + 1, interleave.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  initialize_interleaved(argc, argv);
 
   const fs::path path = installer_file();
   if (path.empty() || file_bytes(path) == 0) {
