@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt.h"
-#include "platform/path_view.h"
+#include "platform/api/crt.h"
+#include "platform/files/path_view.h"
 
 namespace {
 

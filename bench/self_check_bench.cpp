@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "app/crc16.h"
+#include "core/crc16.h"
 #include "app/installer_check.h"
-#include "app/shared_state.h"
+#include "core/shared_state.h"
 #include "korvpack/host_file.h"
 #include "korvpack/records.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/headless/headless_backend.h"
-#include "platform/pmwin.h"
-#include "platform/window_core.h"
+#include "platform/api/pmwin.h"
+#include "platform/window/window_core.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/object_store.h"
-#include "platform/transcript.h"
+#include "platform/desktop/object_store.h"
+#include "platform/harness/transcript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view line(reinterpret_cast<const char*>(data), size);

@@ -18,10 +18,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/shared_state.h"
+#include "core/shared_state.h"
 #include "extract/target_path.h"
-#include "platform/crt.h"
-#include "platform/path_view.h"
+#include "platform/api/crt.h"
+#include "platform/files/path_view.h"
 
 #include "scratch_folder.h"
 

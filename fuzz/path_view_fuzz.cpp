@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/path_view.h"
+#include "platform/files/path_view.h"
 
 namespace {
 

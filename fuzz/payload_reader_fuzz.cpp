@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "core/shared_state.h"
 #include "payload/install_manifest.h"
-#include "payload/layout.h"
+#include "core/layout.h"
 #include "payload/payload_reader.h"
-#include "ui/wizard_handles.h"
+#include "core/wizard_handles.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <new>
 
-#include "app/crc16.h"
-#include "app/shared_state.h"
-#include "payload/layout.h"
-#include "platform/crt.h"
+#include "core/crc16.h"
+#include "core/shared_state.h"
+#include "core/layout.h"
+#include "platform/api/crt.h"
 
 namespace korvi {
 

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/input_buffer.h"
+#include "core/input_buffer.h"
 #include "app/installer_check.h"
-#include "app/pm_session.h"
-#include "app/shared_state.h"
+#include "core/pm_session.h"
+#include "core/shared_state.h"
 #include "extract/file_extraction.h"
 #include "payload/install_manifest.h"
-#include "platform/crt.h"
-#include "platform/pmwin.h"
+#include "platform/api/crt.h"
+#include "platform/api/pmwin.h"
 #include "ui/res/resources.h"
 #include "ui/wizard_dialog.h"
 

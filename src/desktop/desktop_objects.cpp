@@ -6,7 +6,7 @@
 #include "desktop/object_identifiers.h"
 #include "desktop/setup_strings.h"
 #include "payload/entry_name.h"
-#include "platform/pmwp.h"
+#include "platform/api/pmwp.h"
 #include "ui/message_list.h"
 
 namespace korvi {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 
 namespace korvi {
 

@@ -5,11 +5,11 @@
 #include <new>
 #include <string>
 
-#include "app/input_buffer.h"
-#include "app/shared_state.h"
+#include "core/input_buffer.h"
+#include "core/shared_state.h"
 #include "extract/deflate/decoder.h"
 #include "payload/entry_name.h"
-#include "platform/crt.h"
+#include "platform/api/crt.h"
 #include "ui/message_list.h"
 
 namespace korvi {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <memory>
 
-#include "app/shared_state.h"
-#include "platform/crt.h"
-#include "platform/doscalls.h"
-#include "platform/pmwin.h"
+#include "core/shared_state.h"
+#include "platform/api/crt.h"
+#include "platform/api/doscalls.h"
+#include "platform/api/pmwin.h"
 #include "ui/confirmation_box.h"
 #include "ui/message_list.h"
 #include "ui/res/control_ids.h"

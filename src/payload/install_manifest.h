@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "payload/layout.h"
-#include "platform/os2def.h"
+#include "core/layout.h"
+#include "platform/api/os2def.h"
 
 namespace korvi {
 

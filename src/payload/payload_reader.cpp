@@ -6,13 +6,13 @@
 #include <memory>
 #include <new>
 
-#include "app/shared_state.h"
-#include "payload/layout.h"
-#include "platform/crt.h"
-#include "platform/pmwin.h"
+#include "core/shared_state.h"
+#include "core/layout.h"
+#include "platform/api/crt.h"
+#include "platform/api/pmwin.h"
 #include "ui/message_list.h"
 #include "ui/res/control_ids.h"
-#include "ui/wizard_handles.h"
+#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

@@ -1,8 +1,8 @@
 #include "ui/confirmation_box.h"
 
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
 #include "ui/res/control_ids.h"
-#include "ui/wizard_handles.h"
+#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

@@ -2,7 +2,7 @@
 // static 5004, a warning icon and the program icon; No is the default button.
 #pragma once
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 
 namespace korvi {
 

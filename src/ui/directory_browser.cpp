@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/shared_state.h"
-#include "platform/pmstddlg.h"
-#include "platform/pmwin.h"
+#include "core/shared_state.h"
+#include "platform/api/pmstddlg.h"
+#include "platform/api/pmwin.h"
 #include "ui/res/control_ids.h"
-#include "ui/wizard_handles.h"
+#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

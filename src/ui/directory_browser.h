@@ -2,7 +2,7 @@
 // with template 256, reduced to drives and directories.
 #pragma once
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 
 namespace korvi {
 

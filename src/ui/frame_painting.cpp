@@ -1,7 +1,7 @@
 #include "ui/frame_painting.h"
 
-#include "platform/pmgpi.h"
-#include "platform/pmwin.h"
+#include "platform/api/pmgpi.h"
+#include "platform/api/pmwin.h"
 
 namespace korvi {
 

@@ -4,7 +4,7 @@
 // own painting off while the dialog is minimized.
 #pragma once
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 
 namespace korvi {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <new>
 
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
 #include "ui/res/control_ids.h"
-#include "ui/wizard_handles.h"
+#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

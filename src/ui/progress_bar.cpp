@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "platform/pmgpi.h"
-#include "platform/pmwin.h"
+#include "platform/api/pmgpi.h"
+#include "platform/api/pmwin.h"
 #include "ui/frame_painting.h"
-#include "ui/wizard_handles.h"
+#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

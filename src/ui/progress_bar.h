@@ -2,7 +2,7 @@
 // control. Only the filled part is painted.
 #pragma once
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 
 namespace korvi {
 

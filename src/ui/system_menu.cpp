@@ -1,6 +1,6 @@
 #include "ui/system_menu.h"
 
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
 
 namespace korvi {
 namespace {

@@ -2,7 +2,7 @@
 // system menu, in their order.
 #pragma once
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 
 namespace korvi {
 

@@ -1,7 +1,7 @@
 // Moves a window to the middle of the screen, size unchanged.
 #pragma once
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 
 namespace korvi {
 

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "app/pm_session.h"
-#include "app/shared_state.h"
+#include "core/pm_session.h"
+#include "core/shared_state.h"
 #include "desktop/desktop_objects.h"
 #include "extract/file_extraction.h"
 #include "extract/target_path.h"
 #include "payload/install_manifest.h"
 #include "payload/payload_reader.h"
-#include "platform/crt.h"
-#include "platform/doscalls.h"
-#include "platform/pmwin.h"
+#include "platform/api/crt.h"
+#include "platform/api/doscalls.h"
+#include "platform/api/pmwin.h"
 #include "ui/confirmation_box.h"
 #include "ui/directory_browser.h"
 #include "ui/frame_painting.h"
@@ -23,7 +23,7 @@
 #include "ui/res/resources.h"
 #include "ui/system_menu.h"
 #include "ui/window_placement.h"
-#include "ui/wizard_handles.h"
+#include "core/wizard_handles.h"
 
 namespace korvi {
 

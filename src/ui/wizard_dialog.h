@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 
 namespace korvi {
 

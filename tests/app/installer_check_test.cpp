@@ -7,12 +7,12 @@
 #include <functional>
 #include <string>
 
-#include "app/crc16.h"
-#include "app/shared_state.h"
+#include "core/crc16.h"
+#include "core/shared_state.h"
 #include "korvpack/installer_writer.h"
 #include "korvpack/records.h"
-#include "payload/layout.h"
-#include "platform/crt.h"
+#include "core/layout.h"
+#include "platform/api/crt.h"
 #include "support/host_file.h"
 #include "support/random_bytes.h"
 #include "support/temp_root.h"

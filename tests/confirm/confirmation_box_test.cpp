@@ -5,11 +5,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/pmwin.h"
-#include "platform/window_core.h"
+#include "platform/api/pmwin.h"
+#include "platform/window/window_core.h"
 #include "ui/confirmation_box.h"
 #include "ui/res/resources.h"
-#include "ui/wizard_handles.h"
+#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "desktop/desktop_objects.h"
-#include "platform/pmwin.h"
-#include "platform/pmwp.h"
-#include "platform/transcript.h"
-#include "platform/window_core.h"
+#include "platform/api/pmwin.h"
+#include "platform/api/pmwp.h"
+#include "platform/harness/transcript.h"
+#include "platform/window/window_core.h"
 #include "support/transcript_reader.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
-#include "ui/wizard_handles.h"
+#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

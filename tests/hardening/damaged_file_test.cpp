@@ -23,8 +23,8 @@
 #include "korvpack/installer_reader.h"
 #include "korvpack/installer_writer.h"
 #include "korvpack/records.h"
-#include "payload/layout.h"
-#include "platform/path_view.h"
+#include "core/layout.h"
+#include "platform/files/path_view.h"
 #include "support/in_process_run.h"
 #include "support/installer_session.h"
 

@@ -1,6 +1,6 @@
 #include "hardening_fixture.h"
 
-#include "platform/object_store.h"
+#include "platform/desktop/object_store.h"
 #include "support/host_file.h"
 
 #include <unistd.h>

@@ -13,8 +13,8 @@
 
 #include "hardening_fixture.h"
 #include "korvpack/installer_writer.h"
-#include "platform/fault_injection.h"
-#include "platform/object_store.h"
+#include "platform/harness/fault_injection.h"
+#include "platform/desktop/object_store.h"
 #include "support/host_file.h"
 #include "support/in_process_run.h"
 #include "support/installer_session.h"

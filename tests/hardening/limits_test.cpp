@@ -19,10 +19,10 @@
 #include "korvpack/installer_writer.h"
 #include "korvpack/raw_deflate.h"
 #include "korvpack/records.h"
-#include "payload/layout.h"
+#include "core/layout.h"
 #include "payload/payload_reader.h"
-#include "platform/object_store.h"
-#include "platform/path_view.h"
+#include "platform/desktop/object_store.h"
+#include "platform/files/path_view.h"
 #include "support/in_process_run.h"
 
 namespace korvi_test {

@@ -1,10 +1,10 @@
 #include "dialog_rig.h"
 
-#include "platform/pmwin.h"
-#include "platform/resources.h"
-#include "platform/transcript.h"
-#include "platform/window_core.h"
-#include "ui/wizard_handles.h"
+#include "platform/api/pmwin.h"
+#include "platform/api/resources.h"
+#include "platform/harness/transcript.h"
+#include "platform/window/window_core.h"
+#include "core/wizard_handles.h"
 
 namespace korvi_test {
 namespace {

@@ -12,8 +12,8 @@
 
 #include "korvpack/installer_writer.h"
 #include "korvpack/records.h"
-#include "payload/layout.h"
-#include "platform/path_view.h"
+#include "core/layout.h"
+#include "platform/files/path_view.h"
 #include "support/host_file.h"
 #include "support/installer_session.h"
 #include "support/temp_root.h"

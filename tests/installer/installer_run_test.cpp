@@ -6,9 +6,9 @@
 
 #include "app/installer_run.h"
 #include "korvpack/installer_writer.h"
-#include "platform/path_view.h"
-#include "platform/transcript.h"
-#include "platform/window_core.h"
+#include "platform/files/path_view.h"
+#include "platform/harness/transcript.h"
+#include "platform/window/window_core.h"
 #include "support/installer_session.h"
 #include "support/temp_root.h"
 

@@ -11,7 +11,7 @@
 #include "dialog_rig.h"
 #include "korvpack/records.h"
 #include "payload/install_manifest.h"
-#include "payload/layout.h"
+#include "core/layout.h"
 #include "payload/payload_reader.h"
 
 namespace korvi_test {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "korvpack_fixture.h"
-#include "payload/layout.h"
+#include "core/layout.h"
 
 namespace korvpack_test {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <functional>
 
-#include "app/crc16.h"
+#include "core/crc16.h"
 #include "korvpack/manifest_file.h"
 #include "korvpack_fixture.h"
-#include "payload/layout.h"
+#include "core/layout.h"
 
 namespace korvpack_test {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/crc16.h"
-#include "payload/layout.h"
+#include "core/crc16.h"
+#include "core/layout.h"
 
 namespace korvpack {
 namespace {

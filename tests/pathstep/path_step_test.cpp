@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "core/shared_state.h"
 #include "extract/target_path.h"
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
-#include "platform/transcript.h"
-#include "platform/window_core.h"
+#include "platform/harness/transcript.h"
+#include "platform/window/window_core.h"
 #include "ui/res/resources.h"
-#include "ui/wizard_handles.h"
+#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/doscalls.h"
+#include "platform/api/doscalls.h"
 #include "support/scoped_env.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The test framework includes host headers whose macros crt.h undoes: it comes first.
 #include <gtest/gtest.h>
 
-#include "platform/crt.h"
+#include "platform/api/crt.h"
 
 #include <filesystem>
 #include <fstream>

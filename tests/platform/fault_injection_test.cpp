@@ -1,4 +1,4 @@
-#include "platform/fault_injection.h"
+#include "platform/harness/fault_injection.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/crt.h"
+#include "platform/api/crt.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
 

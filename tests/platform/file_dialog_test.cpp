@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/pmstddlg.h"
-#include "platform/pmwin.h"
+#include "platform/api/pmstddlg.h"
+#include "platform/api/pmwin.h"
 #include "window_fixture.h"
 
 namespace korvi_test {

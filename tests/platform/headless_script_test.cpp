@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "platform/headless/script.h"
-#include "platform/pmwin.h"
-#include "platform/window_core.h"
+#include "platform/api/pmwin.h"
+#include "platform/window/window_core.h"
 #include "support/scoped_env.h"
 #include "window_fixture.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/fault_injection.h"
-#include "platform/object_store.h"
-#include "platform/pmwp.h"
-#include "platform/transcript.h"
+#include "platform/harness/fault_injection.h"
+#include "platform/desktop/object_store.h"
+#include "platform/api/pmwp.h"
+#include "platform/harness/transcript.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
 

@@ -1,4 +1,4 @@
-#include "platform/path_view.h"
+#include "platform/files/path_view.h"
 
 #include <gtest/gtest.h>
 

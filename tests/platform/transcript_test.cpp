@@ -1,4 +1,4 @@
-#include "platform/transcript.h"
+#include "platform/harness/transcript.h"
 
 #include <gtest/gtest.h>
 

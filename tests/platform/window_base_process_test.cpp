@@ -2,10 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/base_process.h"
-#include "platform/doscalls.h"
-#include "platform/pmwin.h"
-#include "platform/window_core.h"
+#include "platform/base/base_process.h"
+#include "platform/api/doscalls.h"
+#include "platform/api/pmwin.h"
+#include "platform/window/window_core.h"
 #include "window_fixture.h"
 
 namespace korvi_test {

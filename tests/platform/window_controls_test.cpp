@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
 #include "window_fixture.h"
 
 namespace korvi_test {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/pmwin.h"
-#include "platform/window_core.h"
+#include "platform/api/pmwin.h"
+#include "platform/window/window_core.h"
 #include "window_fixture.h"
 
 namespace korvi_test {

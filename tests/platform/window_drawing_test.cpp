@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/pmgpi.h"
-#include "platform/pmwin.h"
-#include "platform/window_core.h"
+#include "platform/api/pmgpi.h"
+#include "platform/api/pmwin.h"
+#include "platform/window/window_core.h"
 #include "window_fixture.h"
 
 namespace korvi_test {

@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "platform/headless/headless_backend.h"
-#include "platform/pmwin.h"
-#include "platform/transcript.h"
-#include "platform/window_core.h"
+#include "platform/api/pmwin.h"
+#include "platform/harness/transcript.h"
+#include "platform/window/window_core.h"
 
 namespace korvi_test {
 namespace {

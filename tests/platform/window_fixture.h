@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/os2def.h"
+#include "platform/backend/backend.h"
+#include "platform/api/os2def.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
 #include "support/transcript_reader.h"

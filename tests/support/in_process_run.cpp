@@ -8,11 +8,11 @@
 #include <string>
 
 #include "app/installer_run.h"
-#include "platform/base_process.h"
-#include "platform/fault_injection.h"
-#include "platform/path_view.h"
-#include "platform/transcript.h"
-#include "platform/window_core.h"
+#include "platform/base/base_process.h"
+#include "platform/harness/fault_injection.h"
+#include "platform/files/path_view.h"
+#include "platform/harness/transcript.h"
+#include "platform/window/window_core.h"
 
 namespace korvi_test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/transcript.h"
+#include "platform/harness/transcript.h"
 #include "support/host_file.h"
 
 namespace korvi_test {

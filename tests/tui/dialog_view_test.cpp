@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/pmgpi.h"
-#include "platform/pmwin.h"
-#include "platform/resources.h"
-#include "platform/window_core.h"
+#include "platform/api/pmgpi.h"
+#include "platform/api/pmwin.h"
+#include "platform/api/resources.h"
+#include "platform/window/window_core.h"
 #include "platform/tui/dialog_view.h"
 #include "platform/tui/terminal_colours.h"
 

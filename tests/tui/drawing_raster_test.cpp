@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/pmgpi.h"
+#include "platform/api/pmgpi.h"
 #include "platform/tui/drawing_raster.h"
 #include "platform/tui/terminal_colours.h"
 

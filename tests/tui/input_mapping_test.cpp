@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "platform/pmstddlg.h"
-#include "platform/pmwin.h"
+#include "platform/api/pmstddlg.h"
+#include "platform/api/pmwin.h"
 #include "platform/tui/input_mapping.h"
 
 namespace korvi::platform::tui {

@@ -9,7 +9,7 @@
 
 #include "headless_session.h"
 #include "painting_rig.h"
-#include "platform/pmstddlg.h"
+#include "platform/api/pmstddlg.h"
 #include "ui/directory_browser.h"
 #include "ui/res/resources.h"
 

@@ -1,8 +1,8 @@
 #include "headless_session.h"
 
-#include "platform/pmwin.h"
-#include "platform/transcript.h"
-#include "platform/window_core.h"
+#include "platform/api/pmwin.h"
+#include "platform/harness/transcript.h"
+#include "platform/window/window_core.h"
 #include "ui/res/resources.h"
 
 namespace korvi::test {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
-#include "platform/os2def.h"
+#include "core/shared_state.h"
+#include "platform/api/os2def.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
 #include "support/transcript_reader.h"

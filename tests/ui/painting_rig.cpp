@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-#include "app/shared_state.h"
-#include "platform/pmgpi.h"
-#include "platform/pmwin.h"
-#include "platform/window_core.h"
+#include "core/shared_state.h"
+#include "platform/api/pmgpi.h"
+#include "platform/api/pmwin.h"
+#include "platform/window/window_core.h"
 #include "ui/directory_browser.h"
 #include "ui/frame_painting.h"
 #include "ui/progress_bar.h"
 #include "ui/system_menu.h"
 #include "ui/window_placement.h"
-#include "ui/wizard_handles.h"
+#include "core/wizard_handles.h"
 
 namespace korvi::test {
 namespace {

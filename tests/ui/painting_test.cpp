@@ -12,8 +12,8 @@
 
 #include "headless_session.h"
 #include "painting_rig.h"
-#include "platform/pmwin.h"
-#include "platform/resources.h"
+#include "platform/api/pmwin.h"
+#include "platform/api/resources.h"
 #include "ui/res/resources.h"
 
 namespace korvi::test {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "headless_session.h"
-#include "platform/pmwin.h"
-#include "platform/window_core.h"
+#include "platform/api/pmwin.h"
+#include "platform/window/window_core.h"
 #include "ui/res/resources.h"
 
 namespace korvi::test {

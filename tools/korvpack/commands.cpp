@@ -8,7 +8,7 @@
 #include "korvpack/installer_reader.h"
 #include "korvpack/installer_writer.h"
 #include "korvpack/manifest_file.h"
-#include "payload/layout.h"
+#include "core/layout.h"
 
 namespace korvpack {
 

@@ -5,9 +5,9 @@
 #include <ctime>
 #include <memory>
 
-#include "app/crc16.h"
+#include "core/crc16.h"
 #include "korvpack/host_file.h"
-#include "payload/layout.h"
+#include "core/layout.h"
 
 namespace korvpack {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <memory>
 
-#include "app/crc16.h"
+#include "core/crc16.h"
 #include "korvpack/host_file.h"
 #include "korvpack/records.h"
 

@@ -22,7 +22,7 @@
 
 #include "korvpack/pack_manifest.h"
 #include "korvpack/raw_deflate.h"
-#include "payload/layout.h"
+#include "core/layout.h"
 
 namespace korvpack {
 

@@ -1,6 +1,6 @@
 #include "korvpack/pack_manifest.h"
 
-#include "payload/layout.h"
+#include "core/layout.h"
 
 namespace korvpack {
 

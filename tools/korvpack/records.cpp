@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/crc16.h"
+#include "core/crc16.h"
 
 namespace korvpack {
 

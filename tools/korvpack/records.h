@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "payload/layout.h"
+#include "core/layout.h"
 
 namespace korvpack {
 

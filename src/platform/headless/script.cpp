@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
 
 namespace korvi::platform {
 namespace {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 
 namespace korvi::platform::tui {
 

@@ -4,12 +4,12 @@
 #include <cctype>
 #include <string>
 
-#include "platform/pmwin.h"
-#include "platform/resource_table.h"
+#include "platform/api/pmwin.h"
+#include "platform/window/resource_table.h"
 #include "platform/tui/cp850.h"
 #include "platform/tui/drawing_raster.h"
 #include "platform/tui/terminal_colours.h"
-#include "platform/window_core.h"
+#include "platform/window/window_core.h"
 
 namespace korvi::platform::tui {
 namespace {

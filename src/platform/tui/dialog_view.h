@@ -15,7 +15,7 @@
 
 #include "platform/tui/cell_canvas.h"
 #include "platform/tui/screen_layout.h"
-#include "platform/window_model.h"
+#include "platform/backend/window_model.h"
 
 namespace korvi::platform::tui {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "platform/pmgpi.h"
+#include "platform/api/pmgpi.h"
 
 namespace korvi::platform::tui {
 namespace {

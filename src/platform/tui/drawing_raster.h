@@ -13,9 +13,9 @@
 //   right, raised the other way round, standard all in the foreground.
 #pragma once
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 #include "platform/tui/cell_canvas.h"
-#include "platform/window_model.h"
+#include "platform/backend/window_model.h"
 
 namespace korvi::platform::tui {
 

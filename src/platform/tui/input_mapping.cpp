@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "platform/pmstddlg.h"
-#include "platform/pmwin.h"
+#include "platform/api/pmstddlg.h"
+#include "platform/api/pmwin.h"
 #include "platform/tui/cp850.h"
 #include "platform/tui/dialog_view.h"
 

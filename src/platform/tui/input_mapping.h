@@ -13,10 +13,10 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/backend/backend.h"
 #include "platform/tui/key_input.h"
 #include "platform/tui/screen_layout.h"
-#include "platform/window_model.h"
+#include "platform/backend/window_model.h"
 
 namespace korvi::platform::tui {
 

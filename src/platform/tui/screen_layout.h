@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 #include "platform/tui/terminal_screen.h"
 
 namespace korvi::platform::tui {

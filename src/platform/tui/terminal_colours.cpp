@@ -1,6 +1,6 @@
 #include "platform/tui/terminal_colours.h"
 
-#include "platform/pmgpi.h"
+#include "platform/api/pmgpi.h"
 
 namespace korvi::platform::tui {
 

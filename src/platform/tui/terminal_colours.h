@@ -2,8 +2,8 @@
 // colours, and how a cell reads on a terminal without colours.
 #pragma once
 
-#include "platform/os2def.h"
-#include "platform/pmgpi.h"
+#include "platform/api/os2def.h"
+#include "platform/api/pmgpi.h"
 
 namespace korvi::platform::tui {
 

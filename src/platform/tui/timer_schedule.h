@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/window_model.h"
+#include "platform/backend/window_model.h"
 
 namespace korvi::platform::tui {
 

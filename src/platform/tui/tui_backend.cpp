@@ -11,7 +11,7 @@
 #include "platform/tui/terminal_screen.h"
 #include "platform/tui/terminal_session.h"
 #include "platform/tui/timer_schedule.h"
-#include "platform/window_core.h"
+#include "platform/window/window_core.h"
 
 namespace korvi::platform {
 namespace {

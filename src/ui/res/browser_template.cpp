@@ -2,8 +2,8 @@
 // standard file dialog with the identifiers that dialog expects. The layout
 // is made for the file-list part hidden: some labels share a place and the
 // two list boxes overlap; the file-name label lies outside the dialog.
-#include "platform/pmstddlg.h"
-#include "platform/pmwin.h"
+#include "platform/api/pmstddlg.h"
+#include "platform/api/pmwin.h"
 #include "ui/directory_browser.h"
 #include "ui/res/resources.h"
 

@@ -1,6 +1,6 @@
 // Dialog template 5003: the confirmation box. No title bar and no system
 // menu; the two statics 5095 share their id and are never addressed.
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
 #include "ui/confirmation_box.h"
 #include "ui/res/control_ids.h"
 #include "ui/res/resources.h"

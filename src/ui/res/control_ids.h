@@ -2,7 +2,7 @@
 // the templates and the code share.
 #pragma once
 
-#include "platform/os2def.h"
+#include "platform/api/os2def.h"
 
 namespace korvi {
 

@@ -3,7 +3,7 @@
 // program icon) and 116. The data is static and lives for the whole run.
 #pragma once
 
-#include "platform/resources.h"
+#include "platform/api/resources.h"
 
 namespace korvi {
 

@@ -1,6 +1,6 @@
 // Dialog template 100: the wizard. It has no border style of its own; the
 // border, panel and groove are painted (frame_painting.cpp).
-#include "platform/pmwin.h"
+#include "platform/api/pmwin.h"
 #include "ui/res/control_ids.h"
 #include "ui/res/resources.h"
 

@@ -1,8 +1,0 @@
-#include "app/pm_session.h"
-
-namespace korvi {
-
-HAB anchorBlock = NULLHANDLE;
-HMQ messageQueue = NULLHANDLE;
-
-}  // namespace korvi

@@ -1,7 +1,0 @@
-#include "app/shared_state.h"
-
-namespace korvi {
-
-SharedState* sharedState = nullptr;
-
-}  // namespace korvi

@@ -1,0 +1,7 @@
+#include "core/shared_state.h"
+
+namespace korvi {
+
+SharedState* sharedState = nullptr;
+
+}  // namespace korvi

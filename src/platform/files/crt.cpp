@@ -1,0 +1,205 @@
+#include "platform/api/crt.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+// The host's macros of these names would rename the platform's constants
+// and record fields (crt.h undoes them only for headers included before it).
+#undef S_IFCHR
+#undef S_IFDIR
+#undef S_IFREG
+#undef st_atime
+#undef st_mtime
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/harness/fault_injection.h"
+#include "platform/files/path_view.h"
+
+namespace crt {
+namespace {
+
+// The installer reads its file in 2048-byte blocks and writes 32768-byte
+// windows; a buffer of twice a window keeps system calls few for both.
+constexpr std::size_t kStreamBufferSize = 65536;
+constexpr long kNanosecondsNone = 0;
+constexpr int kFailed = -1;
+constexpr int kDone = 0;
+
+enum class StreamKind { Read, Write };
+
+struct StreamRecord {
+  StreamKind kind;
+  std::unique_ptr<char[]> buffer;
+  std::uint64_t bytesWritten = 0;
+};
+
+// The streams opened here, with their buffers: the process-wide record of the file calls.
+struct OpenStreams {
+  std::mutex lock;
+  std::map<std::FILE*, StreamRecord> streams;
+};
+
+OpenStreams& open_streams() {
+  static OpenStreams record;
+  return record;
+}
+
+std::optional<StreamKind> kind_of_mode(const char* mode) {
+  if (mode == nullptr) return std::nullopt;
+  std::string_view text(mode);
+  if (text == "rb") return StreamKind::Read;
+  if (text == "wb") return StreamKind::Write;
+  return std::nullopt;
+}
+
+// The host path of a name inside a drive or share; the roots, servers and
+// shares themselves are no files.
+std::optional<std::string> entry_host_path(const char* path) {
+  if (path == nullptr) return std::nullopt;
+  std::optional<path_view::ResolvedPath> resolved = path_view::resolve(path);
+  if (!resolved || resolved->level != path_view::PathLevel::Entry) return std::nullopt;
+  return resolved->host;
+}
+
+bool is_host_directory(const std::string& host) {
+  struct ::stat status {};
+  return ::stat(host.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+unsigned short platform_mode(mode_t hostMode) {
+  if (S_ISREG(hostMode)) return S_IFREG;
+  if (S_ISDIR(hostMode)) return S_IFDIR;
+  if (S_ISCHR(hostMode)) return S_IFCHR;
+  return 0;
+}
+
+// How many of `bytes` a write stream may still take under KORVI_FAIL=write:BYTES.
+std::size_t allowed_bytes(const StreamRecord& record, std::size_t bytes) {
+  std::optional<std::uint64_t> limit = fault_injection::write_limit();
+  if (!limit) return bytes;
+  if (record.bytesWritten >= *limit) return 0;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(bytes, *limit - record.bytesWritten));
+}
+
+}  // namespace
+
+std::FILE* fopen(const char* path, const char* mode) {
+  std::optional<StreamKind> kind = kind_of_mode(mode);
+  std::optional<std::string> host = entry_host_path(path);
+  if (!kind || !host) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  // The platform opens no directory as a file.
+  if (*kind == StreamKind::Read && is_host_directory(*host)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  std::FILE* stream = std::fopen(host->c_str(), *kind == StreamKind::Read ? "rb" : "wb");
+  if (stream == nullptr) return nullptr;
+  StreamRecord record{*kind, std::make_unique<char[]>(kStreamBufferSize)};
+  std::setvbuf(stream, record.buffer.get(), _IOFBF, kStreamBufferSize);
+  OpenStreams& all = open_streams();
+  std::lock_guard guard(all.lock);
+  all.streams.insert_or_assign(stream, std::move(record));
+  return stream;
+}
+
+int fclose(std::FILE* stream) {
+  if (stream == nullptr) return EOF;
+  // The record (and so the buffer) is taken out first and outlives the stream.
+  std::optional<StreamRecord> record;
+  {
+    OpenStreams& all = open_streams();
+    std::lock_guard guard(all.lock);
+    auto found = all.streams.find(stream);
+    if (found != all.streams.end()) {
+      record = std::move(found->second);
+      all.streams.erase(found);
+    }
+  }
+  return std::fclose(stream);
+}
+
+std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
+  if (stream == nullptr) return 0;
+  return std::fread(buffer, size, count, stream);
+}
+
+std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
+  if (stream == nullptr || size == 0) return 0;
+  OpenStreams& all = open_streams();
+  std::lock_guard guard(all.lock);
+  auto found = all.streams.find(stream);
+  if (found == all.streams.end() || found->second.kind != StreamKind::Write) {
+    return std::fwrite(buffer, size, count, stream);
+  }
+  StreamRecord& record = found->second;
+  std::size_t wanted = size * count;
+  std::size_t allowed = allowed_bytes(record, wanted);
+  std::size_t beforeKill = fault_injection::bytes_before_kill(allowed);
+  std::size_t written = std::fwrite(buffer, 1, beforeKill, stream);
+  record.bytesWritten += written;
+  if (fault_injection::count_written_bytes(written)) {
+    // The bytes before the kill reach the file, as a killed process's
+    // earlier writes do; the rest never happens.
+    std::fflush(stream);
+    fault_injection::kill_process();
+  }
+  if (allowed < wanted) errno = ENOSPC;  // as a full disk reports it
+  return written / size;
+}
+
+int fseek(std::FILE* stream, long offset, int origin) {
+  if (stream == nullptr) return kFailed;
+  return std::fseek(stream, offset, origin);
+}
+
+long ftell(std::FILE* stream) {
+  if (stream == nullptr) return kFailed;
+  return std::ftell(stream);
+}
+
+int stat(const char* path, Stat* status) {
+  if (path == nullptr || status == nullptr) return kFailed;
+  if (fault_injection::next_stat_reports_file()) {
+    *status = Stat{S_IFREG, 0, 0, 0};
+    return kDone;
+  }
+  std::optional<path_view::ResolvedPath> resolved = path_view::resolve(path);
+  // A server is no directory of its own on the platform.
+  if (!resolved || resolved->level == path_view::PathLevel::Server) return kFailed;
+  struct ::stat host {};
+  if (::stat(resolved->host.c_str(), &host) != 0) return kFailed;
+  status->st_mode = platform_mode(host.st_mode);
+  status->st_size = static_cast<long>(host.st_size);
+  status->st_mtime = static_cast<long>(host.st_mtim.tv_sec);
+  status->st_atime = static_cast<long>(host.st_atim.tv_sec);
+  return kDone;
+}
+
+int mkdir(const char* path) {
+  std::optional<std::string> host = entry_host_path(path);
+  // Drive roots, servers and shares cannot be made.
+  if (!host) return kFailed;
+  return ::mkdir(host->c_str(), S_IRWXU | S_IRWXG | S_IRWXO) == 0 ? kDone : kFailed;
+}
+
+int utime(const char* path, const utimbuf* times) {
+  std::optional<std::string> host = entry_host_path(path);
+  if (!host || times == nullptr) return kFailed;
+  const timespec both[2] = {{static_cast<time_t>(times->actime), kNanosecondsNone},
+                            {static_cast<time_t>(times->modtime), kNanosecondsNone}};
+  return ::utimensat(AT_FDCWD, host->c_str(), both, 0) == 0 ? kDone : kFailed;
+}
+
+}  // namespace crt

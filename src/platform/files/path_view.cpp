@@ -1,0 +1,359 @@
+#include "platform/files/path_view.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace path_view {
+namespace {
+
+constexpr char kDefaultBootDrive = 'C';
+constexpr char kFirstDrive = 'A';
+constexpr char kLastFolderDrive = 'Y';  // A..Y are folders of the machine
+constexpr char kHostDrive = 'Z';        // Z is the host root
+constexpr const char* kDrivePrefix = "drive_";
+constexpr const char* kNetworkFolder = "unc";
+constexpr const char* kMachineFolder = "korvinst";
+constexpr std::size_t kServerAndShare = 2;  // names of a network path that are not folders of their own
+constexpr unsigned char kFirstPrintable = 0x20;
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_without_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
+}
+
+bool less_without_case(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return upper(x) < upper(y); }) ||
+         (same_without_case(a, b) && a < b);
+}
+
+// The characters that the platform's file systems refuse in a name.
+bool is_valid_name(std::string_view name) {
+  return std::none_of(name.begin(), name.end(), [](char c) {
+    return static_cast<unsigned char>(c) < kFirstPrintable || std::string_view("\"*:<>?|").find(c) != std::string_view::npos;
+  });
+}
+
+std::string getenv_text(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::string home_folder() {
+  std::string home = getenv_text("HOME");
+  if (!home.empty()) return home;
+  const passwd* entry = ::getpwuid(::getuid());
+  return (entry != nullptr && entry->pw_dir != nullptr) ? std::string(entry->pw_dir) : std::string("/");
+}
+
+std::string root_from_environment() {
+  std::string root = getenv_text("KORVI_ROOT");
+  if (root.empty()) {
+    std::string dataHome = getenv_text("XDG_DATA_HOME");
+    if (dataHome.empty() || dataHome.front() != '/') dataHome = home_folder() + "/.local/share";
+    root = dataHome + "/" + kMachineFolder;
+  }
+  std::error_code error;
+  fs::path absolute = fs::absolute(root, error);
+  return (error ? fs::path(root) : absolute).lexically_normal().string();
+}
+
+fs::path drive_folder(const std::string& root, char letter) {
+  return fs::path(root) / (std::string(kDrivePrefix) + lower(letter));
+}
+
+// The machine's root last made sure of: the process-wide record of this view.
+struct EnsuredRoot {
+  std::mutex lock;
+  std::string root;
+  char bootDrive = 0;
+};
+
+EnsuredRoot& ensured_root() {
+  static EnsuredRoot record;
+  return record;
+}
+
+bool host_is_directory(const fs::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool host_is_regular(const fs::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool host_exists(const fs::path& path) {
+  struct stat status {};
+  return ::lstat(path.c_str(), &status) == 0;
+}
+
+// The stored name in `folder` that matches `name` without regard to case:
+// the exact name first, else the smallest matching one, so the choice is
+// the same every time on a host that holds several spellings.
+std::optional<std::string> find_name(const fs::path& folder, std::string_view name) {
+  if (host_exists(folder / name)) return std::string(name);
+  std::optional<std::string> found;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::string stored = it->path().filename().string();
+    if (same_without_case(stored, name) && (!found || stored < *found)) found = stored;
+  }
+  return found;
+}
+
+enum class PathForm { Drive, Network };
+
+struct ParsedPath {
+  PathForm form = PathForm::Drive;
+  char drive = 0;
+  std::vector<std::string_view> names;
+  bool trailingSeparator = false;
+};
+
+std::vector<std::string_view> split_names(std::string_view rest) {
+  std::vector<std::string_view> names;
+  std::size_t start = 0;
+  while (start <= rest.size()) {
+    std::size_t end = start;
+    while (end < rest.size() && !is_separator(rest[end])) ++end;
+    if (end > start) names.push_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+std::optional<ParsedPath> parse(std::string_view path) {
+  if (path.empty()) return std::nullopt;
+  ParsedPath parsed;
+  std::string_view rest = path;
+  if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1])) {
+    parsed.form = PathForm::Network;
+    rest = path.substr(2);
+  } else if (path.size() >= 2 && path[1] == ':') {
+    parsed.drive = upper(path[0]);
+    rest = path.substr(2);
+  } else {
+    parsed.drive = boot_drive();
+  }
+  parsed.names = split_names(rest);
+  parsed.trailingSeparator = !rest.empty() && is_separator(rest.back());
+  if (parsed.form == PathForm::Network && parsed.names.empty()) return std::nullopt;
+  return parsed;
+}
+
+// Where the walk starts: the host folder and platform prefix of the drive or network.
+struct WalkStart {
+  fs::path host;
+  std::string platform;
+  std::size_t floor = 0;  // names that `..` cannot take away
+};
+
+std::optional<WalkStart> walk_start(const ParsedPath& parsed) {
+  if (parsed.form == PathForm::Network) {
+    return WalkStart{fs::path(machine_root()) / kNetworkFolder, "\\", kServerAndShare};
+  }
+  std::string prefix = std::string(1, parsed.drive) + ":";
+  if (parsed.drive == kHostDrive) return WalkStart{fs::path("/"), prefix, 0};
+  if (parsed.drive < kFirstDrive || parsed.drive > kLastFolderDrive) return std::nullopt;
+  fs::path folder = drive_folder(machine_root(), parsed.drive);
+  if (!host_is_directory(folder)) return std::nullopt;
+  return WalkStart{folder, prefix, 0};
+}
+
+// The names walked so far, in stored case, and what the last of them is.
+struct Walk {
+  std::vector<std::string> names;
+  bool missing = false;  // a name was not found: the rest stays as written
+  bool isFile = false;   // the last name found is a regular file
+
+  fs::path host(const fs::path& start) const {
+    fs::path result = start;
+    for (const auto& name : names) result /= name;
+    return result;
+  }
+};
+
+bool is_network_head(const ParsedPath& parsed, std::size_t index) {
+  return parsed.form == PathForm::Network && index < kServerAndShare;
+}
+
+// One step of the walk; false when the path can name nothing from here on.
+bool step(Walk& walk, const WalkStart& start, std::string_view name, bool networkHead) {
+  if (!is_valid_name(name) || walk.isFile) return false;
+  if (name == "." || name == "..") {
+    if (walk.missing || networkHead) return false;
+    if (name == ".." && walk.names.size() > start.floor) walk.names.pop_back();
+    return true;
+  }
+  if (walk.missing) {
+    walk.names.emplace_back(name);
+    return true;
+  }
+  fs::path folder = walk.host(start.host);
+  std::optional<std::string> stored = find_name(folder, name);
+  if (!stored) {
+    walk.missing = true;
+    walk.names.emplace_back(name);
+    return true;
+  }
+  walk.names.push_back(*stored);
+  walk.isFile = host_is_regular(folder / *stored);
+  return true;
+}
+
+PathLevel level_of(const ParsedPath& parsed, std::size_t names) {
+  if (parsed.form == PathForm::Drive) return names == 0 ? PathLevel::DriveRoot : PathLevel::Entry;
+  if (names == 1) return PathLevel::Server;
+  return names == kServerAndShare ? PathLevel::Share : PathLevel::Entry;
+}
+
+std::string platform_text(const WalkStart& start, const Walk& walk) {
+  std::string text = start.platform;
+  for (const auto& name : walk.names) text += "\\" + name;
+  if (walk.names.empty()) text += "\\";
+  return text;
+}
+
+}  // namespace
+
+std::string machine_root() {
+  std::string root = root_from_environment();
+  char boot = boot_drive();
+  EnsuredRoot& record = ensured_root();
+  std::lock_guard guard(record.lock);
+  if (record.root != root || record.bootDrive != boot) {
+    std::error_code ignored;
+    fs::create_directories(drive_folder(root, boot), ignored);
+    record.root = root;
+    record.bootDrive = boot;
+  }
+  return root;
+}
+
+char boot_drive() {
+  std::string value = getenv_text("KORVI_BOOT_DRIVE");
+  bool letterOnly = value.size() == 1 || (value.size() == 2 && value[1] == ':');
+  if (!letterOnly) return kDefaultBootDrive;
+  char letter = upper(value[0]);
+  return (letter >= kFirstDrive && letter <= kLastFolderDrive) ? letter : kDefaultBootDrive;
+}
+
+std::optional<ResolvedPath> resolve(std::string_view platformPath) {
+  std::optional<ParsedPath> parsed = parse(platformPath);
+  if (!parsed) return std::nullopt;
+  std::optional<WalkStart> start = walk_start(*parsed);
+  if (!start) return std::nullopt;
+  Walk walk;
+  for (std::size_t i = 0; i < parsed->names.size(); ++i) {
+    if (!step(walk, *start, parsed->names[i], is_network_head(*parsed, i))) return std::nullopt;
+  }
+  if (walk.isFile && parsed->trailingSeparator) return std::nullopt;
+  return ResolvedPath{walk.host(start->host).string(), platform_text(*start, walk),
+                      level_of(*parsed, walk.names.size())};
+}
+
+std::optional<std::string> to_host(std::string_view platformPath) {
+  std::optional<ResolvedPath> resolved = resolve(platformPath);
+  if (!resolved) return std::nullopt;
+  return resolved->host;
+}
+
+namespace {
+
+std::string backslashed(const fs::path& relative) {
+  std::string text;
+  for (const auto& part : relative) {
+    if (part.empty() || part == ".") continue;
+    if (!text.empty()) text += "\\";
+    text += part.string();
+  }
+  return text;
+}
+
+// `path` relative to `base` when it lies inside it.
+std::optional<fs::path> inside(const fs::path& path, const fs::path& base) {
+  auto [baseEnd, pathAt] = std::mismatch(base.begin(), base.end(), path.begin(), path.end());
+  if (baseEnd != base.end()) return std::nullopt;
+  fs::path rest;
+  for (; pathAt != path.end(); ++pathAt) rest /= *pathAt;
+  return rest;
+}
+
+std::optional<std::string> in_machine(const fs::path& path, const fs::path& root) {
+  std::optional<fs::path> rest = inside(path, root);
+  if (!rest || rest->empty()) return std::nullopt;
+  auto part = rest->begin();
+  std::string first = part->string();
+  ++part;
+  fs::path below;
+  for (; part != rest->end(); ++part) below /= *part;
+  if (first == kNetworkFolder) {
+    std::size_t depth = static_cast<std::size_t>(std::distance(below.begin(), below.end()));
+    if (depth < kServerAndShare) return std::nullopt;
+    return "\\\\" + backslashed(below);
+  }
+  std::string prefix = kDrivePrefix;
+  if (first.size() != prefix.size() + 1 || first.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  char letter = upper(first.back());
+  if (letter < kFirstDrive || letter > kLastFolderDrive) return std::nullopt;
+  return std::string(1, letter) + ":\\" + backslashed(below);
+}
+
+}  // namespace
+
+std::string from_host(std::string_view hostPath) {
+  fs::path path = fs::path(hostPath).lexically_normal();
+  fs::path root(machine_root());
+  std::error_code error;
+  fs::path canonicalRoot = fs::weakly_canonical(root, error);
+  for (const fs::path& base : {root, canonicalRoot}) {
+    if (base.empty()) continue;
+    if (std::optional<std::string> view = in_machine(path, base)) return *view;
+  }
+  return "Z:\\" + backslashed(path.relative_path());
+}
+
+std::string existing_drives() {
+  std::string root = machine_root();
+  std::string letters;
+  for (char letter = kFirstDrive; letter <= kLastFolderDrive; ++letter) {
+    if (host_is_directory(drive_folder(root, letter))) letters += letter;
+  }
+  letters += kHostDrive;
+  return letters;
+}
+
+std::vector<std::string> subdirectories(std::string_view platformDirectory) {
+  std::vector<std::string> names;
+  std::optional<ResolvedPath> resolved = resolve(platformDirectory);
+  if (!resolved || !host_is_directory(resolved->host)) return names;
+  std::error_code error;
+  for (fs::directory_iterator it(resolved->host, error), end; !error && it != end; it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (is_valid_name(name) && name.find('\\') == std::string::npos && host_is_directory(it->path())) {
+      names.push_back(std::move(name));
+    }
+  }
+  std::sort(names.begin(), names.end(), less_without_case);
+  return names;
+}
+
+}  // namespace path_view

@@ -1,8 +1,0 @@
-#include "ui/wizard_handles.h"
-
-namespace korvi {
-
-HWND wizardDialog = NULLHANDLE;
-HPOINTER appIcon = NULLHANDLE;
-
-}  // namespace korvi
