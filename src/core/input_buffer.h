@@ -6,12 +6,9 @@
 
 #include <cstddef>
 
-#include "extract/deflate/decoder.h"
-
 namespace korvi {
 
 inline constexpr std::size_t COMPRESSED_INPUT_SIZE = 8192;
-static_assert(COMPRESSED_INPUT_SIZE == static_cast<std::size_t>(deflate::INPUT_BUFFER_SIZE));
 
 // The buffer while it is allocated; null before start-up and after shut-down.
 extern unsigned char* compressedInput;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "core/wizard_view.h"
 #include "desktop/object_identifiers.h"
 #include "desktop/setup_strings.h"
 #include "payload/entry_name.h"
 #include "platform/api/pmwp.h"
-#include "ui/message_list.h"
 
 namespace korvi {
 namespace {

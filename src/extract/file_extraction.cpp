@@ -7,12 +7,16 @@
 
 #include "core/input_buffer.h"
 #include "core/shared_state.h"
+#include "core/wizard_view.h"
 #include "extract/deflate/decoder.h"
 #include "payload/entry_name.h"
 #include "platform/api/crt.h"
-#include "ui/message_list.h"
 
 namespace korvi {
+
+// The decoder is handed the compressed-input buffer whole.
+static_assert(COMPRESSED_INPUT_SIZE == static_cast<std::size_t>(deflate::INPUT_BUFFER_SIZE));
+
 namespace {
 
 constexpr const char* INSTALLING = "Installing ";

@@ -6,12 +6,9 @@
 #include <memory>
 
 #include "core/shared_state.h"
+#include "core/wizard_view.h"
 #include "platform/api/crt.h"
 #include "platform/api/doscalls.h"
-#include "platform/api/pmwin.h"
-#include "ui/confirmation_box.h"
-#include "ui/message_list.h"
-#include "ui/res/control_ids.h"
 
 namespace korvi {
 namespace {
@@ -94,9 +91,8 @@ void report_installed_in(const char* path) {
 
 PathOutcome accept_existing_directory(HWND wizard, char* path) {
   remove_last_char(path);
-  WinShowWindow(WinWindowFromID(wizard, TARGET_FIELD_ID), FALSE);
-  WinShowWindow(WinWindowFromID(wizard, BROWSE_BUTTON_ID), FALSE);
-  WinSetDlgItemText(wizard, PROMPT_LINE_ID, INSTALL_PROMPT);
+  hide_target_entry(wizard);
+  set_prompt_line(wizard, INSTALL_PROMPT);
   report_installed_in(path);
   return PathOutcome::ExistingDirectory;
 }
@@ -140,7 +136,7 @@ char* walk_start(char* proper) {
 
 PathOutcome run_path_step(HWND wizard) {
   char* path = sharedState->targetPath;
-  WinQueryWindowText(WinWindowFromID(wizard, TARGET_FIELD_ID), TARGET_PATH_SIZE, path);
+  query_target_field(wizard, TARGET_PATH_SIZE, path);
   if (!leaves_room_for_probe(path)) {
     // Appending would run past targetPath: keep the text and let the user shorten it.
     add_message_line(PATH_TOO_LONG);

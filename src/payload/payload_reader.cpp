@@ -6,13 +6,11 @@
 #include <memory>
 #include <new>
 
-#include "core/shared_state.h"
 #include "core/layout.h"
-#include "platform/api/crt.h"
-#include "platform/api/pmwin.h"
-#include "ui/message_list.h"
-#include "ui/res/control_ids.h"
+#include "core/shared_state.h"
 #include "core/wizard_handles.h"
+#include "core/wizard_view.h"
+#include "platform/api/crt.h"
 
 namespace korvi {
 namespace {
@@ -137,8 +135,8 @@ class Walk {
   Step read_intro(const Record& record) {
     const std::unique_ptr<char[]> text = read_display_text(file_, record);
     if (!text) return Step::Damaged;
-    WinSetDlgItemText(wizardDialog, INTRO_LINE_ID, text.get());
-    WinSetDlgItemText(wizardDialog, PROMPT_LINE_ID, LICENCE_PROMPT);
+    set_intro_line(wizardDialog, text.get());
+    set_prompt_line(wizardDialog, LICENCE_PROMPT);
     manifest_.introPos = record.bodyPos;
     manifest_.introSize = record.bodySize;
     sharedState->progress = PROGRESS_AFTER_INTRO;
@@ -149,7 +147,7 @@ class Walk {
     const std::unique_ptr<char[]> text = read_display_text(file_, record);
     if (!text) return Step::Damaged;
     add_message_text(text.get());
-    WinSendDlgItemMsg(wizardDialog, MESSAGE_LIST_ID, LM_SETTOPINDEX, MPFROMSHORT(0), MPVOID);
+    scroll_messages_to_top();
     manifest_.licencePos = record.bodyPos;
     manifest_.licenceSize = record.bodySize;
     return Step::Continue;

@@ -1,12 +1,11 @@
-#include "ui/message_list.h"
-
 #include <cstddef>
 #include <memory>
 #include <new>
 
+#include "core/wizard_handles.h"
+#include "core/wizard_view.h"
 #include "platform/api/pmwin.h"
 #include "ui/res/control_ids.h"
-#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

@@ -6,6 +6,8 @@
 
 #include "core/pm_session.h"
 #include "core/shared_state.h"
+#include "core/wizard_handles.h"
+#include "core/wizard_view.h"
 #include "desktop/desktop_objects.h"
 #include "extract/file_extraction.h"
 #include "extract/target_path.h"
@@ -17,13 +19,11 @@
 #include "ui/confirmation_box.h"
 #include "ui/directory_browser.h"
 #include "ui/frame_painting.h"
-#include "ui/message_list.h"
 #include "ui/progress_bar.h"
 #include "ui/res/control_ids.h"
 #include "ui/res/resources.h"
 #include "ui/system_menu.h"
 #include "ui/window_placement.h"
-#include "core/wizard_handles.h"
 
 namespace korvi {
 

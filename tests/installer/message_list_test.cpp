@@ -1,12 +1,12 @@
 // The message list's two ways of adding text, seen through the transcript of
 // a real list box.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/wizard_view.h"
 #include "dialog_rig.h"
-#include "ui/message_list.h"
 
 namespace korvi_test {
 namespace {
