@@ -5,10 +5,11 @@
 #include <string>
 
 #include "platform/api/pmwin.h"
-#include "platform/window/resource_table.h"
+#include "platform/backend/paint_order.h"
 #include "platform/tui/cp850.h"
 #include "platform/tui/drawing_raster.h"
 #include "platform/tui/terminal_colours.h"
+#include "platform/window/resource_table.h"
 #include "platform/window/window_core.h"
 
 namespace korvi::platform::tui {
@@ -77,11 +78,6 @@ bool is_one_row(const Control& control) {
     default:
       return false;
   }
-}
-
-bool is_icon(const Control& control) {
-  const ULONG kind = control.style & SS_KIND_MASK;
-  return control.controlClass == ControlClass::Static && (kind == SS_ICON || kind == SS_SYSICON);
 }
 
 CellRect dialog_cells(const Dialog& dialog) {
@@ -421,23 +417,6 @@ CellRect decorated_cells(const Dialog& dialog, int columns, int rows) {
   return {0, 0, inner.width + d.left + d.right, inner.height + d.top + d.bottom};
 }
 
-// Where controls share cells, what a person needs wins: icons go first (a
-// text is worth more than decoration), the default button and the focused
-// control last (overlapping buttons still show the one that Enter pushes).
-std::vector<std::size_t> drawing_order(const Dialog& dialog) {
-  auto rank = [&](std::size_t i) {
-    const Control& control = dialog.controls[i];
-    if (is_icon(control)) return 0;
-    if (i == dialog.focus || (control.controlClass == ControlClass::PushButton && control.id == dialog.defaultButton))
-      return 2;
-    return 1;
-  };
-  std::vector<std::size_t> order(dialog.controls.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
-  return order;
-}
-
 // Composes the dialog with its decorations; place.rect is where it stands.
 CellCanvas compose_dialog(const Dialog& dialog, const Decorations& d, ViewState& view, DialogPlace& place,
                           std::optional<CellPosition>& caret, bool waiting) {
@@ -447,9 +426,8 @@ CellCanvas compose_dialog(const Dialog& dialog, const Decorations& d, ViewState&
   for (const DrawOp& op : dialog.drawing) rasterise(op, dialog.frame.cy, canvas);
   const int originColumn = place.rect.column + d.left;
   const int originRow = place.rect.row + d.top;
-  for (std::size_t i : drawing_order(dialog)) {
+  for (std::size_t i : painting_order(dialog)) {
     const Control& control = dialog.controls[i];
-    if (!control.visible || control.controlClass == ControlClass::Frame) continue;
     const CellRect rect = control_cells(control, dialog.frame.cy);
     if (rect.width <= 0 || rect.height <= 0) continue;
     draw_control(canvas, dialog, i, rect, view, caret, originColumn, originRow, waiting);
@@ -489,7 +467,7 @@ void draw_popup(CellCanvas& screen, const Desktop& desktop, const ViewState& vie
     for (USHORT command : popup.items) lines.push_back(decode_cp850(std::string(system_command_name(command))));
     anchor = place.systemMenuMarker.value_or(CellRect{place.rect.column, place.rect.row, 1, 1});
   } else {
-    const Dialog* dialog = desktop.stack.back();
+    const Dialog* dialog = waiting_dialog(desktop);
     for (const ControlPlace& control : place.controls) {
       const Control& c = dialog->controls[control.index];
       if (c.hwnd != popup.owner) continue;
@@ -628,7 +606,7 @@ CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, 
   int minimizedSlot = 0;
   for (std::size_t i = 0; i < desktop.stack.size(); ++i) {
     const Dialog& dialog = *desktop.stack[i];
-    const bool waiting = i + 1 == desktop.stack.size();
+    const bool waiting = is_waiting(desktop, i);
     DialogPlace place;
     place.hwnd = dialog.hwnd;
     if (dialog.minimized) {

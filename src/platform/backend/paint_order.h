@@ -1,0 +1,29 @@
+// What every backend that shows the desktop needs from its model, whatever it
+// draws with: which dialog waits for input, and in which order a dialog's
+// controls are painted.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/backend/window_model.h"
+
+namespace korvi::platform {
+
+// The dialog that waits for input: the top of the modal stack; null when none.
+const Dialog* waiting_dialog(const Desktop& desktop);
+
+// True when the dialog at `index` of the modal stack is the one that waits.
+bool is_waiting(const Desktop& desktop, std::size_t index);
+
+// An icon static (SS_ICON or SS_SYSICON).
+bool is_icon(const Control& control);
+
+// The indexes of the dialog's painted controls (visible, the frame apart),
+// in painting order. Where controls overlap, what a person needs wins: icons
+// go first (a text is worth more than decoration), the default button and
+// the focused control last (overlapping buttons still show the one that Enter
+// pushes); otherwise template order.
+std::vector<std::size_t> painting_order(const Dialog& dialog);
+
+}  // namespace korvi::platform
