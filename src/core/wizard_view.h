@@ -34,9 +34,17 @@ void hide_target_entry(HWND wizard);
 // Reads the target field 117 into `text`, at most size - 1 characters.
 void query_target_field(HWND wizard, LONG size, char* text);
 
+inline constexpr ULONG ANSWER_YES = 1;
+inline constexpr ULONG ANSWER_NO = 0;
+
 // Runs the yes/no box modally, owned by `owner`; answers 1 for Yes, 0 for No
-// or Esc, or the platform's error result when the box cannot run (callers
-// test for 0 only). The caller keeps `question`.
+// or Esc, or the platform's error result when the box ended without an
+// answer (it could not run, or the input ran out while it waited). The
+// caller keeps `question`.
 ULONG ask_confirmation(HWND owner, const char* question);
+
+// Only Yes is consent: a box that ended without an answer is neither Yes nor
+// No, and its caller ends the run instead of acting on it.
+constexpr bool was_answered(ULONG answer) { return answer == ANSWER_YES || answer == ANSWER_NO; }
 
 }  // namespace korvi

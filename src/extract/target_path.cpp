@@ -108,7 +108,9 @@ PathOutcome offer_creation(HWND wizard, char* path) {
   remove_last_char(path);
   {
     const MessageText question(CREATE_QUESTION, path);
-    if (ask_confirmation(wizard, question.get()) == 0) return PathOutcome::Declined;
+    const ULONG answer = ask_confirmation(wizard, question.get());
+    if (!was_answered(answer)) return PathOutcome::Unanswered;
+    if (answer == ANSWER_NO) return PathOutcome::Declined;
   }
   create_directory_chain(path);  // only the second status query judges
   const Found found = probe(path);

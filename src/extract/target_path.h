@@ -18,6 +18,7 @@ enum class PathOutcome {
   NotCreated,         // missing, Yes, still missing; beep and lines -> stays in TargetDirectory
   RegularFile,        // a file; beep and lines -> LicenceAccepted
   Refused,            // the text leaves no room for the appended characters; a line -> stays
+  Unanswered,         // missing, the box ended without an answer; nothing made -> the run ends
 };
 
 // Runs the whole step on the wizard dialog and answers its outcome.

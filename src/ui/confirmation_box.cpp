@@ -7,8 +7,6 @@
 namespace korvi {
 namespace {
 
-constexpr ULONG ANSWER_YES = 1;
-constexpr ULONG ANSWER_NO = 0;
 constexpr HMODULE OWN_RESOURCES = 0;
 
 MRESULT show_question(HWND hwnd, MPARAM creationParameter) {

@@ -132,6 +132,9 @@ void next_in_target_directory(HWND hwnd) {
     case PathOutcome::RegularFile:
       wizardState = WizardState::LicenceAccepted;
       break;
+    case PathOutcome::Unanswered:
+      end_dialog(hwnd, WizardResult::Unanswered);
+      break;
     case PathOutcome::Declined:
     case PathOutcome::NotCreated:
     case PathOutcome::Refused:
@@ -249,7 +252,9 @@ void browse() {
 }
 
 void cancel(HWND hwnd) {
-  if (ask_confirmation(hwnd, QUIT_QUESTION) != 0) end_dialog(hwnd, dialogResult);
+  const ULONG answer = ask_confirmation(hwnd, QUIT_QUESTION);
+  if (answer == ANSWER_YES) end_dialog(hwnd, dialogResult);
+  if (!was_answered(answer)) end_dialog(hwnd, WizardResult::Unanswered);
 }
 
 void help() {

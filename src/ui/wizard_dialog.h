@@ -6,12 +6,15 @@
 // 0 after a clean installation or a quit before installing; 2 when a file
 // could not be installed whole or a desktop object failed (the wizard then
 // names each failed file and says that the installation completed with
-// errors); 8 when the install manifest cannot be allocated.
+// errors); 8 when the install manifest cannot be allocated; the platform's
+// error result when a question ended without an answer (the run ends there,
+// nothing more is done).
 #pragma once
 
 #include <cstdint>
 
 #include "platform/api/os2def.h"
+#include "platform/api/pmwin.h"
 
 namespace korvi {
 
@@ -27,6 +30,7 @@ enum class WizardResult : ULONG {
   Completed = 0,            // finished cleanly, or quit
   CompletedWithErrors = 2,  // finished, but something was not installed
   NoMemory = 8,             // the install manifest could not be allocated
+  Unanswered = DID_ERROR,   // a question ended without an answer: nothing more was done
 };
 
 // The wizard state: Licence when the process starts; the initialisation

@@ -158,5 +158,41 @@ TEST_F(PathStepEndToEnd, YesCreatesTheWholeChainOnTheDrive) {
   EXPECT_TRUE(fs::is_directory(share / "NEW" / "DIR"));
 }
 
+// A question that ends without an answer (the script used up, or an action
+// the box cannot do) is no consent: the run ends there with the error
+// result, and nothing that a Yes would have done happens.
+TEST_F(PathStepEndToEnd, AnUnansweredQuestionEndsTheRunThere) {
+  const std::string toCreateQuestion = "press Next>>\npress Next>>\ntype 117 C:\\NEW\\DIR\npress Next>>\n";
+  const std::string toInstallation = "press Next>>\npress Next>>\npress Next>>\n";
+  struct Case {
+    const char* what;
+    std::string script;
+    const char* error;  // what the line on standard error says
+  };
+  const Case cases[] = {
+      {"create question, script used up", toCreateQuestion, "script used up (after line 4) while dialog 5003"},
+      {"create question, impossible action", toCreateQuestion + "press Maybe\npress Next>>\n",
+       "script line 5 (press Maybe)"},
+      {"quit question, script used up", toInstallation + "press Cancel\n",
+       "script used up (after line 4) while dialog 5003"},
+      {"quit question, impossible action", toInstallation + "press Cancel\npress Maybe\npress Next>>\n",
+       "script line 5 (press Maybe)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempRoot root;
+    fs::create_directories(root.drive('C') / "APPS" / "TOOL");
+    const InstallerRun run = run_installer_file(root, pack(), {c.script, ""});
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_NE(run.errors.find(c.error), std::string::npos) << run.errors;
+    EXPECT_EQ(run.texts_of(5003, 5004).size(), 1u);  // the one question, never a second
+    EXPECT_FALSE(fs::exists(root.drive('C') / "NEW"));
+    EXPECT_FALSE(fs::exists(root.drive('C') / "APPS" / "TOOL" / "TOOL.EXE"));
+    EXPECT_TRUE(run.lines_of("object").empty());
+    ASSERT_FALSE(run.lines_of("dialog-close").empty());
+    EXPECT_EQ(run.lines_of("dialog-close").back(), (TranscriptFields{"dialog-close", "100", "65535"}));
+  }
+}
+
 }  // namespace
 }  // namespace korvi_test

@@ -66,6 +66,7 @@ const char* outcome_name(std::optional<PathOutcome> outcome) {
     case PathOutcome::NotCreated: return "NotCreated";
     case PathOutcome::RegularFile: return "RegularFile";
     case PathOutcome::Refused: return "Refused";
+    case PathOutcome::Unanswered: return "Unanswered";
   }
   return "?";
 }
