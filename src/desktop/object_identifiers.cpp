@@ -1,5 +1,6 @@
 #include "desktop/object_identifiers.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace korvi {
@@ -9,6 +10,8 @@ constexpr std::size_t FOLDER_TITLE_PART = 8;
 constexpr const char* FOLDER_ID_END = "_FOLDER>";
 constexpr const char* SHORTCUT_ID_END = "_SHORTCUT>";
 constexpr const char* FOLDER_SETUP_START = "MINWIN=DESKTOP;OBJECTID=";
+constexpr char SETUP_KEY_SEPARATOR = ';';
+constexpr char SEPARATOR_STAND_IN = '_';
 constexpr std::size_t VARIANT_POSITION_FROM_END = 3;
 constexpr char FIRST_VARIANT = 'A';
 // Taken when every checked variant is: the one after the last checked (X).
@@ -20,7 +23,9 @@ const char* text_or_empty(const char* text) { return text != nullptr ? text : ""
 
 std::string folder_object_id(const char* titleText) {
   const std::string_view title(text_or_empty(titleText));
-  return "<" + std::string(title.substr(0, FOLDER_TITLE_PART)) + FOLDER_ID_END;
+  std::string part(title.substr(0, FOLDER_TITLE_PART));
+  std::replace(part.begin(), part.end(), SETUP_KEY_SEPARATOR, SEPARATOR_STAND_IN);
+  return "<" + part + FOLDER_ID_END;
 }
 
 std::string folder_setup_string(const std::string& folderId) { return FOLDER_SETUP_START + folderId; }

@@ -11,8 +11,10 @@
 
 namespace korvi {
 
-// "<", at most the first 8 characters of the title, "_FOLDER>". A null title
-// counts as empty: "<_FOLDER>".
+// "<", at most the first 8 characters of the title, "_FOLDER>", with each ';'
+// among them made a '_': the identifier stands in the folder's setup string,
+// where a ';' would start a key of the title's choosing. A null title counts
+// as empty: "<_FOLDER>".
 std::string folder_object_id(const char* titleText);
 
 // "MINWIN=DESKTOP;OBJECTID=" and the folder identifier.

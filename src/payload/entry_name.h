@@ -1,7 +1,9 @@
 // Which entry names the installer writes: a name from the payload may have
 // inner directory parts, but never one that leads out of the target
 // directory (a drive letter, a leading backslash or slash, which covers the
-// network form, or any ".." part), and never an empty one.
+// network form, or any ".." part), never an empty one, and never one with a
+// ';': the name stands in its desktop object's setup string, where a ';'
+// would start keys of the package's choosing (another object's OBJECTID).
 #pragma once
 
 #include <cstddef>

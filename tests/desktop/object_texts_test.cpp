@@ -20,7 +20,10 @@ TEST(FolderIdentifier, TakesAtMostEightCharactersOfTheTitle) {
       {"Sample tools", "<Sample t_FOLDER>"},
       {"Tools", "<Tools_FOLDER>"},
       {"ABCDEFGH", "<ABCDEFGH_FOLDER>"},
-      {" a.b;c d", "< a.b;c d_FOLDER>"},
+      {" a.b c=d", "< a.b c=d_FOLDER>"},
+      // A ';' would start a key of the title's own in the folder's setup string.
+      {"A;OBJECTID=<X>", "<A_OBJECT_FOLDER>"},
+      {";;;;;;;;;", "<_________FOLDER>"},  // eight of them, then the end
       {"", "<_FOLDER>"},
       {nullptr, "<_FOLDER>"},
   };

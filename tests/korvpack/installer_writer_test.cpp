@@ -134,6 +134,7 @@ TEST_F(InstallerWriter, ErrorsNameTheirInputAndLeaveNothingAtOut) {
        "41 files given; an installer holds at most 40"},
       {"'!' in a name", name("A!B.EXE"), "\"A!B.EXE\"): the installed name contains '!'"},
       {"a drive", name("C:APP.EXE"), "holds a drive"},
+      {"a ';'", name("H1;OBJECTID=<TALLY_EXE_SHORTCUT>;"), "contains ';'"},
       {"a leading backslash", name("\\APP.EXE"), "starts with a separator"},
       {"a leading slash", name("/APP.EXE"), "starts with a separator"},
       {"the network form", name("\\\\SERVER\\SHARE\\APP.EXE"), "starts with a separator"},

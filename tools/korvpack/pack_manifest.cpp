@@ -82,6 +82,9 @@ std::string installed_name_problem(std::string_view name) {
     return "the installed name contains '!', which separates it from its type letter";
   }
   if (name.find(':') != std::string_view::npos) return "the installed name holds a drive";
+  if (name.find(';') != std::string_view::npos) {
+    return "the installed name contains ';', which would start a setting of its own in its desktop object";
+  }
   if (is_separator(name.front())) {
     return "the installed name starts with a separator and would leave the target directory";
   }

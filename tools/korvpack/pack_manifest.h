@@ -36,8 +36,9 @@ PackFile file_from_source(std::string source, std::string name, char typeLetter,
                           std::optional<std::uint32_t> timeStamp = std::nullopt);
 
 // Why an installed name cannot be used, or empty when it can: it must be a
-// relative name inside the target directory, without '!', a drive, a
-// leading separator (which also covers the network form) or a `..` part.
+// relative name inside the target directory, without '!', a drive, a ';'
+// (the separator of a desktop object's settings), a leading separator
+// (which also covers the network form) or a `..` part.
 std::string installed_name_problem(std::string_view name);
 
 // The first problem of the manifest, naming the offending item, or empty
