@@ -132,9 +132,7 @@ void next_in_target_directory(HWND hwnd) {
     case PathOutcome::RegularFile:
       wizardState = WizardState::LicenceAccepted;
       break;
-    case PathOutcome::Unanswered:
-      end_dialog(hwnd, WizardResult::Unanswered);
-      break;
+    case PathOutcome::Unanswered: end_dialog(hwnd, WizardResult::Unanswered); break;
     case PathOutcome::Declined:
     case PathOutcome::NotCreated:
     case PathOutcome::Refused:

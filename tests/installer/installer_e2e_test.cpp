@@ -353,7 +353,8 @@ TEST_F(InstallerEndToEnd, UnsafeNamesAreRefusedAndNothingLeavesTheTarget) {
   make_target();
   root_.share("SERVER", "SHARE");
   const std::vector<std::string> unsafe = {"..\\EVIL1.TXT", "C:\\EVIL2.TXT", "\\EVIL3.TXT",
-                                           "\\\\SERVER\\SHARE\\EVIL4.TXT", "SUB\\..\\..\\EVIL5.TXT", "/EVIL6.TXT",
+                                           "\\\\SERVER\\SHARE\\EVIL4.TXT", "SUB\\..\\..\\EVIL5.TXT",
+                                           "/EVIL6.TXT",
                                            // would retarget another product's object
                                            "H1;OBJECTID=<TALLY_EXE_SHORTCUT>;"};
   Bytes records = text_records();

@@ -162,7 +162,8 @@ TEST_F(PathStepEndToEnd, YesCreatesTheWholeChainOnTheDrive) {
 // the box cannot do) is no consent: the run ends there with the error
 // result, and nothing that a Yes would have done happens.
 TEST_F(PathStepEndToEnd, AnUnansweredQuestionEndsTheRunThere) {
-  const std::string toCreateQuestion = "press Next>>\npress Next>>\ntype 117 C:\\NEW\\DIR\npress Next>>\n";
+  const std::string toCreateQuestion =
+      "press Next>>\npress Next>>\ntype 117 C:\\NEW\\DIR\npress Next>>\n";
   const std::string toInstallation = "press Next>>\npress Next>>\npress Next>>\n";
   struct Case {
     const char* what;
@@ -170,13 +171,14 @@ TEST_F(PathStepEndToEnd, AnUnansweredQuestionEndsTheRunThere) {
     const char* error;  // what the line on standard error says
   };
   const Case cases[] = {
-      {"create question, script used up", toCreateQuestion, "script used up (after line 4) while dialog 5003"},
+      {"create question, script used up", toCreateQuestion,
+       "script used up (after line 4) while dialog 5003"},
       {"create question, impossible action", toCreateQuestion + "press Maybe\npress Next>>\n",
        "script line 5 (press Maybe)"},
       {"quit question, script used up", toInstallation + "press Cancel\n",
        "script used up (after line 4) while dialog 5003"},
-      {"quit question, impossible action", toInstallation + "press Cancel\npress Maybe\npress Next>>\n",
-       "script line 5 (press Maybe)"},
+      {"quit question, impossible action",
+       toInstallation + "press Cancel\npress Maybe\npress Next>>\n", "script line 5 (press Maybe)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,7 +192,8 @@ TEST_F(PathStepEndToEnd, AnUnansweredQuestionEndsTheRunThere) {
     EXPECT_FALSE(fs::exists(root.drive('C') / "APPS" / "TOOL" / "TOOL.EXE"));
     EXPECT_TRUE(run.lines_of("object").empty());
     ASSERT_FALSE(run.lines_of("dialog-close").empty());
-    EXPECT_EQ(run.lines_of("dialog-close").back(), (TranscriptFields{"dialog-close", "100", "65535"}));
+    EXPECT_EQ(run.lines_of("dialog-close").back(),
+              (TranscriptFields{"dialog-close", "100", "65535"}));
   }
 }
 

@@ -157,7 +157,8 @@ class Parser {
       file_->hasSource = true;
       file.source = resolve(value).string();
     } else if (key == "name") {
-      if (std::string problem = installed_name_problem(value); !problem.empty()) return fail(problem);
+      if (std::string problem = installed_name_problem(value); !problem.empty())
+        return fail(problem);
       file_->hasName = true;
       file.name = std::string(value);
     } else if (key == "type") {

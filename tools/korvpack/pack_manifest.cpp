@@ -83,7 +83,8 @@ std::string installed_name_problem(std::string_view name) {
   }
   if (name.find(':') != std::string_view::npos) return "the installed name holds a drive";
   if (name.find(';') != std::string_view::npos) {
-    return "the installed name contains ';', which would start a setting of its own in its desktop object";
+    return "the installed name contains ';', which would start a setting of its own in its desktop "
+           "object";
   }
   if (is_separator(name.front())) {
     return "the installed name starts with a separator and would leave the target directory";
