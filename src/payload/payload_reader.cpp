@@ -5,11 +5,15 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
+#include <string_view>
 
 #include "core/layout.h"
 #include "core/shared_state.h"
 #include "core/wizard_handles.h"
 #include "core/wizard_view.h"
+#include "payload/file_entries.h"
+#include "payload/payload_walk.h"
 #include "platform/api/crt.h"
 
 namespace korvi {
@@ -19,202 +23,160 @@ constexpr const char* LICENCE_PROMPT = "Read the license above and press next to
 constexpr LONG PROGRESS_AFTER_INTRO = 10;
 constexpr char END_OF_FILE_MARK = 0x1A;
 
-enum class Step {
-  Continue,  // go on with the record in front
-  Stop,      // an unknown tag: the walk ends without a word
-  Damaged,   // something cannot be read: the walk ends with a line
+using payload::Record;
+using payload::RecordCheck;
+
+// The installer file through the platform's C library calls.
+class InstallerBytes final : public payload::ByteSource {
+ public:
+  explicit InstallerBytes(std::FILE* file) : file_(file) {}
+
+  bool read_at(std::uint32_t position, void* buffer, std::size_t size) override {
+    if (crt::fseek(file_, static_cast<long>(position), SEEK_SET) != 0) return false;
+    return crt::fread(buffer, 1, size, file_) == size;
+  }
+
+  // The file's length; nothing when it cannot be found.
+  std::optional<std::uint64_t> length() {
+    if (crt::fseek(file_, 0, SEEK_END) != 0) return std::nullopt;
+    const long end = crt::ftell(file_);
+    if (end < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(end);
+  }
+
+ private:
+  std::FILE* file_;
 };
-
-// One record as the walk found it.
-struct Record {
-  std::uint32_t tag;
-  std::uint32_t start;     // S: position of the tag
-  std::uint32_t bodyPos;   // B = S + 4
-  std::uint32_t bodySize;  // Z = L - 8
-};
-
-bool read_at(std::FILE* file, std::uint32_t pos, void* buffer, std::size_t size) {
-  if (crt::fseek(file, static_cast<long>(pos), SEEK_SET) != 0) return false;
-  return crt::fread(buffer, 1, size, file) == size;
-}
-
-bool read_u32_at(std::FILE* file, std::uint32_t pos, std::uint32_t& value) {
-  unsigned char bytes[4];
-  if (!read_at(file, pos, bytes, sizeof bytes)) return false;
-  value = layout::read_u32(bytes);
-  return true;
-}
 
 // The body with one zero byte behind it, so that every text in it ends
 // inside what is held, whatever the body holds.
-std::unique_ptr<char[]> read_body(std::FILE* file, const Record& record) {
-  std::unique_ptr<char[]> body(new (std::nothrow) char[std::size_t{record.bodySize} + 1]);
+std::unique_ptr<char[]> read_body(payload::ByteSource& source, const Record& record) {
+  const std::uint32_t size = record.body_size();
+  std::unique_ptr<char[]> body(new (std::nothrow) char[std::size_t{size} + 1]);
   if (!body) return nullptr;
-  if (record.bodySize > 0 && !read_at(file, record.bodyPos, body.get(), record.bodySize)) {
-    return nullptr;
-  }
-  body[record.bodySize] = '\0';
+  if (size > 0 && !source.read_at(record.body_position(), body.get(), size)) return nullptr;
+  body[size] = '\0';
   return body;
 }
 
-std::unique_ptr<char[]> copy_text(const char* text, std::size_t length) {
-  std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
+std::unique_ptr<char[]> copy_text(std::string_view text) {
+  std::unique_ptr<char[]> copy(new (std::nothrow) char[text.size() + 1]);
   if (!copy) return nullptr;
-  std::memcpy(copy.get(), text, length);
-  copy[length] = '\0';
+  std::memcpy(copy.get(), text.data(), text.size());
+  copy[text.size()] = '\0';
   return copy;
 }
 
 // Introduction and licence: the body's last byte is never part of the text,
 // and the text ends at the first end-of-file mark.
-std::unique_ptr<char[]> read_display_text(std::FILE* file, const Record& record) {
-  std::unique_ptr<char[]> text = read_body(file, record);
+std::unique_ptr<char[]> read_display_text(payload::ByteSource& source, const Record& record) {
+  std::unique_ptr<char[]> text = read_body(source, record);
   if (!text) return nullptr;
-  if (record.bodySize > 0) text[record.bodySize - 1] = '\0';
+  if (record.body_size() > 0) text[record.body_size() - 1] = '\0';
   if (char* mark = std::strchr(text.get(), END_OF_FILE_MARK)) *mark = '\0';
   return text;
 }
 
-class Walk {
+// What the directory reader makes of each record the walk finds.
+class DirectoryReader {
  public:
-  Walk(InstallManifest& manifest, std::FILE* file) : manifest_(manifest), file_(file) {}
+  DirectoryReader(InstallManifest& manifest, payload::ByteSource& source)
+      : manifest_(manifest), source_(source) {}
 
-  void run() {
-    if (crt::fseek(file_, 0, SEEK_END) != 0) return report_damage();
-    const long length = crt::ftell(file_);
-    if (length < static_cast<long>(layout::LAST_LENGTH_FROM_END) ||
-        static_cast<std::uint64_t>(length) >= layout::MAX_INSTALLER_SIZE) {
-      return report_damage();
-    }
-    std::uint32_t lengthPos = static_cast<std::uint32_t>(length) - layout::LAST_LENGTH_FROM_END;
-    for (;;) {
-      std::uint32_t value = 0;
-      if (!read_u32_at(file_, lengthPos, value)) return report_damage();
-      if (value == layout::PAYLOAD_MAGIC) return;
-      // The record must hold its tag and length, and leave room in front of
-      // it for the length field or the head that the walk reads next.
-      const std::uint32_t end = lengthPos + layout::RECORD_LENGTH_SIZE;
-      if (value < layout::RECORD_OVERHEAD || value > end - layout::MAGIC_SIZE) {
-        return report_damage();
-      }
-      Record record{0, end - value, end - value + layout::RECORD_TAG_SIZE,
-                    value - layout::RECORD_OVERHEAD};
-      if (!read_u32_at(file_, record.start, record.tag)) return report_damage();
-      const Step step = handle(record);
-      if (step == Step::Stop) return;
-      if (step == Step::Damaged) return report_damage();
-      lengthPos = record.start - layout::MAGIC_SIZE;  // strictly in front: L is at least 8
-    }
-  }
-
- private:
-  Step handle(const Record& record) {
+  RecordCheck take(const Record& record) {
     switch (record.tag) {
       case layout::TAG_TITLE: return read_title(record);
       case layout::TAG_INTRO: return read_intro(record);
       case layout::TAG_LICENCE: return read_licence(record);
       case layout::TAG_DEFAULT_DIR:
-        manifest_.defaultDirPos = record.bodyPos;
-        manifest_.defaultDirSize = record.bodySize;
-        return Step::Continue;
+        manifest_.defaultDirPos = record.body_position();
+        manifest_.defaultDirSize = record.body_size();
+        return RecordCheck::Fine;
       case layout::TAG_FILE_DATA: return read_file_data(record);
-      case layout::TAG_FILE_NAME: return read_file_name(record);
-      default: return Step::Stop;
+      default: return read_file_name(record);
     }
   }
 
-  Step read_title(const Record& record) {
-    std::unique_ptr<char[]> text = read_body(file_, record);
-    if (!text) return Step::Damaged;
-    manifest_.titlePos = record.bodyPos;
-    manifest_.titleSize = record.bodySize;
+ private:
+  RecordCheck read_title(const Record& record) {
+    std::unique_ptr<char[]> text = read_body(source_, record);
+    if (!text) return RecordCheck::Damaged;
+    manifest_.titlePos = record.body_position();
+    manifest_.titleSize = record.body_size();
     manifest_.titleText = std::move(text);
-    return Step::Continue;
+    return RecordCheck::Fine;
   }
 
-  Step read_intro(const Record& record) {
-    const std::unique_ptr<char[]> text = read_display_text(file_, record);
-    if (!text) return Step::Damaged;
+  RecordCheck read_intro(const Record& record) {
+    const std::unique_ptr<char[]> text = read_display_text(source_, record);
+    if (!text) return RecordCheck::Damaged;
     set_intro_line(wizardDialog, text.get());
     set_prompt_line(wizardDialog, LICENCE_PROMPT);
-    manifest_.introPos = record.bodyPos;
-    manifest_.introSize = record.bodySize;
+    manifest_.introPos = record.body_position();
+    manifest_.introSize = record.body_size();
     sharedState->progress = PROGRESS_AFTER_INTRO;
-    return Step::Continue;
+    return RecordCheck::Fine;
   }
 
-  Step read_licence(const Record& record) {
-    const std::unique_ptr<char[]> text = read_display_text(file_, record);
-    if (!text) return Step::Damaged;
+  RecordCheck read_licence(const Record& record) {
+    const std::unique_ptr<char[]> text = read_display_text(source_, record);
+    if (!text) return RecordCheck::Damaged;
     add_message_text(text.get());
     scroll_messages_to_top();
-    manifest_.licencePos = record.bodyPos;
-    manifest_.licenceSize = record.bodySize;
-    return Step::Continue;
+    manifest_.licencePos = record.body_position();
+    manifest_.licenceSize = record.body_size();
+    return RecordCheck::Fine;
   }
 
-  // Walking backwards a file's data record comes first and opens an entry;
-  // its name record completes it.
-  Step read_file_data(const Record& record) {
-    if (full_) {
+  RecordCheck read_file_data(const Record& record) {
+    const payload::EntrySlot slot = pairing_.data_record();
+    if (slot.kind != payload::EntrySlot::Kind::Entry) {
       ++manifest_.filesLeftOut;
-      return Step::Continue;
+      if (slot.kind == payload::EntrySlot::Kind::BecameFull) add_message_line(TOO_MANY_FILES_TEXT);
+      return RecordCheck::Fine;
     }
-    std::int32_t& last = manifest_.lastEntry;
-    if (last == InstallManifest::NO_ENTRY) {
-      last = 0;
-    } else if (manifest_.entries[last].name) {
-      if (last + 1 == InstallManifest::ENTRY_COUNT) {
-        full_ = true;
-        ++manifest_.filesLeftOut;
-        add_message_line(TOO_MANY_FILES_TEXT);
-        return Step::Continue;
-      }
-      ++last;
-    }
-    manifest_.entries[last].dataPos = record.bodyPos;
-    manifest_.entries[last].dataSize = record.bodySize;
-    return Step::Continue;
+    manifest_.lastEntry = static_cast<std::int32_t>(slot.index);
+    ManifestEntry& entry = manifest_.entries[slot.index];
+    entry.dataPos = record.body_position();
+    entry.dataSize = record.body_size();
+    return RecordCheck::Fine;
   }
 
-  Step read_file_name(const Record& record) {
-    if (full_) return Step::Continue;
-    if (record.bodySize < layout::FILE_TIME_STAMP_SIZE) return Step::Damaged;
-    const std::unique_ptr<char[]> body = read_body(file_, record);
-    if (!body) return Step::Damaged;
-    if (manifest_.lastEntry == InstallManifest::NO_ENTRY) manifest_.lastEntry = 0;
-    ManifestEntry& entry = manifest_.entries[manifest_.lastEntry];
-    entry.timeStamp = layout::read_u32(reinterpret_cast<const unsigned char*>(body.get()));
-    const char* text = body.get() + layout::FILE_TIME_STAMP_SIZE;
-    const char* separator = std::strchr(text, layout::NAME_TYPE_SEPARATOR);
-    if (separator == nullptr) {
-      entry.typeLetter = 0;
-      entry.title.reset();
-      entry.name = copy_text(text, std::strlen(text));
-    } else {
-      // A '!' as the last character leaves no type letter, and then no title.
-      entry.typeLetter = separator[1];
-      entry.title = entry.typeLetter != 0 ? copy_text(separator + 2, std::strlen(separator + 2))
-                                          : nullptr;
-      entry.name = copy_text(text, static_cast<std::size_t>(separator - text));
-    }
-    return entry.name ? Step::Continue : Step::Damaged;
-  }
-
-  void report_damage() {
-    manifest_.payloadDamaged = true;
-    add_message_line(PAYLOAD_DAMAGED_TEXT);
+  RecordCheck read_file_name(const Record& record) {
+    // Left out records are not read, whatever they hold.
+    const payload::EntrySlot slot = pairing_.name_record();
+    if (slot.kind != payload::EntrySlot::Kind::Entry) return RecordCheck::Fine;
+    if (!payload::holds_time_stamp(record)) return RecordCheck::Damaged;
+    const std::unique_ptr<char[]> body = read_body(source_, record);
+    if (!body) return RecordCheck::Damaged;
+    manifest_.lastEntry = static_cast<std::int32_t>(slot.index);
+    ManifestEntry& entry = manifest_.entries[slot.index];
+    const payload::FileName parsed = payload::parse_file_name(body.get());
+    entry.timeStamp = parsed.timeStamp;
+    entry.typeLetter = parsed.typeLetter;
+    entry.title = parsed.typeLetter != 0 ? copy_text(parsed.title) : nullptr;
+    entry.name = copy_text(parsed.name);
+    return entry.name ? RecordCheck::Fine : RecordCheck::Damaged;
   }
 
   InstallManifest& manifest_;
-  std::FILE* file_;
-  bool full_ = false;  // 40 files are held; further file records are skipped
+  payload::ByteSource& source_;
+  payload::EntryPairing pairing_;
 };
 
 }  // namespace
 
 int read_payload_directory(InstallManifest& manifest, std::FILE* installerFile) {
-  Walk(manifest, installerFile).run();
+  InstallerBytes source(installerFile);
+  const std::optional<std::uint64_t> length = source.length();
+  DirectoryReader reader(manifest, source);
+  const bool damaged =
+      !length || payload::is_damage(payload::walk_payload(
+                     source, *length, [&](const Record& record) { return reader.take(record); }));
+  if (damaged) {
+    manifest.payloadDamaged = true;
+    add_message_line(PAYLOAD_DAMAGED_TEXT);
+  }
   return 0;
 }
 
