@@ -1,6 +1,6 @@
 // The installer file check against a plain sequential read of the same
 // file (64 KiB freads), with the page cache warm for both, and the check's
-// own 2048-byte reads without its CRC. Their repetitions are interleaved in
+// own reads without its CRC. Their repetitions are interleaved in
 // random order, so none always follows another; the table at the end gives
 // the medians and the ratios to the plain read.
 //
@@ -29,7 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t PLAIN_READ_BLOCK = 64 * 1024;
-constexpr std::size_t CHECK_STREAM_BUFFER = 256 * 1024;
+// The buffer the platform gives its streams.
+constexpr std::size_t CHECK_STREAM_BUFFER = 64 * 1024;
 constexpr std::size_t SYNTHETIC_BYTES = 64u << 20;
 constexpr std::size_t SYNTHETIC_CHUNK = 1u << 20;
 constexpr int REPETITIONS = 15;
@@ -97,8 +98,8 @@ void plain_read(benchmark::State& state, const fs::path* path) {
   read_blocks(state, *path, PLAIN_READ_BLOCK, 0);
 }
 
-// The check's reads without its CRC: 2048-byte freads through a 256 KiB
-// stream buffer, as check_installer_file reads. What the check costs beyond
+// The check's reads without its CRC: freads of its buffer's size through a
+// stream with the platform's buffer, as check_installer_file reads. What the check costs beyond
 // this is its CRC.
 void check_reads(benchmark::State& state, const fs::path* path) {
   read_blocks(state, *path, korvi::CHECK_BUFFER_SIZE, CHECK_STREAM_BUFFER);

@@ -20,7 +20,8 @@ constexpr std::size_t EXE_SUFFIX_LENGTH = sizeof(EXE_SUFFIX) - 1;
 // A name whose fourth-last character is '.' already has a three-letter extension.
 constexpr std::size_t EXTENSION_DOT_FROM_END = 4;
 
-// Everything one run of the check needs, released together at its end.
+// Everything one run of the check needs, released together at its end (on
+// the heap: the buffer is too large for the stack).
 struct CheckStorage {
   std::uint16_t crc = 0;
   unsigned char buffer[CHECK_BUFFER_SIZE];
@@ -28,8 +29,6 @@ struct CheckStorage {
   Crc16Table table;
 };
 
-// The platform's streams read ahead in large blocks, so the 2048-byte reads
-// of the check cost no system call each.
 struct StreamCloser {
   void operator()(std::FILE* stream) const { crt::fclose(stream); }
 };

@@ -18,8 +18,11 @@ enum class CheckResult : int {
   Mismatch = 9999,   // no marker in the last 50 bytes, or CRC or length differ
 };
 
-// Size of the buffer the check reads the file through.
-inline constexpr int CHECK_BUFFER_SIZE = 2048;
+// Size of the buffer the check reads the file through: the reads fill it
+// straight from the file (the stream's own buffer is smaller, so it is
+// passed by) and it stays in the CPU's second-level cache, so that the CRC
+// runs on what the read just brought in, with no second copy.
+inline constexpr int CHECK_BUFFER_SIZE = 256 * 1024;
 
 // Where the installer file was found, and under which name.
 struct InstallerFileOpening {

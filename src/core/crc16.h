@@ -16,7 +16,13 @@ using Crc16Table = std::array<std::uint16_t, 256>;
 // Entry a is the register after running the bitwise step over byte a from 0.
 Crc16Table build_crc16_table();
 
-// register = (register << 8) ^ table[(register >> 8) ^ byte], one lookup a byte.
+// The reference: register = (register << 8) ^ table[(register >> 8) ^ byte],
+// one look-up a byte.
+std::uint16_t update_crc16_bytewise(const Crc16Table& table, std::uint16_t crc, const unsigned char* data,
+                                    std::size_t size);
+
+// The same register by the fastest way this CPU has (core/crc16_paths.h);
+// the table serves inputs too short for the others.
 std::uint16_t update_crc16(const Crc16Table& table, std::uint16_t crc, const unsigned char* data,
                            std::size_t size);
 

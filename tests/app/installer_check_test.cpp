@@ -32,15 +32,15 @@ std::string platform_path(const fs::path& host) {
   return path;
 }
 
-// An installer file as korvpack writes it, large enough to span several
-// 2048-byte blocks in the stub and in the payload. Answers its bytes.
-Bytes packed_installer(const fs::path& out) {
+// An installer file as korvpack writes it, a stub and two files of payload.
+// Answers its bytes.
+Bytes packed_installer(const fs::path& out, std::size_t programBytes = 7000) {
   korvpack::PackManifest manifest;
   manifest.title = "Check Tool";
   manifest.intro = "Welcome\r\n";
   manifest.licence = "Use it freely\r\n";
   manifest.defaultDir = "\\APPS\\CHECK";
-  manifest.files.push_back(korvpack::file_from_contents("CHECK.EXE", 'P', "Check", korvi_test::random_bytes(7000, 1), 0x40000000));
+  manifest.files.push_back(korvpack::file_from_contents("CHECK.EXE", 'P', "Check", korvi_test::random_bytes(programBytes, 1), 0x40000000));
   manifest.files.push_back(korvpack::file_from_contents("README.TXT", 'T', "Read me", std::string(3000, 'a'), 0x40000000));
   korvpack::BuildOptions options;
   options.stubBytes = korvi_test::random_bytes(5000, 2);
@@ -92,7 +92,7 @@ TEST_F(InstallerCheck, FilesKorvpackWroteAndDamagedCopies) {
   const Case cases[] = {
       {"as written", [](Bytes&) {}, CheckResult::Ok},
       {"first byte of the code image", [](Bytes& f) { flip(f, 0); }, CheckResult::Mismatch},
-      {"code image, second block", [](Bytes& f) { flip(f, 2048 + 17); }, CheckResult::Mismatch},
+      {"inside the code image", [](Bytes& f) { flip(f, 2048 + 17); }, CheckResult::Mismatch},
       {"last byte of the code image", [](Bytes& f) { flip(f, STUB_SIZE - 1); }, CheckResult::Mismatch},
       {"payload magic", [&](Bytes& f) { flip(f, STUB_SIZE + 2); }, CheckResult::Mismatch},
       {"title record tag", [&](Bytes& f) { flip(f, titleRecord); }, CheckResult::Mismatch},
@@ -129,6 +129,24 @@ TEST_F(InstallerCheck, FilesKorvpackWroteAndDamagedCopies) {
     c.damage(file);
     const std::string name = write("case.exe", file);
     EXPECT_EQ(check_installer_file(name.c_str(), targetPath), c.expected);
+  }
+}
+
+// The check reads the file in several blocks and carries the register from
+// one into the next: a change on either side of a block boundary, or in a
+// later block, is seen, and a short last block is covered too.
+TEST_F(InstallerCheck, DamageAcrossItsReadBlocks) {
+  constexpr std::size_t block = CHECK_BUFFER_SIZE;
+  // Random bytes do not compress: the file spans three blocks and a part.
+  const Bytes good = packed_installer(folder / "big.exe", 3 * block + block / 2);
+  ASSERT_GT(good.size(), 3 * block + layout::TRAILER_SIZE);
+  EXPECT_EQ(check_installer_file(write("case.exe", good).c_str(), targetPath), CheckResult::Ok);
+  const std::size_t positions[] = {block - 1, block, 2 * block + 5, good.size() - layout::TRAILER_SIZE - 1};
+  for (const std::size_t position : positions) {
+    SCOPED_TRACE(position);
+    Bytes file = good;
+    flip(file, position);
+    EXPECT_EQ(check_installer_file(write("case.exe", file).c_str(), targetPath), CheckResult::Mismatch);
   }
 }
 

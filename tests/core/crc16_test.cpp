@@ -1,7 +1,11 @@
 #include "core/crc16.h"
 
+#include "core/crc16_paths.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -56,7 +60,7 @@ std::uint16_t bitwise_crc(std::uint16_t reg, const unsigned char* data, std::siz
   return reg;
 }
 
-// Long inputs run through several registers at once that are joined at the
+// Long inputs go through the fastest path, which joins several lanes at the
 // end; every length around the joins, from any register, must give the
 // bitwise answer.
 TEST(Crc16, LongInputsMatchTheBitwiseDefinition) {
@@ -82,6 +86,79 @@ TEST(Crc16, LongInputsMatchTheBitwiseDefinition) {
   bytes[2049] = static_cast<unsigned char>(crc & 0xFF);
   EXPECT_EQ(crc16(bytes.data(), 2050), 0);
 }
+
+std::vector<unsigned char> random_bytes(std::size_t size, unsigned seed) {
+  std::vector<unsigned char> bytes(size);
+  for (unsigned char& b : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    b = static_cast<unsigned char>(seed >> 16);
+  }
+  return bytes;
+}
+
+// Every path against the byte-wise reference: each length up to past two
+// strides of the widest fold, at every offset within 32 bytes (so every
+// alignment a 256-bit load meets), from a register that is not zero.
+class Crc16Paths : public testing::TestWithParam<Crc16Path> {
+ protected:
+  void SetUp() override {
+    if (!crc16_path_available(GetParam())) GTEST_SKIP() << "this CPU lacks the path";
+  }
+  const Crc16Table table_ = build_crc16_table();
+};
+
+TEST_P(Crc16Paths, EveryShortLengthAtEveryAlignment) {
+  constexpr std::size_t longest = 300;
+  constexpr std::size_t offsets = 32;
+  const std::vector<unsigned char> bytes = random_bytes(longest + offsets, 7);
+  for (std::size_t offset = 0; offset < offsets; ++offset) {
+    for (std::size_t size = 0; size <= longest; ++size) {
+      const unsigned char* data = bytes.data() + offset;
+      const auto start = static_cast<std::uint16_t>(0x1D0F + size);
+      ASSERT_EQ(update_crc16_by(GetParam(), start, data, size), update_crc16_bytewise(table_, start, data, size))
+          << "offset " << offset << ", " << size << " bytes";
+    }
+  }
+}
+
+TEST_P(Crc16Paths, RandomLongInputsInRandomPieces) {
+  std::uint32_t seed = 99;
+  for (int round = 0; round < 20; ++round) {
+    seed = seed * 1664525u + 1013904223u;
+    const std::vector<unsigned char> bytes = random_bytes(1 + seed % 70000, seed);
+    // Pieces of any size, as reads deliver them, chain through the register.
+    std::uint16_t crc = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+      seed = seed * 1664525u + 1013904223u;
+      const std::size_t piece = std::min<std::size_t>(bytes.size() - at, seed % 5000);
+      crc = update_crc16_by(GetParam(), crc, bytes.data() + at, piece);
+      at += piece;
+    }
+    ASSERT_EQ(crc, update_crc16_bytewise(table_, 0, bytes.data(), bytes.size())) << bytes.size() << " bytes";
+  }
+}
+
+// Runs of zeros and of ones, where a wrong fold factor cancels least.
+TEST_P(Crc16Paths, UniformRuns) {
+  for (const int fill : {0x00, 0xFF, 0x80}) {
+    const std::vector<unsigned char> bytes(4099, static_cast<unsigned char>(fill));
+    for (const std::uint16_t start : {std::uint16_t{0}, std::uint16_t{0xFFFF}}) {
+      EXPECT_EQ(update_crc16_by(GetParam(), start, bytes.data(), bytes.size()),
+                update_crc16_bytewise(table_, start, bytes.data(), bytes.size()))
+          << "fill " << fill << ", start " << start;
+    }
+  }
+}
+
+std::string path_name(const testing::TestParamInfo<Crc16Path>& path) {
+  constexpr const char* names[] = {"Bytewise", "Sliced", "Folded", "FoldedWide"};
+  return names[static_cast<int>(path.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Crc16Paths,
+                         testing::Values(Crc16Path::Bytewise, Crc16Path::Sliced, Crc16Path::Folded,
+                                         Crc16Path::FoldedWide),
+                         path_name);
 
 }  // namespace
 }  // namespace korvi
