@@ -29,33 +29,32 @@ Crc16Table build_crc16_table() {
   return table;
 }
 
-std::uint16_t update_crc16_bytewise(const Crc16Table& table, std::uint16_t crc, const unsigned char* data,
-                                    std::size_t size) {
+std::uint16_t update_crc16_bytewise(const Crc16Table& table, std::uint16_t crc,
+                                    const unsigned char* data, std::size_t size) {
   unsigned reg = crc;
   for (std::size_t i = 0; i < size; ++i) {
-    reg = ((reg << BITS_PER_BYTE) ^ table[((reg >> BITS_PER_BYTE) ^ data[i]) & BYTE_MASK]) & REGISTER_MASK;
+    reg = ((reg << BITS_PER_BYTE) ^ table[((reg >> BITS_PER_BYTE) ^ data[i]) & BYTE_MASK]) &
+          REGISTER_MASK;
   }
   return static_cast<std::uint16_t>(reg);
 }
 
 Crc16Path fastest_crc16_path() {
   // The CPU does not change while the process runs: asked once.
-  static const Crc16Path fastest = crc16_path_available(Crc16Path::FoldedWide) ? Crc16Path::FoldedWide
-                                   : crc16_path_available(Crc16Path::Folded)   ? Crc16Path::Folded
-                                                                               : Crc16Path::Sliced;
+  static const Crc16Path fastest = crc16_path_available(Crc16Path::FoldedWide)
+                                       ? Crc16Path::FoldedWide
+                                   : crc16_path_available(Crc16Path::Folded) ? Crc16Path::Folded
+                                                                             : Crc16Path::Sliced;
   return fastest;
 }
 
-std::uint16_t update_crc16_by(Crc16Path path, std::uint16_t crc, const unsigned char* data, std::size_t size) {
+std::uint16_t update_crc16_by(Crc16Path path, std::uint16_t crc, const unsigned char* data,
+                              std::size_t size) {
   switch (path) {
-    case Crc16Path::Sliced:
-      return update_crc16_sliced(crc, data, size);
-    case Crc16Path::Folded:
-      return update_crc16_folded(crc, data, size);
-    case Crc16Path::FoldedWide:
-      return update_crc16_folded_wide(crc, data, size);
-    case Crc16Path::Bytewise:
-      break;
+    case Crc16Path::Sliced: return update_crc16_sliced(crc, data, size);
+    case Crc16Path::Folded: return update_crc16_folded(crc, data, size);
+    case Crc16Path::FoldedWide: return update_crc16_folded_wide(crc, data, size);
+    case Crc16Path::Bytewise: break;
   }
   return update_crc16_bytewise(build_crc16_table(), crc, data, size);
 }

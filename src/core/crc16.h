@@ -18,8 +18,8 @@ Crc16Table build_crc16_table();
 
 // The reference: register = (register << 8) ^ table[(register >> 8) ^ byte],
 // one look-up a byte.
-std::uint16_t update_crc16_bytewise(const Crc16Table& table, std::uint16_t crc, const unsigned char* data,
-                                    std::size_t size);
+std::uint16_t update_crc16_bytewise(const Crc16Table& table, std::uint16_t crc,
+                                    const unsigned char* data, std::size_t size);
 
 // The same register by the fastest way this CPU has (core/crc16_paths.h);
 // the table serves inputs too short for the others.

@@ -71,7 +71,9 @@ struct FoldFactors {
   std::uint64_t forLow;
 };
 
-constexpr FoldFactors fold_by(unsigned bits) { return {x_to_the(bits + HALF_BITS), x_to_the(bits)}; }
+constexpr FoldFactors fold_by(unsigned bits) {
+  return {x_to_the(bits + HALF_BITS), x_to_the(bits)};
+}
 
 // Lane i of n must move (n - 1 - i) blocks forward to stand at the end.
 template <std::size_t N>
@@ -96,12 +98,14 @@ KORVI_NARROW inline __m128i load128(const unsigned char* at) {
 }
 
 KORVI_NARROW inline __m128i fold128(__m128i block, __m128i factors) {
-  return _mm_xor_si128(_mm_clmulepi64_si128(block, factors, 0x01), _mm_clmulepi64_si128(block, factors, 0x10));
+  return _mm_xor_si128(_mm_clmulepi64_si128(block, factors, 0x01),
+                       _mm_clmulepi64_si128(block, factors, 0x10));
 }
 
 // The register enters through the first 16 bits of the first block.
 KORVI_NARROW inline __m128i register128(std::uint16_t crc) {
-  return _mm_set_epi64x(static_cast<long long>(std::uint64_t{crc} << (HALF_BITS - REGISTER_BITS)), 0);
+  return _mm_set_epi64x(static_cast<long long>(std::uint64_t{crc} << (HALF_BITS - REGISTER_BITS)),
+                        0);
 }
 
 // The register for a block that stands for everything before it.
@@ -111,18 +115,21 @@ KORVI_NARROW std::uint16_t reduce(__m128i block) {
   const __m128i highFactor = _mm_set_epi64x(0, static_cast<long long>(x_to_the(HALF_BITS)));
   const __m128i low = _mm_xor_si128(shifted, _mm_clmulepi64_si128(shifted, highFactor, 0x01));
   // Barrett: the quotient is the top 48 bits of (low / x^16) * floor(x^64 / P), over x^48.
-  const __m128i barrett = _mm_set_epi64x(static_cast<long long>(FULL_POLYNOMIAL), static_cast<long long>(BARRETT_FACTOR));
+  const __m128i barrett = _mm_set_epi64x(static_cast<long long>(FULL_POLYNOMIAL),
+                                         static_cast<long long>(BARRETT_FACTOR));
   const __m128i product = _mm_clmulepi64_si128(_mm_srli_epi64(low, REGISTER_BITS), barrett, 0x00);
   const __m128i quotient = _mm_srli_si128(product, 6);
   const __m128i remainder = _mm_xor_si128(low, _mm_clmulepi64_si128(quotient, barrett, 0x10));
-  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(_mm_cvtsi128_si64(remainder)) & REGISTER_MASK);
+  return static_cast<std::uint16_t>(static_cast<std::uint64_t>(_mm_cvtsi128_si64(remainder)) &
+                                    REGISTER_MASK);
 }
 
 // Folds the remaining whole blocks into `block`, reduces, and runs the last
 // bytes through the table.
 KORVI_NARROW std::uint16_t finish(__m128i block, const unsigned char* data, std::size_t size) {
   const __m128i oneBlock = factors128(fold_by(BLOCK_BITS));
-  for (; size >= BLOCK; size -= BLOCK, data += BLOCK) block = _mm_xor_si128(fold128(block, oneBlock), load128(data));
+  for (; size >= BLOCK; size -= BLOCK, data += BLOCK)
+    block = _mm_xor_si128(fold128(block, oneBlock), load128(data));
   return update_crc16_sliced(reduce(block), data, size);
 }
 
@@ -132,8 +139,9 @@ KORVI_WIDE inline __m256i load256(const unsigned char* at) {
 }
 
 KORVI_WIDE inline __m256i factors256(FoldFactors lowLane, FoldFactors highLane) {
-  return _mm256_set_epi64x(static_cast<long long>(highLane.forLow), static_cast<long long>(highLane.forHigh),
-                           static_cast<long long>(lowLane.forLow), static_cast<long long>(lowLane.forHigh));
+  return _mm256_set_epi64x(
+      static_cast<long long>(highLane.forLow), static_cast<long long>(highLane.forHigh),
+      static_cast<long long>(lowLane.forLow), static_cast<long long>(lowLane.forHigh));
 }
 
 KORVI_WIDE inline __m256i fold256(__m256i blocks, __m256i factors) {
@@ -143,7 +151,8 @@ KORVI_WIDE inline __m256i fold256(__m256i blocks, __m256i factors) {
 
 }  // namespace
 
-KORVI_NARROW std::uint16_t update_crc16_folded(std::uint16_t crc, const unsigned char* data, std::size_t size) {
+KORVI_NARROW std::uint16_t update_crc16_folded(std::uint16_t crc, const unsigned char* data,
+                                               std::size_t size) {
   if (size < BLOCK) return update_crc16_sliced(crc, data, size);
   constexpr std::size_t stride = NARROW_LANES * BLOCK;
   if (size < 2 * stride) {
@@ -168,13 +177,15 @@ KORVI_NARROW std::uint16_t update_crc16_folded(std::uint16_t crc, const unsigned
   return finish(joined, data, size);
 }
 
-KORVI_WIDE std::uint16_t update_crc16_folded_wide(std::uint16_t crc, const unsigned char* data, std::size_t size) {
+KORVI_WIDE std::uint16_t update_crc16_folded_wide(std::uint16_t crc, const unsigned char* data,
+                                                  std::size_t size) {
   constexpr std::size_t stride = WIDE_LANES * BLOCK;
   if (size < 2 * stride) return update_crc16_folded(crc, data, size);
   __m256i lanes[WIDE_REGISTERS];
 #pragma GCC unroll 8
   for (std::size_t i = 0; i < WIDE_REGISTERS; ++i) lanes[i] = load256(data + 2 * i * BLOCK);
-  lanes[0] = _mm256_xor_si256(lanes[0], _mm256_set_epi64x(0, 0, static_cast<long long>(std::uint64_t{crc} << 48), 0));
+  lanes[0] = _mm256_xor_si256(
+      lanes[0], _mm256_set_epi64x(0, 0, static_cast<long long>(std::uint64_t{crc} << 48), 0));
   const FoldFactors step = fold_by(BLOCK_BITS * WIDE_LANES);
   const __m256i forward = factors256(step, step);
   for (data += stride, size -= stride; size >= stride; data += stride, size -= stride) {
@@ -189,15 +200,15 @@ KORVI_WIDE std::uint16_t update_crc16_folded_wide(std::uint16_t crc, const unsig
   for (std::size_t i = 1; i < WIDE_REGISTERS; ++i) {
     joined = _mm256_xor_si256(joined, fold256(lanes[i], factors256(join[2 * i], join[2 * i + 1])));
   }
-  const __m128i block = _mm_xor_si128(_mm256_castsi256_si128(joined), _mm256_extracti128_si256(joined, 1));
+  const __m128i block =
+      _mm_xor_si128(_mm256_castsi256_si128(joined), _mm256_extracti128_si256(joined, 1));
   return finish(block, data, size);
 }
 
 bool crc16_path_available(Crc16Path path) {
   switch (path) {
     case Crc16Path::Bytewise:
-    case Crc16Path::Sliced:
-      return true;
+    case Crc16Path::Sliced: return true;
     case Crc16Path::Folded:
       return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
     case Crc16Path::FoldedWide:
@@ -213,11 +224,14 @@ std::uint16_t update_crc16_folded(std::uint16_t crc, const unsigned char* data, 
   return update_crc16_sliced(crc, data, size);
 }
 
-std::uint16_t update_crc16_folded_wide(std::uint16_t crc, const unsigned char* data, std::size_t size) {
+std::uint16_t update_crc16_folded_wide(std::uint16_t crc, const unsigned char* data,
+                                       std::size_t size) {
   return update_crc16_sliced(crc, data, size);
 }
 
-bool crc16_path_available(Crc16Path path) { return path == Crc16Path::Bytewise || path == Crc16Path::Sliced; }
+bool crc16_path_available(Crc16Path path) {
+  return path == Crc16Path::Bytewise || path == Crc16Path::Sliced;
+}
 
 #endif
 

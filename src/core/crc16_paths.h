@@ -22,11 +22,13 @@ Crc16Path fastest_crc16_path();
 
 // The register after `size` bytes from register `crc`, by one path; the path
 // must be available.
-std::uint16_t update_crc16_by(Crc16Path path, std::uint16_t crc, const unsigned char* data, std::size_t size);
+std::uint16_t update_crc16_by(Crc16Path path, std::uint16_t crc, const unsigned char* data,
+                              std::size_t size);
 
 // The paths themselves (crc16_sliced.cpp, crc16_folded.cpp).
 std::uint16_t update_crc16_sliced(std::uint16_t crc, const unsigned char* data, std::size_t size);
 std::uint16_t update_crc16_folded(std::uint16_t crc, const unsigned char* data, std::size_t size);
-std::uint16_t update_crc16_folded_wide(std::uint16_t crc, const unsigned char* data, std::size_t size);
+std::uint16_t update_crc16_folded_wide(std::uint16_t crc, const unsigned char* data,
+                                       std::size_t size);
 
 }  // namespace korvi

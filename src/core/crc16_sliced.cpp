@@ -20,13 +20,15 @@ constexpr SliceTables SLICE_TABLES = [] {
   SliceTables tables{};
   for (unsigned a = 0; a < 256; ++a) {
     unsigned reg = a << BITS_PER_BYTE;
-    for (int bit = 0; bit < 8; ++bit) reg = (reg & 0x8000u) != 0 ? (reg << 1) ^ CRC16_POLYNOMIAL : reg << 1;
+    for (int bit = 0; bit < 8; ++bit)
+      reg = (reg & 0x8000u) != 0 ? (reg << 1) ^ CRC16_POLYNOMIAL : reg << 1;
     tables[0][a] = static_cast<std::uint16_t>(reg);
   }
   for (std::size_t k = 1; k < SLICES; ++k) {
     for (unsigned a = 0; a < 256; ++a) {
       const unsigned previous = tables[k - 1][a];
-      tables[k][a] = static_cast<std::uint16_t>((previous << BITS_PER_BYTE) ^ tables[0][previous >> BITS_PER_BYTE]);
+      tables[k][a] = static_cast<std::uint16_t>((previous << BITS_PER_BYTE) ^
+                                                tables[0][previous >> BITS_PER_BYTE]);
     }
   }
   return tables;
@@ -40,10 +42,10 @@ std::uint16_t update_crc16_sliced(std::uint16_t crc, const unsigned char* data, 
   for (; size >= SLICES; size -= SLICES, data += SLICES) {
     // The register enters through the first two bytes; byte i is followed
     // by 15 - i more, so it goes through table 15 - i.
-    reg = t[15][data[0] ^ (reg >> BITS_PER_BYTE)] ^ t[14][data[1] ^ (reg & BYTE_MASK)] ^ t[13][data[2]] ^
-          t[12][data[3]] ^ t[11][data[4]] ^ t[10][data[5]] ^ t[9][data[6]] ^ t[8][data[7]] ^ t[7][data[8]] ^
-          t[6][data[9]] ^ t[5][data[10]] ^ t[4][data[11]] ^ t[3][data[12]] ^ t[2][data[13]] ^ t[1][data[14]] ^
-          t[0][data[15]];
+    reg = t[15][data[0] ^ (reg >> BITS_PER_BYTE)] ^ t[14][data[1] ^ (reg & BYTE_MASK)] ^
+          t[13][data[2]] ^ t[12][data[3]] ^ t[11][data[4]] ^ t[10][data[5]] ^ t[9][data[6]] ^
+          t[8][data[7]] ^ t[7][data[8]] ^ t[6][data[9]] ^ t[5][data[10]] ^ t[4][data[11]] ^
+          t[3][data[12]] ^ t[2][data[13]] ^ t[1][data[14]] ^ t[0][data[15]];
   }
   for (; size != 0; --size, ++data) {
     reg = ((reg << BITS_PER_BYTE) ^ t[0][((reg >> BITS_PER_BYTE) ^ *data) & BYTE_MASK]) & 0xFFFFu;

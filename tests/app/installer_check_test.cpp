@@ -40,7 +40,8 @@ Bytes packed_installer(const fs::path& out, std::size_t programBytes = 7000) {
   manifest.intro = "Welcome\r\n";
   manifest.licence = "Use it freely\r\n";
   manifest.defaultDir = "\\APPS\\CHECK";
-  manifest.files.push_back(korvpack::file_from_contents("CHECK.EXE", 'P', "Check", korvi_test::random_bytes(programBytes, 1), 0x40000000));
+  manifest.files.push_back(korvpack::file_from_contents(
+      "CHECK.EXE", 'P', "Check", korvi_test::random_bytes(programBytes, 1), 0x40000000));
   manifest.files.push_back(korvpack::file_from_contents("README.TXT", 'T', "Read me", std::string(3000, 'a'), 0x40000000));
   korvpack::BuildOptions options;
   options.stubBytes = korvi_test::random_bytes(5000, 2);
@@ -93,27 +94,41 @@ TEST_F(InstallerCheck, FilesKorvpackWroteAndDamagedCopies) {
       {"as written", [](Bytes&) {}, CheckResult::Ok},
       {"first byte of the code image", [](Bytes& f) { flip(f, 0); }, CheckResult::Mismatch},
       {"inside the code image", [](Bytes& f) { flip(f, 2048 + 17); }, CheckResult::Mismatch},
-      {"last byte of the code image", [](Bytes& f) { flip(f, STUB_SIZE - 1); }, CheckResult::Mismatch},
+      {"last byte of the code image", [](Bytes& f) { flip(f, STUB_SIZE - 1); },
+       CheckResult::Mismatch},
       {"payload magic", [&](Bytes& f) { flip(f, STUB_SIZE + 2); }, CheckResult::Mismatch},
       {"title record tag", [&](Bytes& f) { flip(f, titleRecord); }, CheckResult::Mismatch},
       {"title record length", [&](Bytes& f) { flip(f, titleRecord + 16); }, CheckResult::Mismatch},
-      {"middle of the file data", [&](Bytes& f) { flip(f, (titleRecord + trailer) / 2); }, CheckResult::Mismatch},
+      {"middle of the file data", [&](Bytes& f) { flip(f, (titleRecord + trailer) / 2); },
+       CheckResult::Mismatch},
       {"last record length", [&](Bytes& f) { flip(f, trailer - 1); }, CheckResult::Mismatch},
       {"first marker byte", [&](Bytes& f) { flip(f, trailer); }, CheckResult::Mismatch},
       {"24th marker byte", [&](Bytes& f) { flip(f, trailer + 23); }, CheckResult::Mismatch},
       {"25th marker byte", [&](Bytes& f) { flip(f, trailer + 24); }, CheckResult::Ok},
-      {"stored CRC", [&](Bytes& f) { flip(f, trailer + layout::TRAILER_CRC_OFFSET + 1); }, CheckResult::Mismatch},
-      {"stored length", [&](Bytes& f) { flip(f, trailer + layout::TRAILER_LENGTH_OFFSET); }, CheckResult::Mismatch},
+      {"stored CRC", [&](Bytes& f) { flip(f, trailer + layout::TRAILER_CRC_OFFSET + 1); },
+       CheckResult::Mismatch},
+      {"stored length", [&](Bytes& f) { flip(f, trailer + layout::TRAILER_LENGTH_OFFSET); },
+       CheckResult::Mismatch},
       {"all 19 free bytes",
        [&](Bytes& f) {
-         for (std::size_t i = layout::TRAILER_FREE_OFFSET; i < layout::TRAILER_SIZE; ++i) flip(f, trailer + i);
+         for (std::size_t i = layout::TRAILER_FREE_OFFSET; i < layout::TRAILER_SIZE; ++i)
+           flip(f, trailer + i);
        },
        CheckResult::Ok},
-      {"bytes appended", [](Bytes& f) { f.insert(f.end(), {'x', 'y', 'z'}); }, CheckResult::Mismatch},
+      {"bytes appended",
+       [](Bytes& f) {
+         f.insert(f.end(), {'x', 'y', 'z'});
+       },
+       CheckResult::Mismatch},
       {"one byte cut off", [](Bytes& f) { f.pop_back(); }, CheckResult::Mismatch},
-      {"only a trailer: nothing covered", [](Bytes& f) { f = {}; korvpack::append_trailer(f); },
+      {"only a trailer: nothing covered",
+       [](Bytes& f) {
+         f = {};
+         korvpack::append_trailer(f);
+       },
        CheckResult::CannotOpen},
-      {"shorter than a trailer", [](Bytes& f) { f.resize(layout::TRAILER_SIZE - 1); }, CheckResult::Mismatch},
+      {"shorter than a trailer", [](Bytes& f) { f.resize(layout::TRAILER_SIZE - 1); },
+       CheckResult::Mismatch},
       {"empty file", [](Bytes& f) { f.clear(); }, CheckResult::Mismatch},
       {"stored CRC 0 that matches", [](Bytes& f) { f = zero_crc_file(); }, CheckResult::Ok},
       {"stored CRC 0 that does not match",
@@ -141,12 +156,14 @@ TEST_F(InstallerCheck, DamageAcrossItsReadBlocks) {
   const Bytes good = packed_installer(folder / "big.exe", 3 * block + block / 2);
   ASSERT_GT(good.size(), 3 * block + layout::TRAILER_SIZE);
   EXPECT_EQ(check_installer_file(write("case.exe", good).c_str(), targetPath), CheckResult::Ok);
-  const std::size_t positions[] = {block - 1, block, 2 * block + 5, good.size() - layout::TRAILER_SIZE - 1};
+  const std::size_t positions[] = {block - 1, block, 2 * block + 5,
+                                   good.size() - layout::TRAILER_SIZE - 1};
   for (const std::size_t position : positions) {
     SCOPED_TRACE(position);
     Bytes file = good;
     flip(file, position);
-    EXPECT_EQ(check_installer_file(write("case.exe", file).c_str(), targetPath), CheckResult::Mismatch);
+    EXPECT_EQ(check_installer_file(write("case.exe", file).c_str(), targetPath),
+              CheckResult::Mismatch);
   }
 }
 

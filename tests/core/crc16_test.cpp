@@ -1,13 +1,13 @@
 #include "core/crc16.h"
 
-#include "core/crc16_paths.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/crc16_paths.h"
 
 namespace korvi {
 namespace {
@@ -115,7 +115,8 @@ TEST_P(Crc16Paths, EveryShortLengthAtEveryAlignment) {
     for (std::size_t size = 0; size <= longest; ++size) {
       const unsigned char* data = bytes.data() + offset;
       const auto start = static_cast<std::uint16_t>(0x1D0F + size);
-      ASSERT_EQ(update_crc16_by(GetParam(), start, data, size), update_crc16_bytewise(table_, start, data, size))
+      ASSERT_EQ(update_crc16_by(GetParam(), start, data, size),
+                update_crc16_bytewise(table_, start, data, size))
           << "offset " << offset << ", " << size << " bytes";
     }
   }
@@ -134,7 +135,8 @@ TEST_P(Crc16Paths, RandomLongInputsInRandomPieces) {
       crc = update_crc16_by(GetParam(), crc, bytes.data() + at, piece);
       at += piece;
     }
-    ASSERT_EQ(crc, update_crc16_bytewise(table_, 0, bytes.data(), bytes.size())) << bytes.size() << " bytes";
+    ASSERT_EQ(crc, update_crc16_bytewise(table_, 0, bytes.data(), bytes.size()))
+        << bytes.size() << " bytes";
   }
 }
 
