@@ -1,18 +1,19 @@
 // The real installer file, packed from the korvinst program and a payload,
 // run headless with a script: what the user saw (the transcript), the exit
 // code, and what landed on the emulated drive.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/layout.h"
 #include "korvpack/installer_writer.h"
 #include "korvpack/records.h"
-#include "core/layout.h"
 #include "platform/files/path_view.h"
 #include "support/host_file.h"
 #include "support/installer_session.h"
@@ -347,6 +348,37 @@ TEST_F(InstallerEndToEnd, FullDiskIsNamedAndExitsWith2) {
   EXPECT_EQ(run.texts_of(100, 104).back(), ERRORS_PROMPT);
   EXPECT_EQ(read_host_file(drive_c() / "APPS" / "TOOL" / "TOOL.INF"), std::string(1000, 'i'));
   EXPECT_EQ(read_host_file(drive_c() / "APPS" / "TOOL" / "README.TXT"), "Read me\r\n");
+}
+
+// A link left at a file's name in the drive is replaced by the installed
+// file, never written through (its target outside the machine keeps its
+// bytes and times, a missing target is not made); a directory link the
+// owner made (here the target directory itself) is followed.
+TEST_F(InstallerEndToEnd, LinksAtFileNamesAreReplacedDirectoryLinksFollowed) {
+  const fs::path owners = root_.path() / "owners" / "tool";
+  fs::create_directories(owners);
+  fs::create_directories(drive_c() / "APPS");
+  fs::create_directory_symlink(owners, drive_c() / "APPS" / "TOOL");
+  const fs::path victim = root_.path() / "outside" / "victim.txt";
+  root_.write_file(victim, "host file");
+  fs::last_write_time(victim, fs::file_time_type::clock::now() - std::chrono::hours(24));
+  const auto victimTime = fs::last_write_time(victim);
+  const fs::path missing = root_.path() / "outside" / "made.txt";
+  fs::create_symlink(victim, owners / "TOOL.EXE");
+  fs::create_symlink(missing, owners / "README.TXT");
+
+  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)), INSTALL_SCRIPT);
+
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(read_host_file(victim) == "host file") << "written through the link";
+  EXPECT_EQ(fs::last_write_time(victim), victimTime);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(missing)));
+  for (const Packed& p : THREE_FILES) {
+    SCOPED_TRACE(p.name);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(owners / p.name)));
+    EXPECT_EQ(read_host_file(owners / p.name), p.contents);
+    EXPECT_EQ(modified_time(owners / p.name), static_cast<long>(p.timeStamp));
+  }
 }
 
 TEST_F(InstallerEndToEnd, UnsafeNamesAreRefusedAndNothingLeavesTheTarget) {

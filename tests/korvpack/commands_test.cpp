@@ -1,13 +1,13 @@
 #include "korvpack/commands.h"
 
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
-
+#include <fstream>
 #include <sstream>
 
-#include "korvpack_fixture.h"
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include "core/layout.h"
+#include "korvpack_fixture.h"
 
 namespace korvpack_test {
 namespace {
@@ -188,6 +188,34 @@ TEST_F(Commands, ExtractWritesEveryFileWithItsTimeStamp) {
   EXPECT_EQ(modification_time(into / "APP.EXE"), 0x40000000u);
   EXPECT_EQ(modification_time(into / "EMPTY.DAT"), 1u);
   EXPECT_EQ(modification_time(into / "README.TXT"), modification_time(manifest.files[1].source));
+}
+
+// A link at an entry's name in DIR is replaced by the file, never written
+// through; a folder link the owner made in DIR is followed.
+TEST_F(Commands, ExtractReplacesLinksAtNamesAndFollowsFolderLinks) {
+  const fs::path installer = build_sample();
+  const fs::path owners = dir / "owners";
+  fs::create_directories(owners);
+  const fs::path into = dir / "linked";
+  fs::create_directory_symlink(owners, into);
+  const fs::path victim = dir / "outside" / "victim.txt";
+  fs::create_directories(victim.parent_path());
+  std::ofstream(victim) << "host file";
+  const fs::path missing = dir / "outside" / "made.txt";
+  fs::create_symlink(victim, owners / "APP.EXE");
+  fs::create_symlink(missing, owners / "README.TXT");
+
+  const ProgramRun run = run_korvpack({"extract", installer.string(), into.string()});
+
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(read_text(victim), "host file");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(missing)));
+  for (const korvpack::PackFile& file : sample_manifest().files) {
+    SCOPED_TRACE(file.name);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(owners / file.name)));
+    EXPECT_TRUE(read_text(owners / file.name) == read_text(file.source));
+  }
+  EXPECT_EQ(modification_time(owners / "APP.EXE"), 0x40000000u);
 }
 
 // Payloads korvpack build would refuse, made from raw records.

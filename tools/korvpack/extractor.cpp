@@ -1,13 +1,14 @@
 #include "korvpack/extractor.h"
 
-#include <utime.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include "extract/deflate/decoder.h"
 #include "korvpack/host_file.h"
@@ -75,7 +76,7 @@ class EntryExtractor {
     const fs::path path = host_path(dir_, name);
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
-    HostFile output(std::fopen(path.c_str(), "wb"));
+    HostFile output = create_replacing_link(path);
     if (!output) {
       out_ << name << ": cannot be created (" << std::strerror(errno) << ")\n";
       return false;
@@ -88,8 +89,10 @@ class EntryExtractor {
       fs::remove(path, error);
       return false;
     }
-    const ::utimbuf times{static_cast<std::time_t>(entry.timeStamp), static_cast<std::time_t>(entry.timeStamp)};
-    if (::utime(path.c_str(), &times) != 0) {
+    const std::time_t stamp = entry.timeStamp;
+    const ::timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    // Not through a link either, should one have taken the name since.
+    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
       out_ << name << ": " << transfer_.written << " bytes, but its time stamp cannot be set\n";
       return false;
     }

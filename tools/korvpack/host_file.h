@@ -16,6 +16,13 @@ struct FileCloser {
 };
 using HostFile = std::unique_ptr<std::FILE, FileCloser>;
 
+// Creates the file at `path` for writing, or empties it. A symbolic link at
+// the name is replaced by the new file, never written through, so that an
+// entry cannot land outside the folder it is extracted into; links among
+// the folders above the name are the owner's and are followed. Null (errno
+// set) when the file cannot be made.
+HostFile create_replacing_link(const std::filesystem::path& path);
+
 // "\"PATH\": cannot be read (REASON)", the reason taken from errno.
 inline std::string cannot_read(const std::filesystem::path& path) {
   return "\"" + path.string() + "\": cannot be read (" + std::strerror(errno) + ")";

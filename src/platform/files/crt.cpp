@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 // The host's macros of these names would rename the platform's constants
 // and record fields (crt.h undoes them only for headers included before it).
 #undef S_IFCHR
@@ -33,6 +34,8 @@ constexpr std::size_t kStreamBufferSize = 65536;
 constexpr long kNanosecondsNone = 0;
 constexpr int kFailed = -1;
 constexpr int kDone = 0;
+constexpr int kNoDescriptor = -1;
+constexpr mode_t kNewFileMode = 0666;  // less the umask, as fopen makes files
 
 enum class StreamKind { Read, Write };
 
@@ -82,6 +85,24 @@ unsigned short platform_mode(mode_t hostMode) {
   return 0;
 }
 
+// Creates the file at `host` or empties it. A symbolic link at the name is
+// replaced by the new file, never written through: the platform has no
+// links, and one left in a drive must not carry an installed file (or its
+// time stamp) out of it. Links among the directories above the name are the
+// machine owner's and are followed.
+std::FILE* open_for_writing(const std::string& host) {
+  constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
+  int descriptor = ::open(host.c_str(), flags, kNewFileMode);
+  if (descriptor == kNoDescriptor && errno == ELOOP) {
+    if (::unlink(host.c_str()) != 0) return nullptr;
+    descriptor = ::open(host.c_str(), flags | O_EXCL, kNewFileMode);
+  }
+  if (descriptor == kNoDescriptor) return nullptr;
+  std::FILE* stream = ::fdopen(descriptor, "wb");
+  if (stream == nullptr) ::close(descriptor);
+  return stream;
+}
+
 // How many of `bytes` a write stream may still take under KORVI_FAIL=write:BYTES.
 std::size_t allowed_bytes(const StreamRecord& record, std::size_t bytes) {
   std::optional<std::uint64_t> limit = fault_injection::write_limit();
@@ -104,7 +125,8 @@ std::FILE* fopen(const char* path, const char* mode) {
     errno = EISDIR;
     return nullptr;
   }
-  std::FILE* stream = std::fopen(host->c_str(), *kind == StreamKind::Read ? "rb" : "wb");
+  std::FILE* stream =
+      *kind == StreamKind::Read ? std::fopen(host->c_str(), "rb") : open_for_writing(*host);
   if (stream == nullptr) return nullptr;
   StreamRecord record{*kind, std::make_unique<char[]>(kStreamBufferSize)};
   std::setvbuf(stream, record.buffer.get(), _IOFBF, kStreamBufferSize);
@@ -199,7 +221,8 @@ int utime(const char* path, const utimbuf* times) {
   if (!host || times == nullptr) return kFailed;
   const timespec both[2] = {{static_cast<time_t>(times->actime), kNanosecondsNone},
                             {static_cast<time_t>(times->modtime), kNanosecondsNone}};
-  return ::utimensat(AT_FDCWD, host->c_str(), both, 0) == 0 ? kDone : kFailed;
+  // A link at the name is not followed, as a write does not follow it.
+  return ::utimensat(AT_FDCWD, host->c_str(), both, AT_SYMLINK_NOFOLLOW) == 0 ? kDone : kFailed;
 }
 
 }  // namespace crt
