@@ -311,8 +311,11 @@ TEST_F(TerminalInstall, KillAfterInstallingLeavesTerminalAndObjectStoreWhole) {
 
 TEST_F(TerminalInstall, CorruptFileMessageBoxShowsItsWholeTextAndGoesOn) {
   {
+    // Two bytes of the title's body, behind the code image and the magic
+    // and tag in front of it: damage the self-check sees and the program
+    // survives (a changed byte of the program itself may crash it).
     std::fstream file(installer_, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(5000);
+    file.seekp(static_cast<std::streamoff>(fs::file_size(KORVINST_PATH)) + 8);
     file.put('\x5A').put('\x5A');
   }
   auto tmux = start();
