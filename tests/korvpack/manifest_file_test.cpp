@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "korvpack_fixture.h"
 
 namespace korvpack_test {
@@ -49,34 +51,89 @@ TEST_F(ManifestFile, ReadsSettingsAndFileSections) {
   EXPECT_EQ(manifest.files[1].timeStamp, 1u);
 }
 
+// Every required key missing, every value that cannot be used, and the
+// line each message names (the [file] line for a key missing in it).
 TEST_F(ManifestFile, ErrorsNameTheLine) {
-  const std::string file = "[file]\nsource = a\nname = A\ntype = P\n";
+  const std::string product = PRODUCT;  // lines 1-5
+  const std::string file = "[file]\nsource = a\nname = A\ntype = P\n";  // lines 6-9
   struct Case {
     std::string text;
     std::string message;
   };
   const Case cases[] = {
-      {std::string(PRODUCT) + "colour = red\n", "product.kvp:6: unknown key \"colour\""},
-      {std::string(PRODUCT) + "title = again\n", "product.kvp:6: \"title\" given twice"},
-      {std::string(PRODUCT) + "just words\n", "product.kvp:6: expected KEY = VALUE"},
-      {std::string(PRODUCT) + "[file]\nsource = a\ntype = P\n", "product.kvp:6: this [file] has no name"},
-      {std::string(PRODUCT) + "[file]\nsource = a\nname = A\n[file]\n", "product.kvp:6: this [file] has no type"},
-      {std::string(PRODUCT) + file + "type = PD\n", "product.kvp:10: type must be one letter"},
-      {std::string(PRODUCT) + file + "time = 2004-02-30 00:00:00\n", "product.kvp:10: time \"2004-02-30 00:00:00\""},
-      {std::string(PRODUCT) + file + "time = 4294967296\n", "product.kvp:10: time"},
-      {std::string(PRODUCT) + file + "size = 3\n", "product.kvp:10: unknown file key \"size\""},
-      {std::string(PRODUCT) + "[file]\nsource = a\nname = H1;OBJECTID=<TALLY_EXE_SHORTCUT>;\n",
+      {product + "colour = red\n", "product.kvp:6: unknown key \"colour\""},
+      {product + "title = again\n", "product.kvp:6: \"title\" given twice"},
+      {product + "just words\n", "product.kvp:6: expected KEY = VALUE"},
+      {product + "[file]\nname = A\ntype = P\n", "product.kvp:6: this [file] has no source"},
+      {product + "[file]\nsource = a\ntype = P\n", "product.kvp:6: this [file] has no name"},
+      {product + "[file]\nsource = a\nname = A\n[file]\n", "product.kvp:6: this [file] has no type"},
+      {product + file + "[file]\nsource = b\nname = B\n", "product.kvp:10: this [file] has no type"},
+      {product + "[file]\nsource =\nname = A\ntype = P\n", "product.kvp:7: source is empty"},
+      {product + "[file]\nsource = a\nname =\ntype = P\n", "product.kvp:8: the installed name is empty"},
+      {product + "[file]\nsource = a\nname = ..\\A\ntype = P\n", "product.kvp:8: the installed name has a '..' part"},
+      {product + "[file]\nsource = a\nname = C:A\ntype = P\n", "product.kvp:8: the installed name holds a drive"},
+      {product + file + "type =\n", "product.kvp:10: type must be one letter, found \"\""},
+      {product + file + "type = PD\n", "product.kvp:10: type must be one letter"},
+      {product + file + "size = 3\n", "product.kvp:10: unknown file key \"size\""},
+      {product + "[file]\nsource = a\nname = H1;OBJECTID=<TALLY_EXE_SHORTCUT>;\n",
        "product.kvp:8: the installed name contains ';'"},
-      {std::string(PRODUCT) + "[file]\nsource = a\nname = ..\\A\n",
-       "product.kvp:8: the installed name has a '..' part"},
       {"title = T\nintro = nothing.txt\n", "product.kvp:2: intro file \""},
+      {"title = T\nintro = intro.txt\nlicence = nothing.txt\n", "product.kvp:3: licence file \""},
+      {"title = T\ndirectory = APPS\n", "product.kvp:2: the default directory \"APPS\" must start with a backslash"},
+      {"title = T\ndirectory =\n", "product.kvp:2: the default directory \"\" must start with a backslash"},
       {"intro = intro.txt\nlicence = licence.txt\ndirectory = \\A\n", "product.kvp: no \"title\" given"},
+      {"title = T\nlicence = licence.txt\ndirectory = \\A\n", "product.kvp: no \"intro\" given"},
       {"title = T\nintro = intro.txt\ndirectory = \\A\n", "product.kvp: no \"licence\" given"},
+      {"title = T\nintro = intro.txt\nlicence = licence.txt\n", "product.kvp: no \"directory\" given"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     korvpack::PackManifest manifest;
-    EXPECT_NE(parse(c.text, manifest).find(c.message), std::string::npos) << parse(c.text, manifest);
+    const std::string error = parse(c.text, manifest);
+    EXPECT_NE(error.find(c.message), std::string::npos) << error;
+  }
+}
+
+// A time stamp is seconds since 1970 or a UTC date and time, both within
+// 32 bits; anything after it, a date that does not exist or a value out of
+// range names the line.
+TEST_F(ManifestFile, TimeStampsAndTheirLimits) {
+  struct Case {
+    const char* value;
+    std::optional<std::uint32_t> stamp;  // none: refused
+  };
+  const Case cases[] = {
+      {"0", 0u},
+      {"4294967295", 4294967295u},
+      {"0004294967295", std::nullopt},  // more digits than 32 bits ever need
+      {"4294967296", std::nullopt},
+      {"1970-01-01 00:00:00", 0u},
+      {"2004-01-10 13:37:04", 0x40000000u},
+      {"2004-02-29 00:00:00", 1078012800u},
+      {"2106-02-07 06:28:15", 4294967295u},
+      {"2106-02-07 06:28:16", std::nullopt},
+      {"1969-12-31 23:59:59", std::nullopt},
+      {"2003-02-29 00:00:00", std::nullopt},
+      {"2004-02-30 00:00:00", std::nullopt},
+      {"2004-01-10 24:00:00", std::nullopt},
+      {"2004-01-10 13:37:04x", std::nullopt},
+      {"2004-01-10 13:37:04 UTC", std::nullopt},
+      {"2004-01-10", std::nullopt},
+      {"1000s", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("time = ") + c.value);
+    korvpack::PackManifest manifest;
+    const std::string error =
+        parse(std::string(PRODUCT) + "[file]\nsource = a\nname = A\ntype = P\ntime = " + c.value + "\n", manifest);
+    if (c.stamp) {
+      ASSERT_EQ(error, "");
+      ASSERT_EQ(manifest.files.size(), 1u);
+      EXPECT_EQ(manifest.files[0].timeStamp, c.stamp);
+    } else {
+      EXPECT_EQ(error.rfind(std::string("product.kvp:10: time \"") + c.value + "\"", 0), 0u) << error;
+    }
   }
 }
 

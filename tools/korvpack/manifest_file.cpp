@@ -130,7 +130,10 @@ class Parser {
 
   void set_product_key(const std::string& key, std::string_view value) {
     if (key == "title") return set_once(titleSeen_, manifest_.title, value, key);
-    if (key == "directory") return set_once(directorySeen_, manifest_.defaultDir, value, key);
+    if (key == "directory") {
+      if (std::string problem = default_dir_problem(value); !problem.empty()) return fail(problem);
+      return set_once(directorySeen_, manifest_.defaultDir, value, key);
+    }
     if (key == "intro") return read_text(introSeen_, manifest_.intro, value, key);
     if (key == "licence") return read_text(licenceSeen_, manifest_.licence, value, key);
     fail("unknown key \"" + key + "\" (title, intro, licence, directory, or a [file] section)");
@@ -154,6 +157,7 @@ class Parser {
   void set_file_key(const std::string& key, std::string_view value) {
     PackFile& file = file_->file;
     if (key == "source") {
+      if (value.empty()) return fail("source is empty");
       file_->hasSource = true;
       file.source = resolve(value).string();
     } else if (key == "name") {

@@ -93,14 +93,17 @@ std::string installed_name_problem(std::string_view name) {
   return {};
 }
 
+std::string default_dir_problem(std::string_view directory) {
+  if (!directory.empty() && directory.front() == '\\') return {};
+  return "the default directory " + in_quotes(directory) + " must start with a backslash";
+}
+
 std::string manifest_problem(const PackManifest& manifest) {
   if (std::string problem = zero_byte_problem("the title", manifest.title); !problem.empty()) return problem;
   if (std::string problem = zero_byte_problem("the default directory", manifest.defaultDir); !problem.empty()) {
     return problem;
   }
-  if (manifest.defaultDir.empty() || manifest.defaultDir.front() != '\\') {
-    return "the default directory " + in_quotes(manifest.defaultDir) + " must start with a backslash";
-  }
+  if (std::string problem = default_dir_problem(manifest.defaultDir); !problem.empty()) return problem;
   if (std::string problem = licence_problem(manifest.licence); !problem.empty()) return problem;
   if (manifest.files.size() > korvi::layout::MAX_FILES) {
     return std::to_string(manifest.files.size()) + " files given; an installer holds at most " +

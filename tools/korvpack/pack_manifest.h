@@ -41,6 +41,10 @@ PackFile file_from_source(std::string source, std::string name, char typeLetter,
 // (which also covers the network form) or a `..` part.
 std::string installed_name_problem(std::string_view name);
 
+// Why a default directory cannot be used, or empty when it can: it must
+// start with a backslash (the installer puts the drive in front of it).
+std::string default_dir_problem(std::string_view directory);
+
 // The first problem of the manifest, naming the offending item, or empty
 // when everything can be packed. Sources are not opened here.
 std::string manifest_problem(const PackManifest& manifest);
