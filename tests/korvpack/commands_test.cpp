@@ -86,11 +86,21 @@ TEST_F(Commands, UsageErrors) {
       {{"build", "m.kvp"}, ExitStatus::Unusable, "build needs -o OUT"},
       {{"build", "-o", "x.exe"}, ExitStatus::Unusable, "build needs a MANIFEST"},
       {{"build", "m.kvp", "-o"}, ExitStatus::Unusable, "-o needs a value"},
-      {{"build", "m.kvp", "-o", "x", "--level", "10"}, ExitStatus::Unusable, "--level takes 0 to 9"},
-      {{"build", "m.kvp", "-o", "x", "--level", "-1"}, ExitStatus::Unusable, "--level takes 0 to 9, not \"-1\""},
-      {{"build", "m.kvp", "-o", "x", "--level", "/"}, ExitStatus::Unusable, "--level takes 0 to 9, not \"/\""},
-      {{"build", "m.kvp", "-o", "x", "--level", ":"}, ExitStatus::Unusable, "--level takes 0 to 9, not \":\""},
-      {{"build", "m.kvp", "-o", "x", "--level", ""}, ExitStatus::Unusable, "--level takes 0 to 9, not \"\""},
+      {{"build", "m.kvp", "-o", "x", "--level", "10"},
+       ExitStatus::Unusable,
+       "--level takes 0 to 9"},
+      {{"build", "m.kvp", "-o", "x", "--level", "-1"},
+       ExitStatus::Unusable,
+       "--level takes 0 to 9, not \"-1\""},
+      {{"build", "m.kvp", "-o", "x", "--level", "/"},
+       ExitStatus::Unusable,
+       "--level takes 0 to 9, not \"/\""},
+      {{"build", "m.kvp", "-o", "x", "--level", ":"},
+       ExitStatus::Unusable,
+       "--level takes 0 to 9, not \":\""},
+      {{"build", "m.kvp", "-o", "x", "--level", ""},
+       ExitStatus::Unusable,
+       "--level takes 0 to 9, not \"\""},
       {{"build", "m.kvp", "-o", "x", "--fast"}, ExitStatus::Unusable, "unknown option \"--fast\""},
       {{"build", "m.kvp", "n.kvp", "-o", "x"}, ExitStatus::Unusable, "more than one manifest"},
       {{"list"}, ExitStatus::Unusable, "list takes one INSTALLER"},
@@ -106,7 +116,8 @@ TEST_F(Commands, UsageErrors) {
   }
   // The levels at both ends are taken: the build goes on to the manifest.
   for (const char* level : {"0", "9"}) {
-    const InProcess run = run_in_process({"build", (dir / "missing.kvp").string(), "-o", "x", "--level", level});
+    const InProcess run =
+        run_in_process({"build", (dir / "missing.kvp").string(), "-o", "x", "--level", level});
     EXPECT_EQ(run.status, ExitStatus::Failed) << level;
     EXPECT_NE(run.err.find("missing.kvp\": cannot be read"), std::string::npos) << run.err;
   }

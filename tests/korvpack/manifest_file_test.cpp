@@ -1,8 +1,8 @@
 #include "korvpack/manifest_file.h"
 
-#include <gtest/gtest.h>
-
 #include <optional>
+
+#include <gtest/gtest.h>
 
 #include "korvpack_fixture.h"
 
@@ -54,7 +54,7 @@ TEST_F(ManifestFile, ReadsSettingsAndFileSections) {
 // Every required key missing, every value that cannot be used, and the
 // line each message names (the [file] line for a key missing in it).
 TEST_F(ManifestFile, ErrorsNameTheLine) {
-  const std::string product = PRODUCT;  // lines 1-5
+  const std::string product = PRODUCT;                                  // lines 1-5
   const std::string file = "[file]\nsource = a\nname = A\ntype = P\n";  // lines 6-9
   struct Case {
     std::string text;
@@ -66,12 +66,17 @@ TEST_F(ManifestFile, ErrorsNameTheLine) {
       {product + "just words\n", "product.kvp:6: expected KEY = VALUE"},
       {product + "[file]\nname = A\ntype = P\n", "product.kvp:6: this [file] has no source"},
       {product + "[file]\nsource = a\ntype = P\n", "product.kvp:6: this [file] has no name"},
-      {product + "[file]\nsource = a\nname = A\n[file]\n", "product.kvp:6: this [file] has no type"},
-      {product + file + "[file]\nsource = b\nname = B\n", "product.kvp:10: this [file] has no type"},
+      {product + "[file]\nsource = a\nname = A\n[file]\n",
+       "product.kvp:6: this [file] has no type"},
+      {product + file + "[file]\nsource = b\nname = B\n",
+       "product.kvp:10: this [file] has no type"},
       {product + "[file]\nsource =\nname = A\ntype = P\n", "product.kvp:7: source is empty"},
-      {product + "[file]\nsource = a\nname =\ntype = P\n", "product.kvp:8: the installed name is empty"},
-      {product + "[file]\nsource = a\nname = ..\\A\ntype = P\n", "product.kvp:8: the installed name has a '..' part"},
-      {product + "[file]\nsource = a\nname = C:A\ntype = P\n", "product.kvp:8: the installed name holds a drive"},
+      {product + "[file]\nsource = a\nname =\ntype = P\n",
+       "product.kvp:8: the installed name is empty"},
+      {product + "[file]\nsource = a\nname = ..\\A\ntype = P\n",
+       "product.kvp:8: the installed name has a '..' part"},
+      {product + "[file]\nsource = a\nname = C:A\ntype = P\n",
+       "product.kvp:8: the installed name holds a drive"},
       {product + file + "type =\n", "product.kvp:10: type must be one letter, found \"\""},
       {product + file + "type = PD\n", "product.kvp:10: type must be one letter"},
       {product + file + "size = 3\n", "product.kvp:10: unknown file key \"size\""},
@@ -79,12 +84,16 @@ TEST_F(ManifestFile, ErrorsNameTheLine) {
        "product.kvp:8: the installed name contains ';'"},
       {"title = T\nintro = nothing.txt\n", "product.kvp:2: intro file \""},
       {"title = T\nintro = intro.txt\nlicence = nothing.txt\n", "product.kvp:3: licence file \""},
-      {"title = T\ndirectory = APPS\n", "product.kvp:2: the default directory \"APPS\" must start with a backslash"},
-      {"title = T\ndirectory =\n", "product.kvp:2: the default directory \"\" must start with a backslash"},
-      {"intro = intro.txt\nlicence = licence.txt\ndirectory = \\A\n", "product.kvp: no \"title\" given"},
+      {"title = T\ndirectory = APPS\n",
+       "product.kvp:2: the default directory \"APPS\" must start with a backslash"},
+      {"title = T\ndirectory =\n",
+       "product.kvp:2: the default directory \"\" must start with a backslash"},
+      {"intro = intro.txt\nlicence = licence.txt\ndirectory = \\A\n",
+       "product.kvp: no \"title\" given"},
       {"title = T\nlicence = licence.txt\ndirectory = \\A\n", "product.kvp: no \"intro\" given"},
       {"title = T\nintro = intro.txt\ndirectory = \\A\n", "product.kvp: no \"licence\" given"},
-      {"title = T\nintro = intro.txt\nlicence = licence.txt\n", "product.kvp: no \"directory\" given"},
+      {"title = T\nintro = intro.txt\nlicence = licence.txt\n",
+       "product.kvp: no \"directory\" given"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -125,14 +134,16 @@ TEST_F(ManifestFile, TimeStampsAndTheirLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("time = ") + c.value);
     korvpack::PackManifest manifest;
-    const std::string error =
-        parse(std::string(PRODUCT) + "[file]\nsource = a\nname = A\ntype = P\ntime = " + c.value + "\n", manifest);
+    const std::string error = parse(
+        std::string(PRODUCT) + "[file]\nsource = a\nname = A\ntype = P\ntime = " + c.value + "\n",
+        manifest);
     if (c.stamp) {
       ASSERT_EQ(error, "");
       ASSERT_EQ(manifest.files.size(), 1u);
       EXPECT_EQ(manifest.files[0].timeStamp, c.stamp);
     } else {
-      EXPECT_EQ(error.rfind(std::string("product.kvp:10: time \"") + c.value + "\"", 0), 0u) << error;
+      EXPECT_EQ(error.rfind(std::string("product.kvp:10: time \"") + c.value + "\"", 0), 0u)
+          << error;
     }
   }
 }

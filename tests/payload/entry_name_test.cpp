@@ -1,11 +1,11 @@
 // Which entry names the installer writes: every edge that decides the rule,
 // as one table, and the output path's length limit at its last accepted
 // character.
-#include <gtest/gtest.h>
+#include "payload/entry_name.h"
 
 #include <string>
 
-#include "payload/entry_name.h"
+#include <gtest/gtest.h>
 
 namespace korvi {
 namespace {
@@ -53,6 +53,10 @@ TEST(EntryName, SafeNamesStayInsideTheTargetDirectory) {
       {"/APP.EXE", false},
       {"\\\\SERVER\\SHARE\\APP.EXE", false},
       {"//SERVER/SHARE/APP.EXE", false},
+      // The setup string's key separator, anywhere.
+      {"APP;.EXE", false},
+      {"H1;OBJECTID=<OTHER>;", false},
+      {"APP.EXE;", false},
   };
   for (const NameCase& c : cases) {
     EXPECT_EQ(is_safe_entry_name(c.name), c.safe) << '"' << c.name << '"';

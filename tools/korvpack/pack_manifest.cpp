@@ -103,7 +103,8 @@ std::string manifest_problem(const PackManifest& manifest) {
   if (std::string problem = zero_byte_problem("the default directory", manifest.defaultDir); !problem.empty()) {
     return problem;
   }
-  if (std::string problem = default_dir_problem(manifest.defaultDir); !problem.empty()) return problem;
+  if (std::string problem = default_dir_problem(manifest.defaultDir); !problem.empty())
+    return problem;
   if (std::string problem = licence_problem(manifest.licence); !problem.empty()) return problem;
   if (manifest.files.size() > korvi::layout::MAX_FILES) {
     return std::to_string(manifest.files.size()) + " files given; an installer holds at most " +
