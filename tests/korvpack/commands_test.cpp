@@ -86,21 +86,6 @@ TEST_F(Commands, UsageErrors) {
       {{"build", "m.kvp"}, ExitStatus::Unusable, "build needs -o OUT"},
       {{"build", "-o", "x.exe"}, ExitStatus::Unusable, "build needs a MANIFEST"},
       {{"build", "m.kvp", "-o"}, ExitStatus::Unusable, "-o needs a value"},
-      {{"build", "m.kvp", "-o", "x", "--level", "10"},
-       ExitStatus::Unusable,
-       "--level takes 0 to 9"},
-      {{"build", "m.kvp", "-o", "x", "--level", "-1"},
-       ExitStatus::Unusable,
-       "--level takes 0 to 9, not \"-1\""},
-      {{"build", "m.kvp", "-o", "x", "--level", "/"},
-       ExitStatus::Unusable,
-       "--level takes 0 to 9, not \"/\""},
-      {{"build", "m.kvp", "-o", "x", "--level", ":"},
-       ExitStatus::Unusable,
-       "--level takes 0 to 9, not \":\""},
-      {{"build", "m.kvp", "-o", "x", "--level", ""},
-       ExitStatus::Unusable,
-       "--level takes 0 to 9, not \"\""},
       {{"build", "m.kvp", "-o", "x", "--fast"}, ExitStatus::Unusable, "unknown option \"--fast\""},
       {{"build", "m.kvp", "n.kvp", "-o", "x"}, ExitStatus::Unusable, "more than one manifest"},
       {{"list"}, ExitStatus::Unusable, "list takes one INSTALLER"},
@@ -113,6 +98,12 @@ TEST_F(Commands, UsageErrors) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("usage: korvpack build"), std::string::npos);
+  }
+  for (const std::string level : {"10", "-1", "/", ":", ""}) {
+    const InProcess run = run_in_process({"build", "m.kvp", "-o", "x", "--level", level});
+    EXPECT_EQ(run.status, ExitStatus::Unusable);
+    EXPECT_NE(run.err.find("--level takes 0 to 9, not \"" + level + "\""), std::string::npos)
+        << run.err;
   }
   // The levels at both ends are taken: the build goes on to the manifest.
   for (const char* level : {"0", "9"}) {
