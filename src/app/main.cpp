@@ -1,9 +1,32 @@
-// The installer's process entry: only the program name is used.
+// The installer's process entry: only the program name is used. The
+// stand-in's process entry reads its own options first and asks this
+// program for its words in --help and for its unattended answers.
 #include "app/installer_run.h"
+#include "app/unattended_policy.h"
 #include "platform/api/doscalls.h"
 #include "platform/api/process_entry.h"
 
 int korvi_program_main(int argc, char* argv[]) {
   const char* programName = argc > 0 ? argv[0] : nullptr;
   DosExit(EXIT_PROCESS, static_cast<ULONG>(korvi::run_installer(programName)));
+}
+
+ProgramHelp korvi_program_help() {
+  return ProgramHelp{
+      "This file is an installer: it carries a program and installs it. It checks\n"
+      "itself first, then leads you through its steps: the introduction and the\n"
+      "licence, the directory to install into (created when it is missing), the\n"
+      "files, and a folder on the desktop with an object for each of them.\n",
+      "  0    installed, or left before anything was installed\n"
+      "  1    the installer file is damaged, and you chose to stop\n"
+      "  2    something was not installed (the messages name it), an unattended run\n"
+      "       stopped at a question (the reason is on standard error), or an option\n"
+      "       was not understood\n"
+      "  5    the installer file cannot be read\n"
+      "  8    not enough memory\n"
+      "  255  there was nothing to show the installer on, or its input ended\n"};
+}
+
+std::unique_ptr<korvi::platform::Answerer> korvi_program_answerer(const korvi::platform::UnattendedRequest& request) {
+  return korvi::make_unattended_policy(request);
 }

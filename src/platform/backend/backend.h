@@ -74,9 +74,12 @@ class Backend {
   virtual void shutdown() = 0;
 };
 
-// The one place that picks a backend: KORVI_UI=tui or headless; without it
-// the terminal when standard input and output are terminals, else headless.
-// Reads KORVI_SCRIPT for the headless backend.
+// The one place that picks a backend. KORVI_UNATTENDED=1: headless with the
+// program's answerer (no answerer: one line, exit 2). Else KORVI_UI=tui or
+// headless; without it the terminal when standard input and output are
+// terminals (TERM set and not "dumb"), else headless with KORVI_SCRIPT. With
+// neither a terminal nor KORVI_SCRIPT there is nothing to show the program
+// on: one line says so and the process ends (exit 255).
 std::unique_ptr<Backend> choose_backend();
 
 }  // namespace korvi::platform

@@ -5,19 +5,46 @@
 #include <unistd.h>
 
 #include "platform/backend/backend.h"
+#include "platform/api/doscalls.h"
+#include "platform/headless/answerer.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/tui/tui_backend.h"
 
 namespace korvi::platform {
 namespace {
 
-bool on_terminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+// As a run whose input ends before the wizard could be shown has always
+// ended: the platform's DID_ERROR, as an exit status.
+constexpr ULONG NOTHING_TO_SHOW_ON_EXIT = 255;
+// An unattended run that the program cannot answer for.
+constexpr ULONG NO_UNATTENDED_RUN_EXIT = 2;
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// A terminal that can show a dialog: both ends are terminals, and the
+// terminal type is one with a screen to draw on.
+bool on_terminal() {
+  const std::string type = environment("TERM");
+  return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && !type.empty() && type != "dumb";
+}
+
+[[noreturn]] void end_run(const char* line, ULONG code) {
+  std::fprintf(stderr, "korvinst: %s\n", line);
+  std::fflush(stderr);
+  DosExit(EXIT_PROCESS, code);
+}
 
 }  // namespace
 
 std::unique_ptr<Backend> choose_backend() {
-  const char* wanted = std::getenv("KORVI_UI");
-  std::string ui = wanted != nullptr ? wanted : "";
+  if (unattended_run_requested()) {
+    if (auto backend = make_unattended_backend()) return backend;
+    end_run("this program cannot be run unattended", NO_UNATTENDED_RUN_EXIT);
+  }
+  const std::string ui = environment("KORVI_UI");
   bool terminal = ui == "tui" || (ui.empty() && on_terminal());
   if (!ui.empty() && ui != "tui" && ui != "headless") {
     std::fprintf(stderr, "korvinst: KORVI_UI=%s is neither tui nor headless; using headless\n", ui.c_str());
@@ -25,6 +52,13 @@ std::unique_ptr<Backend> choose_backend() {
   if (terminal) {
     if (auto backend = make_tui_backend()) return backend;  // null when it cannot start
     if (ui == "tui") std::fprintf(stderr, "korvinst: the terminal interface cannot start; using headless\n");
+  }
+  // Chosen for want of anything to show on, with no script to follow: the
+  // run could only end at the first dialog, so say why before anything runs.
+  // A script that is set, even an empty one, keeps its own ending.
+  if (ui.empty() && std::getenv("KORVI_SCRIPT") == nullptr) {
+    end_run("no terminal to show the installer on: run it from a terminal, or with --unattended",
+            NOTHING_TO_SHOW_ON_EXIT);
   }
   return make_headless_backend();
 }

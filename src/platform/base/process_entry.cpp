@@ -1,18 +1,47 @@
-// The real main of the program: the platform's C run time hands a program
-// its fully qualified name as argv[0], so the stand-in does the same with
-// the running executable's path in the path view.
+// The real main of the program: the stand-in's options first, then the
+// program's entry with the program name alone. The platform's C run time
+// hands a program its fully qualified name as argv[0], so the stand-in does
+// the same with the running executable's path in the path view.
 #include "platform/api/process_entry.h"
 
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/base/entry_options.h"
 #include "platform/files/path_view.h"
 
 namespace {
+
+using korvi::platform::EntryOptions;
+using korvi::platform::EntryRequest;
+
+constexpr const char* OPTIONS_HELP =
+    "Options:\n"
+    "  --unattended       run with no one at the screen: the program answers its\n"
+    "                     own questions as a person who takes its defaults would,\n"
+    "                     and prints its messages on standard output; a question\n"
+    "                     it cannot answer stops the run (exit 2)\n"
+    "  --target PATH      with --unattended: install into PATH (a path of the emulated\n"
+    "                     machine, such as C:\\APPS\\TOOL) instead of the default\n"
+    "  --transcript FILE  write every visible step of the run to FILE\n"
+    "  --help             show this text\n"
+    "  --version          show the version and the build\n"
+    "\n"
+    "Environment:\n"
+    "  KORVI_UNATTENDED=1      as --unattended\n"
+    "  KORVI_TARGET=PATH       as --target\n"
+    "  KORVI_TRANSCRIPT=FILE   as --transcript\n"
+    "  KORVI_UI=tui|headless   the interface (default: the terminal when there is one)\n"
+    "  KORVI_SCRIPT=FILE       headless: the user's actions, one a line\n"
+    "  KORVI_ROOT=DIR          the folder of the emulated machine's drives\n"
+    "                          (default $XDG_DATA_HOME/korvinst or ~/.local/share/korvinst)\n"
+    "  KORVI_BOOT_DRIVE=X      the boot drive (default C)\n"
+    "  KORVI_FAIL=LIST         platform calls that fail on purpose, for tests\n";
 
 // The host path of the running executable; argv[0] made absolute when the
 // system does not say.
@@ -24,13 +53,50 @@ std::string own_host_path(const char* given) {
   return given == nullptr ? std::string() : std::string(given);
 }
 
+std::string base_name(const std::string& hostPath) {
+  const auto slash = hostPath.rfind('/');
+  return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+void print_help(const std::string& name) {
+  const ProgramHelp program = korvi_program_help();
+  std::printf("Usage: %s [--unattended [--target PATH]] [--transcript FILE]\n"
+              "       %s --help | --version\n\n%s\n%s\nExit codes:\n%s",
+              name.c_str(), name.c_str(), program.about, OPTIONS_HELP, program.exitCodes);
+}
+
+void print_version() { std::printf("korvinst %s (%s build, %s)\n", KORVI_VERSION, KORVI_BUILD_TYPE, KORVI_COMPILER); }
+
+// The options' environment forms, which the stand-in reads from here on.
+void apply(const EntryOptions& options) {
+  if (options.unattended) ::setenv("KORVI_UNATTENDED", "1", 1);
+  if (options.target) ::setenv("KORVI_TARGET", options.target->c_str(), 1);
+  if (options.transcript) ::setenv("KORVI_TRANSCRIPT", options.transcript->c_str(), 1);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  static std::string programName = path_view::from_host(own_host_path(argc > 0 ? argv[0] : nullptr));
-  std::vector<char*> arguments;
-  arguments.push_back(programName.data());
-  for (int i = 1; i < argc; ++i) arguments.push_back(argv[i]);
-  arguments.push_back(nullptr);
-  return korvi_program_main(static_cast<int>(arguments.size() - 1), arguments.data());
+  const std::string hostPath = own_host_path(argc > 0 ? argv[0] : nullptr);
+  const EntryOptions options =
+      korvi::platform::read_entry_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                                          korvi::platform::unattended_run_requested());
+  switch (options.request) {
+    case EntryRequest::Help:
+      print_help(base_name(hostPath));
+      return 0;
+    case EntryRequest::Version:
+      print_version();
+      return 0;
+    case EntryRequest::Refused:
+      std::fprintf(stderr, "korvinst: %s\n", options.refusal.c_str());
+      return korvi::platform::ENTRY_REFUSED_EXIT;
+    case EntryRequest::Run:
+      break;
+  }
+  apply(options);
+  korvi::platform::set_answerer_maker(&korvi_program_answerer);
+  static std::string programName = path_view::from_host(hostPath);
+  char* arguments[] = {programName.data(), nullptr};
+  return korvi_program_main(1, arguments);
 }

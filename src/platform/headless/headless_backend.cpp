@@ -5,8 +5,12 @@
 #include <sstream>
 #include <utility>
 
+#include "platform/api/doscalls.h"
+
 namespace korvi::platform {
 namespace {
+
+constexpr const char* UNATTENDED_ORIGIN = "the unattended run";
 
 InputEvent event_of(EventKind kind) {
   InputEvent event;
@@ -18,6 +22,9 @@ InputEvent event_of(EventKind kind) {
 
 HeadlessBackend::HeadlessBackend(std::vector<ScriptLine> lines, std::FILE* errors)
     : lines_(std::move(lines)), errors_(errors) {}
+
+HeadlessBackend::HeadlessBackend(std::unique_ptr<Answerer> answerer, std::FILE* errors)
+    : answerer_(std::move(answerer)), errors_(errors) {}
 
 Size HeadlessBackend::screen_size() const { return Size{HEADLESS_SCREEN_WIDTH, HEADLESS_SCREEN_HEIGHT}; }
 
@@ -34,8 +41,8 @@ InputEvent HeadlessBackend::next_event(const Desktop& desktop) {
     pending_.pop_front();
     return event;
   }
-  std::string waiting = desktop.stack.empty() ? "nothing" : describe_waiting(*desktop.stack.back());
-  if (next_ >= lines_.size()) {
+  if (answerer_ == nullptr && next_ >= lines_.size()) {
+    std::string waiting = desktop.stack.empty() ? "nothing" : describe_waiting(*desktop.stack.back());
     std::string after = lines_.empty() ? "the script has no actions"
                                        : "after line " + std::to_string(lines_.back().number);
     std::fprintf(errors_, "korvinst: script used up (%s) while %s waits for input\n", after.c_str(),
@@ -53,9 +60,14 @@ InputEvent HeadlessBackend::next_event(const Desktop& desktop) {
     if (!pending_.empty()) return next_event(desktop);
   }
   timersDue_ = true;
+  return answerer_ != nullptr ? answered_action(desktop) : scripted_action(desktop);
+}
+
+InputEvent HeadlessBackend::scripted_action(const Desktop& desktop) {
   const ScriptLine& line = lines_[next_++];
   auto event = parse_action(line);
   if (!event) {
+    std::string waiting = desktop.stack.empty() ? "nothing" : describe_waiting(*desktop.stack.back());
     std::fprintf(errors_, "korvinst: script line %zu (%s): unknown action while %s waits for input\n",
                  line.number, line.text.c_str(), waiting.c_str());
     return end_of_input();
@@ -63,8 +75,29 @@ InputEvent HeadlessBackend::next_event(const Desktop& desktop) {
   return *event;
 }
 
+InputEvent HeadlessBackend::answered_action(const Desktop& desktop) {
+  Answer reply = answerer_->answer(desktop);
+  if (!reply.action) stop_run(reply.stopReason);
+  InputEvent event = std::move(*reply.action);
+  if (event.origin.empty()) event.origin = UNATTENDED_ORIGIN;
+  return event;
+}
+
+void HeadlessBackend::stop_run(const std::string& reason) {
+  std::fprintf(errors_, "korvinst: %s\n", reason.c_str());
+  std::fflush(errors_);
+  DosExit(EXIT_PROCESS, ANSWERER_STOPPED_EXIT);
+}
+
+void HeadlessBackend::present(const Desktop& desktop) {
+  if (answerer_ != nullptr) answerer_->shown(desktop);
+}
+
 void HeadlessBackend::reject(const InputEvent& event, const Dialog& waiting, const std::string& why) {
   if (ended_) return;
+  // An answerer that asks for what cannot be done has lost its way: going on
+  // with the input ended would answer the program's questions with errors.
+  if (answerer_ != nullptr) stop_run(event.origin + ": " + why + " while " + describe_waiting(waiting) + " waits");
   std::fprintf(errors_, "korvinst: %s: %s while %s waits for input\n", event.origin.c_str(), why.c_str(),
                describe_waiting(waiting).c_str());
   end_of_input();
@@ -88,4 +121,14 @@ std::unique_ptr<Backend> make_headless_backend() {
   return std::make_unique<HeadlessBackend>(script_lines(text.str()));
 }
 
+std::unique_ptr<Backend> make_unattended_backend() {
+  AnswererMaker maker = answerer_maker();
+  if (maker == nullptr) return nullptr;
+  const char* target = std::getenv("KORVI_TARGET");
+  UnattendedRequest request;
+  request.target = target != nullptr ? target : "";
+  return std::make_unique<HeadlessBackend>(maker(request));
+}
+
 }  // namespace korvi::platform
+

@@ -1,8 +1,10 @@
-// The headless backend: input from a script (script.h), nothing shown; the
-// transcript is written by the core. Before each scripted action every
-// running timer is due once. When the script is used up, or the core rejects
-// an action, one line on standard error names the script line and the
-// waiting dialog, and the input ends.
+// The headless backend: input from a script (script.h) or from an answerer
+// (answerer.h), nothing shown; the transcript is written by the core. Before
+// each action every running timer is due once. When the script is used up,
+// or the core rejects an action, one line on standard error names the script
+// line and the waiting dialog, and the input ends. When the answerer stops,
+// its reason goes to standard error and the process ends
+// (ANSWERER_STOPPED_EXIT).
 #pragma once
 
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "platform/backend/backend.h"
+#include "platform/headless/answerer.h"
 #include "platform/headless/script.h"
 
 namespace korvi::platform {
@@ -20,18 +23,23 @@ class HeadlessBackend : public Backend {
  public:
   // `errors` receives the one line on the end of input (standard error by default).
   explicit HeadlessBackend(std::vector<ScriptLine> lines, std::FILE* errors = stderr);
+  explicit HeadlessBackend(std::unique_ptr<Answerer> answerer, std::FILE* errors = stderr);
 
   Size screen_size() const override;
   InputEvent next_event(const Desktop& desktop) override;
   void reject(const InputEvent& event, const Dialog& waiting, const std::string& why) override;
-  void present(const Desktop&) override {}
+  void present(const Desktop& desktop) override;
   void beep(ULONG, ULONG) override {}
   void shutdown() override {}
 
  private:
   InputEvent end_of_input();
+  InputEvent scripted_action(const Desktop& desktop);
+  InputEvent answered_action(const Desktop& desktop);
+  [[noreturn]] void stop_run(const std::string& reason);
 
   std::vector<ScriptLine> lines_;
+  std::unique_ptr<Answerer> answerer_;  // null: the script gives the input
   std::size_t next_ = 0;
   bool timersDue_ = true;  // the timers have not fired yet before the next action
   bool ended_ = false;
@@ -42,6 +50,10 @@ class HeadlessBackend : public Backend {
 // Reads KORVI_SCRIPT (no script: no input; an unreadable one is reported on
 // standard error and gives no input).
 std::unique_ptr<Backend> make_headless_backend();
+
+// The backend of an unattended run: the registered answerer maker's answerer
+// for KORVI_TARGET; null when no maker is registered.
+std::unique_ptr<Backend> make_unattended_backend();
 
 // How the error line names a waiting dialog: "dialog 100", "message box "Error"".
 std::string describe_waiting(const Dialog& dialog);

@@ -1,0 +1,159 @@
+#include "app/unattended_policy.h"
+
+#include <utility>
+
+#include "app/installer_run.h"
+#include "platform/base/host_text.h"
+#include "ui/confirmation_box.h"
+#include "ui/res/control_ids.h"
+#include "ui/res/resources.h"
+
+namespace korvi {
+namespace {
+
+using platform::Answer;
+using platform::Control;
+using platform::Desktop;
+using platform::Dialog;
+using platform::DialogKind;
+using platform::EventKind;
+using platform::InputEvent;
+
+const Dialog* open_template(const Desktop& desktop, USHORT templateId) {
+  for (const Dialog* dialog : desktop.stack) {
+    if (dialog->kind == DialogKind::Template && dialog->templateId == templateId) return dialog;
+  }
+  return nullptr;
+}
+
+const Control* control(const Dialog& dialog, USHORT id) {
+  for (const Control& item : dialog.controls) {
+    if (item.id == id) return &item;
+  }
+  return nullptr;
+}
+
+const std::vector<std::string>* message_lines(const Desktop& desktop) {
+  const Dialog* wizard = open_template(desktop, WIZARD_DIALOG_ID);
+  const Control* list = wizard != nullptr ? control(*wizard, MESSAGE_LIST_ID) : nullptr;
+  return list != nullptr ? &list->items : nullptr;
+}
+
+std::size_t message_count(const Desktop& desktop) {
+  const auto* lines = message_lines(desktop);
+  return lines != nullptr ? lines->size() : 0;
+}
+
+InputEvent press(USHORT id) {
+  InputEvent event;
+  event.kind = EventKind::Press;
+  event.id = id;
+  return event;
+}
+
+InputEvent type(USHORT id, std::string text) {
+  InputEvent event;
+  event.kind = EventKind::Type;
+  event.id = id;
+  event.text = std::move(text);
+  return event;
+}
+
+std::string text_of(const Dialog& dialog) {
+  for (const Control& item : dialog.controls) {
+    if (item.controlClass == ControlClass::Static && !item.text.empty()) return item.text;
+  }
+  return {};
+}
+
+// A question's text on one line, for the reason of a stop.
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+// A stop; its reason may quote the program's texts, so it is made host text.
+Answer stopped(const std::string& reason) { return Answer::stop(platform::host_text(reason)); }
+
+}  // namespace
+
+UnattendedPolicy::UnattendedPolicy(std::string target, std::FILE* log) : target_(std::move(target)), log_(log) {}
+
+void UnattendedPolicy::shown(const Desktop& desktop) {
+  const auto* lines = message_lines(desktop);
+  if (lines == nullptr) return;
+  if (lines->size() < printed_) printed_ = 0;  // the list was emptied
+  for (; printed_ < lines->size(); ++printed_) {
+    std::fprintf(log_, "%s\n", platform::host_text((*lines)[printed_]).c_str());
+  }
+  std::fflush(log_);
+}
+
+Answer UnattendedPolicy::answer(const Desktop& desktop) {
+  const Dialog& waiting = *desktop.stack.back();
+  switch (waiting.kind) {
+    case DialogKind::MessageBox:
+      if (text_of(waiting) == CORRUPT_FILE_TEXT) {
+        return stopped("the unattended run stops: the installer file is damaged (it does not "
+                            "match its self-check), and nothing is installed from it");
+      }
+      return stopped("the unattended run stops at a message it cannot answer: \"" +
+                            one_line(text_of(waiting)) + "\"");
+    case DialogKind::FileDialog:
+      return stopped("the unattended run stops: the directory browser is open");
+    case DialogKind::Template:
+      break;
+  }
+  if (waiting.templateId == WIZARD_DIALOG_ID) return wizard_answer(desktop);
+  // The path step's question, the only one that Next in the target step asks.
+  if (waiting.templateId == CONFIRMATION_DIALOG_ID && wizardState == WizardState::TargetDirectory &&
+      nextPressed_.contains(WizardState::TargetDirectory)) {
+    return Answer::act(press(YES_BUTTON_ID));
+  }
+  const Control* question = control(waiting, QUESTION_TEXT_ID);
+  return stopped("the unattended run stops at a question it cannot answer: \"" +
+                      one_line(question != nullptr ? question->text : text_of(waiting)) + "\"");
+}
+
+Answer UnattendedPolicy::wizard_answer(const Desktop& desktop) {
+  if (pressAfterTyping_) {
+    pressAfterTyping_ = false;
+    return Answer::act(press(NEXT_BUTTON_ID));
+  }
+  if (nextPressed_.contains(wizardState)) {
+    const std::string lines = lines_since_press(desktop);
+    return stopped("the unattended run stops: the wizard did not go on" +
+                        (lines.empty() ? std::string() : " (" + lines + ")") + "; nothing more is installed");
+  }
+  if (wizardState == WizardState::TargetDirectory && !target_.empty()) {
+    nextPressed_.insert(wizardState);
+    linesBeforePress_ = message_count(desktop);
+    pressAfterTyping_ = true;
+    return Answer::act(type(TARGET_FIELD_ID, target_));
+  }
+  return press_next(desktop);
+}
+
+Answer UnattendedPolicy::press_next(const Desktop& desktop) {
+  nextPressed_.insert(wizardState);
+  linesBeforePress_ = message_count(desktop);
+  return Answer::act(press(NEXT_BUTTON_ID));
+}
+
+std::string UnattendedPolicy::lines_since_press(const Desktop& desktop) const {
+  const auto* lines = message_lines(desktop);
+  std::string joined;
+  for (std::size_t i = linesBeforePress_; lines != nullptr && i < lines->size(); ++i) {
+    if (!joined.empty()) joined += ' ';
+    joined += (*lines)[i];
+  }
+  return one_line(joined);
+}
+
+std::unique_ptr<platform::Answerer> make_unattended_policy(const platform::UnattendedRequest& request) {
+  return std::make_unique<UnattendedPolicy>(request.target);
+}
+
+}  // namespace korvi

@@ -1,0 +1,41 @@
+// The stand-in's own options, read by the process entry before the program's
+// entry runs (as a toolkit takes its options off a command line), so that the
+// program is handed its program name alone. Each option that changes the run
+// has an environment form, which is what the rest of the stand-in reads:
+//
+//   --unattended         KORVI_UNATTENDED=1   no person: the program's answerer answers
+//   --target PATH        KORVI_TARGET=PATH    the unattended run's directory (also --target=PATH)
+//   --transcript FILE    KORVI_TRANSCRIPT=FILE  (also --transcript=FILE)
+//   --help, --version    answered by the process entry itself
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvi::platform {
+
+enum class EntryRequest {
+  Run,      // run the program, with the settings below
+  Help,     // print the help text; exit 0
+  Version,  // print the version; exit 0
+  Refused,  // print `refusal`; exit ENTRY_REFUSED_EXIT
+};
+
+inline constexpr int ENTRY_REFUSED_EXIT = 2;
+
+struct EntryOptions {
+  EntryRequest request = EntryRequest::Run;
+  bool unattended = false;
+  std::optional<std::string> target;
+  std::optional<std::string> transcript;
+  std::string refusal;  // Refused: one line naming the argument and pointing to --help
+};
+
+// Reads the arguments after the program name, left to right: --help and
+// --version answer at once, the first argument not understood refuses.
+// --target is refused unless the run is unattended (by --unattended or by
+// `unattendedByEnvironment`).
+EntryOptions read_entry_options(const std::vector<std::string>& arguments, bool unattendedByEnvironment);
+
+}  // namespace korvi::platform
