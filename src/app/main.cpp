@@ -27,6 +27,7 @@ ProgramHelp korvi_program_help() {
       "  255  there was nothing to show the installer on, or its input ended\n"};
 }
 
-std::unique_ptr<korvi::platform::Answerer> korvi_program_answerer(const korvi::platform::UnattendedRequest& request) {
+std::unique_ptr<korvi::platform::Answerer> korvi_program_answerer(
+    const korvi::platform::UnattendedRequest& request) {
   return korvi::make_unattended_policy(request);
 }

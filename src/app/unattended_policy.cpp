@@ -79,7 +79,8 @@ Answer stopped(const std::string& reason) { return Answer::stop(platform::host_t
 
 }  // namespace
 
-UnattendedPolicy::UnattendedPolicy(std::string target, std::FILE* log) : target_(std::move(target)), log_(log) {}
+UnattendedPolicy::UnattendedPolicy(std::string target, std::FILE* log)
+    : target_(std::move(target)), log_(log) {}
 
 void UnattendedPolicy::shown(const Desktop& desktop) {
   const auto* lines = message_lines(desktop);
@@ -96,15 +97,15 @@ Answer UnattendedPolicy::answer(const Desktop& desktop) {
   switch (waiting.kind) {
     case DialogKind::MessageBox:
       if (text_of(waiting) == CORRUPT_FILE_TEXT) {
-        return stopped("the unattended run stops: the installer file is damaged (it does not "
-                            "match its self-check), and nothing is installed from it");
+        return stopped(
+            "the unattended run stops: the installer file is damaged (it does not "
+            "match its self-check), and nothing is installed from it");
       }
       return stopped("the unattended run stops at a message it cannot answer: \"" +
-                            one_line(text_of(waiting)) + "\"");
+                     one_line(text_of(waiting)) + "\"");
     case DialogKind::FileDialog:
       return stopped("the unattended run stops: the directory browser is open");
-    case DialogKind::Template:
-      break;
+    case DialogKind::Template: break;
   }
   if (waiting.templateId == WIZARD_DIALOG_ID) return wizard_answer(desktop);
   // The path step's question, the only one that Next in the target step asks.
@@ -114,7 +115,7 @@ Answer UnattendedPolicy::answer(const Desktop& desktop) {
   }
   const Control* question = control(waiting, QUESTION_TEXT_ID);
   return stopped("the unattended run stops at a question it cannot answer: \"" +
-                      one_line(question != nullptr ? question->text : text_of(waiting)) + "\"");
+                 one_line(question != nullptr ? question->text : text_of(waiting)) + "\"");
 }
 
 Answer UnattendedPolicy::wizard_answer(const Desktop& desktop) {
@@ -125,7 +126,8 @@ Answer UnattendedPolicy::wizard_answer(const Desktop& desktop) {
   if (nextPressed_.contains(wizardState)) {
     const std::string lines = lines_since_press(desktop);
     return stopped("the unattended run stops: the wizard did not go on" +
-                        (lines.empty() ? std::string() : " (" + lines + ")") + "; nothing more is installed");
+                   (lines.empty() ? std::string() : " (" + lines + ")") +
+                   "; nothing more is installed");
   }
   if (wizardState == WizardState::TargetDirectory && !target_.empty()) {
     nextPressed_.insert(wizardState);
@@ -152,7 +154,8 @@ std::string UnattendedPolicy::lines_since_press(const Desktop& desktop) const {
   return one_line(joined);
 }
 
-std::unique_ptr<platform::Answerer> make_unattended_policy(const platform::UnattendedRequest& request) {
+std::unique_ptr<platform::Answerer> make_unattended_policy(
+    const platform::UnattendedRequest& request) {
   return std::make_unique<UnattendedPolicy>(request.target);
 }
 

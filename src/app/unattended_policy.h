@@ -18,7 +18,7 @@
 #include <set>
 #include <string>
 
-#include "platform/headless/answerer.h"
+#include "platform/backend/answerer.h"
 #include "ui/wizard_dialog.h"
 
 namespace korvi {
@@ -44,7 +44,8 @@ class UnattendedPolicy final : public platform::Answerer {
   bool pressAfterTyping_ = false;
 };
 
-// The answerer maker for an unattended run (platform/headless/answerer.h).
-std::unique_ptr<platform::Answerer> make_unattended_policy(const platform::UnattendedRequest& request);
+// The answerer maker for an unattended run (platform/backend/answerer.h).
+std::unique_ptr<platform::Answerer> make_unattended_policy(
+    const platform::UnattendedRequest& request);
 
 }  // namespace korvi

@@ -35,7 +35,8 @@ constexpr DialogTemplate SMALL_TEMPLATE{901, SMALL_ITEMS};
 class QueueBackend : public korvi::platform::HeadlessBackend {
  public:
   QueueBackend(std::vector<InputEvent> events, std::FILE* errors)
-      : HeadlessBackend(std::vector<korvi::platform::ScriptLine>{}, errors), events_(events.begin(), events.end()) {}
+      : HeadlessBackend(std::vector<korvi::platform::ScriptLine>{}, errors),
+        events_(events.begin(), events.end()) {}
   InputEvent next_event(const korvi::platform::Desktop& desktop) override {
     if (events_.empty()) return HeadlessBackend::next_event(desktop);
     InputEvent event = events_.front();

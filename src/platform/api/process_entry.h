@@ -11,7 +11,7 @@
 #include <memory>
 
 namespace korvi::platform {
-class Answerer;  // platform/headless/answerer.h
+class Answerer;  // platform/backend/answerer.h
 struct UnattendedRequest;
 }  // namespace korvi::platform
 
@@ -26,4 +26,5 @@ struct ProgramHelp {
 ProgramHelp korvi_program_help();
 
 // The program's answerer for an unattended run (answerer.h).
-std::unique_ptr<korvi::platform::Answerer> korvi_program_answerer(const korvi::platform::UnattendedRequest& request);
+std::unique_ptr<korvi::platform::Answerer> korvi_program_answerer(
+    const korvi::platform::UnattendedRequest& request);

@@ -2,11 +2,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
 #include <unistd.h>
 
-#include "platform/backend/backend.h"
 #include "platform/api/doscalls.h"
-#include "platform/headless/answerer.h"
+#include "platform/backend/answerer.h"
+#include "platform/backend/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/tui/tui_backend.h"
 

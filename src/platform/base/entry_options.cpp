@@ -22,10 +22,12 @@ EntryOptions answered(EntryRequest request) {
 }
 
 // "--name=VALUE" gives VALUE; "--name VALUE" takes the next argument.
-std::optional<std::string> option_value(std::string_view name, const std::vector<std::string>& arguments,
+std::optional<std::string> option_value(std::string_view name,
+                                        const std::vector<std::string>& arguments,
                                         std::size_t& index) {
   const std::string& argument = arguments[index];
-  if (argument.size() > name.size() && argument[name.size()] == '=') return argument.substr(name.size() + 1);
+  if (argument.size() > name.size() && argument[name.size()] == '=')
+    return argument.substr(name.size() + 1);
   if (index + 1 >= arguments.size()) return std::nullopt;
   return arguments[++index];
 }
@@ -37,7 +39,8 @@ bool names(std::string_view option, const std::string& argument) {
 
 }  // namespace
 
-EntryOptions read_entry_options(const std::vector<std::string>& arguments, bool unattendedByEnvironment) {
+EntryOptions read_entry_options(const std::vector<std::string>& arguments,
+                                bool unattendedByEnvironment) {
   EntryOptions options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
@@ -50,7 +53,8 @@ EntryOptions read_entry_options(const std::vector<std::string>& arguments, bool 
       if (!options.target || options.target->empty()) return refused("--target needs a path");
     } else if (names(TRANSCRIPT_OPTION, argument)) {
       options.transcript = option_value(TRANSCRIPT_OPTION, arguments, i);
-      if (!options.transcript || options.transcript->empty()) return refused("--transcript needs a file");
+      if (!options.transcript || options.transcript->empty())
+        return refused("--transcript needs a file");
     } else if (argument.starts_with("-")) {
       return refused("unknown option " + argument);
     } else {

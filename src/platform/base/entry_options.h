@@ -36,6 +36,7 @@ struct EntryOptions {
 // --version answer at once, the first argument not understood refuses.
 // --target is refused unless the run is unattended (by --unattended or by
 // `unattendedByEnvironment`).
-EntryOptions read_entry_options(const std::vector<std::string>& arguments, bool unattendedByEnvironment);
+EntryOptions read_entry_options(const std::vector<std::string>& arguments,
+                                bool unattendedByEnvironment);
 
 }  // namespace korvi::platform

@@ -4,14 +4,15 @@
 // the same with the running executable's path in the path view.
 #include "platform/api/process_entry.h"
 
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/backend/answerer.h"
 #include "platform/base/entry_options.h"
 #include "platform/files/path_view.h"
 
@@ -60,12 +61,15 @@ std::string base_name(const std::string& hostPath) {
 
 void print_help(const std::string& name) {
   const ProgramHelp program = korvi_program_help();
-  std::printf("Usage: %s [--unattended [--target PATH]] [--transcript FILE]\n"
-              "       %s --help | --version\n\n%s\n%s\nExit codes:\n%s",
-              name.c_str(), name.c_str(), program.about, OPTIONS_HELP, program.exitCodes);
+  std::printf(
+      "Usage: %s [--unattended [--target PATH]] [--transcript FILE]\n"
+      "       %s --help | --version\n\n%s\n%s\nExit codes:\n%s",
+      name.c_str(), name.c_str(), program.about, OPTIONS_HELP, program.exitCodes);
 }
 
-void print_version() { std::printf("korvinst %s (%s build, %s)\n", KORVI_VERSION, KORVI_BUILD_TYPE, KORVI_COMPILER); }
+void print_version() {
+  std::printf("korvinst %s (%s build, %s)\n", KORVI_VERSION, KORVI_BUILD_TYPE, KORVI_COMPILER);
+}
 
 // The options' environment forms, which the stand-in reads from here on.
 void apply(const EntryOptions& options) {
@@ -78,21 +82,16 @@ void apply(const EntryOptions& options) {
 
 int main(int argc, char* argv[]) {
   const std::string hostPath = own_host_path(argc > 0 ? argv[0] : nullptr);
-  const EntryOptions options =
-      korvi::platform::read_entry_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
-                                          korvi::platform::unattended_run_requested());
+  const EntryOptions options = korvi::platform::read_entry_options(
+      std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+      korvi::platform::unattended_run_requested());
   switch (options.request) {
-    case EntryRequest::Help:
-      print_help(base_name(hostPath));
-      return 0;
-    case EntryRequest::Version:
-      print_version();
-      return 0;
+    case EntryRequest::Help: print_help(base_name(hostPath)); return 0;
+    case EntryRequest::Version: print_version(); return 0;
     case EntryRequest::Refused:
       std::fprintf(stderr, "korvinst: %s\n", options.refusal.c_str());
       return korvi::platform::ENTRY_REFUSED_EXIT;
-    case EntryRequest::Run:
-      break;
+    case EntryRequest::Run: break;
   }
   apply(options);
   korvi::platform::set_answerer_maker(&korvi_program_answerer);

@@ -42,7 +42,8 @@ InputEvent HeadlessBackend::next_event(const Desktop& desktop) {
     return event;
   }
   if (answerer_ == nullptr && next_ >= lines_.size()) {
-    std::string waiting = desktop.stack.empty() ? "nothing" : describe_waiting(*desktop.stack.back());
+    std::string waiting =
+        desktop.stack.empty() ? "nothing" : describe_waiting(*desktop.stack.back());
     std::string after = lines_.empty() ? "the script has no actions"
                                        : "after line " + std::to_string(lines_.back().number);
     std::fprintf(errors_, "korvinst: script used up (%s) while %s waits for input\n", after.c_str(),
@@ -67,7 +68,8 @@ InputEvent HeadlessBackend::scripted_action(const Desktop& desktop) {
   const ScriptLine& line = lines_[next_++];
   auto event = parse_action(line);
   if (!event) {
-    std::string waiting = desktop.stack.empty() ? "nothing" : describe_waiting(*desktop.stack.back());
+    std::string waiting =
+        desktop.stack.empty() ? "nothing" : describe_waiting(*desktop.stack.back());
     std::fprintf(errors_, "korvinst: script line %zu (%s): unknown action while %s waits for input\n",
                  line.number, line.text.c_str(), waiting.c_str());
     return end_of_input();
@@ -97,7 +99,8 @@ void HeadlessBackend::reject(const InputEvent& event, const Dialog& waiting, con
   if (ended_) return;
   // An answerer that asks for what cannot be done has lost its way: going on
   // with the input ended would answer the program's questions with errors.
-  if (answerer_ != nullptr) stop_run(event.origin + ": " + why + " while " + describe_waiting(waiting) + " waits");
+  if (answerer_ != nullptr)
+    stop_run(event.origin + ": " + why + " while " + describe_waiting(waiting) + " waits");
   std::fprintf(errors_, "korvinst: %s: %s while %s waits for input\n", event.origin.c_str(), why.c_str(),
                describe_waiting(waiting).c_str());
   end_of_input();
@@ -131,4 +134,3 @@ std::unique_ptr<Backend> make_unattended_backend() {
 }
 
 }  // namespace korvi::platform
-

@@ -1,5 +1,5 @@
 // The headless backend: input from a script (script.h) or from an answerer
-// (answerer.h), nothing shown; the transcript is written by the core. Before
+// (backend/answerer.h), nothing shown; the transcript is written by the core. Before
 // each action every running timer is due once. When the script is used up,
 // or the core rejects an action, one line on standard error names the script
 // line and the waiting dialog, and the input ends. When the answerer stops,
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/answerer.h"
 #include "platform/backend/backend.h"
-#include "platform/headless/answerer.h"
 #include "platform/headless/script.h"
 
 namespace korvi::platform {

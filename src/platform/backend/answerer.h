@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/backend/backend.h"
 #include "platform/api/os2def.h"
+#include "platform/backend/backend.h"
 #include "platform/backend/window_model.h"
 
 namespace korvi::platform {

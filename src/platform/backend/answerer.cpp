@@ -1,4 +1,4 @@
-#include "platform/headless/answerer.h"
+#include "platform/backend/answerer.h"
 
 #include <cstdlib>
 #include <string_view>

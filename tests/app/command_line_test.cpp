@@ -1,0 +1,255 @@
+// The installer as a person starts it from a shell: the stand-in's options
+// (--help, --version, an unknown one), an unattended install with and
+// without a target, the questions that stop one, and the line that a run
+// with no terminal and no script ends with. Each run is a real installer
+// file in its own process, its output and exit status read back.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "korvpack/pack_manifest.h"
+#include "support/host_file.h"
+#include "support/installer_session.h"
+#include "support/shell_quote.h"
+#include "support/temp_root.h"
+#include "support/transcript_reader.h"
+
+namespace korvi_test {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+const std::string NO_TERMINAL =
+    "korvinst: no terminal to show the installer on: run it from a terminal, or with "
+    "--unattended\n";
+
+// Code page 850 in the licence: "Zürich" as the byte 0x81.
+const std::string LICENCE = "Licence of the tool, Z\x81rich\r\n\r\nUse it well.\r\n";
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+enum class Input { DevNull, Pipe };
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    korvpack::PackManifest m;
+    m.title = "Tool";
+    m.intro = "The tool, version 1\r\n";
+    m.licence = LICENCE;
+    m.defaultDir = "\\APPS\\TOOL";
+    m.files.push_back(korvpack::file_from_contents("TOOL.EXE", 'P', "The tool",
+                                                   std::string(5000, 't'), 0x40000000));
+    m.files.push_back(
+        korvpack::file_from_contents("README.TXT", 'T', "Read me", "Read me\r\n", 1600000000));
+    installer_ = pack_installer(root_, m);
+    ASSERT_FALSE(HasFailure());
+  }
+
+  // Runs the installer through the shell with `arguments`, the variables in
+  // `environment` ("NAME=value ..." quoted as needed) and standard input
+  // from /dev/null or a pipe; no KORVI_* setting leaks in from outside.
+  Outcome run(const std::string& arguments, const std::string& environment = "",
+              Input input = Input::DevNull) const {
+    const std::string out = (root_.path() / "out.txt").string();
+    const std::string err = (root_.path() / "err.txt").string();
+    const std::string program =
+        "env -u KORVI_UI -u KORVI_SCRIPT -u KORVI_UNATTENDED -u KORVI_TARGET " + environment + " " +
+        shell_quote(installer_.string()) + " " + arguments + " >" + shell_quote(out) + " 2>" +
+        shell_quote(err);
+    const std::string command =
+        input == Input::Pipe ? "echo | " + program : program + " </dev/null";
+    InstallerRun status;
+    set_wait_status(status, std::system(command.c_str()));
+    return Outcome{status.exitCode, read_host_file(out), read_host_file(err)};
+  }
+
+  fs::path target(const std::string& relative) const { return root_.drive('C') / relative; }
+
+  void expect_installed(const fs::path& folder) const {
+    EXPECT_EQ(read_host_file(folder / "TOOL.EXE"), std::string(5000, 't'));
+    EXPECT_EQ(read_host_file(folder / "README.TXT"), "Read me\r\n");
+  }
+
+  fs::path transcriptFile() const { return root_.path() / "transcript.txt"; }
+
+  TempRoot root_;
+  fs::path installer_;
+};
+
+TEST_F(CommandLine, HelpNamesTheOptionsTheirVariablesAndTheExitCodes) {
+  const Outcome help = run("--help");
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_THAT(help.err, IsEmpty());
+  EXPECT_THAT(
+      help.out,
+      HasSubstr("Usage: tool-setup.exe [--unattended [--target PATH]] [--transcript FILE]"));
+  for (const char* word : {"installer", "--version", "KORVI_UNATTENDED=1", "KORVI_TARGET=PATH",
+                           "KORVI_TRANSCRIPT=FILE", "KORVI_SCRIPT", "Exit codes:", "  255  "}) {
+    EXPECT_THAT(help.out, HasSubstr(word));
+  }
+  // Answered before the installer runs: nothing checked, shown or written.
+  EXPECT_TRUE(fs::is_empty(root_.drive('C')));
+}
+
+TEST_F(CommandLine, VersionNamesTheVersionAndTheBuild) {
+  const Outcome version = run("--version --unattended");
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_THAT(version.out,
+              ::testing::MatchesRegex("korvinst [0-9]+\\.[0-9]+ \\(.* build, .*\\)\n"));
+  EXPECT_TRUE(fs::is_empty(root_.drive('C')));
+}
+
+TEST_F(CommandLine, AnArgumentNotUnderstoodIsNamedInOneLineAndNothingRuns) {
+  struct Case {
+    const char* arguments;
+    const char* named;
+  };
+  for (const Case& c :
+       {Case{"--frobnicate", "unknown option --frobnicate"}, Case{"-x", "unknown option -x"},
+        Case{"install", "unexpected argument install"}, Case{"--unattended --target", "--target"},
+        Case{"--target 'C:\\APPS'", "--unattended"}}) {
+    SCOPED_TRACE(c.arguments);
+    const Outcome refused = run(c.arguments);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_THAT(refused.out, IsEmpty());
+    EXPECT_THAT(refused.err, ::testing::StartsWith("korvinst: "));
+    EXPECT_THAT(refused.err, HasSubstr(c.named));
+    EXPECT_THAT(refused.err, HasSubstr("--help"));
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+  }
+  EXPECT_TRUE(fs::is_empty(root_.drive('C')));
+}
+
+// The options and their variables, into the default, a missing and an
+// existing directory: the messages on standard output are the message list
+// as the transcript saw it, line for line (code page 850 as UTF-8).
+TEST_F(CommandLine, UnattendedInstallsWhereAskedAndPrintsTheMessages) {
+  fs::create_directories(target("EXISTING"));
+  struct Case {
+    const char* name;
+    std::string arguments;
+    std::string environment;
+    fs::path folder;
+    bool asksToCreate;
+  };
+  const std::string file = shell_quote(transcriptFile().string());
+  for (const Case& c : {
+           Case{"default", "--unattended --transcript " + file, "", target("APPS/TOOL"), true},
+           Case{"missing target",
+                "--unattended --target 'C:\\ELSEWHERE\\TOOL' --transcript=" + file, "",
+                target("ELSEWHERE/TOOL"), true},
+           Case{"existing target", "--target='C:\\EXISTING' --unattended --transcript " + file, "",
+                target("EXISTING"), false},
+           Case{"variables", "",
+                "KORVI_UNATTENDED=1 KORVI_TARGET='C:\\BY\\VARIABLE' KORVI_TRANSCRIPT=" + file,
+                target("BY/VARIABLE"), true},
+           Case{"variable and option", "--target 'C:\\BY\\OPTION' --transcript " + file,
+                "KORVI_UNATTENDED=1", target("BY/OPTION"), true},
+       }) {
+    SCOPED_TRACE(c.name);
+    const Outcome installed = run(c.arguments, c.environment);
+    EXPECT_EQ(installed.exitCode, 0) << installed.err;
+    EXPECT_THAT(installed.err, IsEmpty());
+    expect_installed(c.folder);
+
+    const auto transcript = parse_transcript_file(transcriptFile());
+    std::string expected;
+    for (const std::string& line : item_texts(transcript, "list", 100, 101)) {
+      expected +=
+          (line == "Licence of the tool, Z\x81rich" ? "Licence of the tool, Zürich" : line) + "\n";
+    }
+    EXPECT_EQ(installed.out, expected);
+    EXPECT_THAT(installed.out, HasSubstr("Licence of the tool, Zürich\n"));
+    EXPECT_THAT(installed.out, HasSubstr("Copy of 5000 bytes for "));
+    EXPECT_THAT(installed.out, HasSubstr("Press End to exit\n"));
+    EXPECT_EQ(lines_of(transcript, "dialog-open").size(), c.asksToCreate ? 2u : 1u);
+    EXPECT_EQ(joined(transcript.back()), "exit 0");
+  }
+}
+
+// A target that the path step refuses ends the run at once with the
+// wizard's own words as the reason: nothing is installed after it.
+TEST_F(CommandLine, UnattendedStopsWhereTheTargetIsRefused) {
+  root_.write_file(target("A_FILE"), "not a directory");
+  struct Case {
+    const char* name;
+    std::string target;
+    std::string reason;
+  };
+  for (const Case& c : {
+           Case{"a file in the way", "C:\\A_FILE", "Unable to create path [C:\\A_FILE\\]"},
+           Case{"no such drive", "Q:\\NOWHERE", "Unable to create path [Q:\\NOWHERE\\]"},
+           Case{"too long", "C:\\" + std::string(254, 'L'), "The path is too long"},
+       }) {
+    SCOPED_TRACE(c.name);
+    const Outcome refused = run("--unattended --target " + shell_quote(c.target));
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_THAT(refused.err, ::testing::StartsWith("korvinst: "));
+    EXPECT_THAT(refused.err, HasSubstr(c.reason));
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    EXPECT_THAT(refused.out, HasSubstr(c.reason));
+    EXPECT_THAT(refused.out, Not(HasSubstr("Installing")));
+  }
+  EXPECT_FALSE(fs::exists(target("APPS")));
+  EXPECT_FALSE(fs::exists(root_.path() / "objects.tsv"));
+}
+
+TEST_F(CommandLine, UnattendedStopsOnADamagedInstallerFile) {
+  std::string bytes = read_host_file(installer_);
+  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x40);
+  root_.write_file(installer_, bytes);
+  fs::permissions(installer_, fs::perms::owner_all);
+
+  const Outcome damaged =
+      run("--unattended --transcript " + shell_quote(transcriptFile().string()));
+  EXPECT_EQ(damaged.exitCode, 2);
+  EXPECT_THAT(damaged.err, HasSubstr("damaged"));
+  EXPECT_THAT(damaged.out, IsEmpty());
+  const auto transcript = parse_transcript_file(transcriptFile());
+  EXPECT_THAT(item_texts(transcript, "list", 100, 101), IsEmpty());  // the wizard never opened
+  EXPECT_EQ(joined(transcript.back()), "exit 2");
+  EXPECT_FALSE(fs::exists(target("APPS")));
+}
+
+// No terminal and no script: one line that says what to do, exit 255,
+// before the self-check and before anything is written. A script that is
+// set, even an empty one, keeps its own ending.
+TEST_F(CommandLine, WithoutTerminalOrScriptSaysHowToRunIt) {
+  const fs::path emptyScript = root_.write_file(root_.path() / "empty.script", "");
+  struct Case {
+    const char* name;
+    Input input;
+    std::string environment;
+    std::string errors;
+  };
+  for (const Case& c : {
+           Case{"stdin from /dev/null", Input::DevNull, "", NO_TERMINAL},
+           Case{"stdin from a pipe", Input::Pipe, "", NO_TERMINAL},
+           Case{"dumb terminal type", Input::Pipe, "TERM=dumb", NO_TERMINAL},
+           Case{"empty script", Input::DevNull, "KORVI_SCRIPT=" + shell_quote(emptyScript.string()),
+                "korvinst: script used up (the script has no actions) while dialog 100 waits for "
+                "input\n"},
+       }) {
+    SCOPED_TRACE(c.name);
+    const Outcome ended = run("", c.environment, c.input);
+    EXPECT_EQ(ended.exitCode, 255);
+    EXPECT_EQ(ended.err, c.errors);
+    EXPECT_THAT(ended.out, IsEmpty());
+  }
+  EXPECT_TRUE(fs::is_empty(root_.drive('C')));
+}
+
+}  // namespace
+}  // namespace korvi_test
