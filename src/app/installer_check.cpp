@@ -6,9 +6,8 @@
 #include <memory>
 #include <new>
 
-#include "core/crc16.h"
 #include "core/shared_state.h"
-#include "core/layout.h"
+#include "payload/trailer_check.h"
 #include "platform/api/crt.h"
 
 namespace korvi {
@@ -23,10 +22,8 @@ constexpr std::size_t EXTENSION_DOT_FROM_END = 4;
 // Everything one run of the check needs, released together at its end (on
 // the heap: the buffer is too large for the stack).
 struct CheckStorage {
-  std::uint16_t crc = 0;
   unsigned char buffer[CHECK_BUFFER_SIZE];
-  unsigned char trailer[layout::TRAILER_SIZE];
-  Crc16Table table;
+  payload::TrailerCheckStorage check;
 };
 
 struct StreamCloser {
@@ -34,57 +31,38 @@ struct StreamCloser {
 };
 using Stream = std::unique_ptr<std::FILE, StreamCloser>;
 
+// The installer file through the platform's C library calls.
+class CheckedFile final : public payload::SequentialSource {
+ public:
+  explicit CheckedFile(std::FILE* stream) : stream_(stream) {}
+
+  bool seek(std::uint64_t position) override {
+    return crt::fseek(stream_, static_cast<long>(position), SEEK_SET) == 0;
+  }
+  std::size_t read(void* buffer, std::size_t size) override {
+    return crt::fread(buffer, 1, size, stream_);
+  }
+
+ private:
+  std::FILE* stream_;
+};
+
 bool has_extension(const char* name, std::size_t length) {
   return length >= EXTENSION_DOT_FROM_END && name[length - EXTENSION_DOT_FROM_END] == '.';
-}
-
-bool read_trailer(std::FILE* stream, unsigned char* trailer) {
-  return crt::fread(trailer, 1, layout::TRAILER_SIZE, stream) == layout::TRAILER_SIZE;
-}
-
-bool has_marker(const unsigned char* trailer) {
-  return std::strncmp(reinterpret_cast<const char*>(trailer), layout::TRAILER_MARKER.data(),
-                      layout::TRAILER_MARKER_COMPARED) == 0;
-}
-
-// Runs exactly `covered` bytes from the start of the file through the CRC,
-// in blocks of CHECK_BUFFER_SIZE; answers how many bytes were missing.
-long crc_of_covered_bytes(std::FILE* stream, long covered, CheckStorage& storage) {
-  storage.table = build_crc16_table();
-  storage.crc = 0;
-  if (crt::fseek(stream, 0, SEEK_SET) != 0) return covered;
-  long remaining = covered;
-  for (;;) {
-    const auto wanted = static_cast<std::size_t>(std::min<long>(remaining, CHECK_BUFFER_SIZE));
-    const std::size_t delivered = crt::fread(storage.buffer, 1, wanted, stream);
-    if (delivered == 0) break;
-    remaining -= static_cast<long>(delivered);
-    storage.crc = update_crc16(storage.table, storage.crc, storage.buffer, delivered);
-  }
-  return remaining;
 }
 
 CheckResult check_open_file(std::FILE* stream, CheckStorage& storage) {
   if (crt::fseek(stream, 0, SEEK_END) != 0) return CheckResult::Mismatch;
   const long length = crt::ftell(stream);
-  // A file shorter than a trailer has none.
-  if (length < static_cast<long>(layout::TRAILER_SIZE)) return CheckResult::Mismatch;
-  const long covered = length - static_cast<long>(layout::TRAILER_SIZE);
-  if (crt::fseek(stream, covered, SEEK_SET) != 0 || !read_trailer(stream, storage.trailer) ||
-      !has_marker(storage.trailer)) {
-    return CheckResult::Mismatch;
+  if (length < 0) return CheckResult::Mismatch;
+  storage.check.buffer = storage.buffer;
+  storage.check.bufferSize = sizeof storage.buffer;
+  CheckedFile file(stream);
+  switch (payload::check_trailer(file, static_cast<std::uint64_t>(length), storage.check).verdict) {
+    case payload::TrailerVerdict::Match: return CheckResult::Ok;
+    case payload::TrailerVerdict::NothingCovered: return CheckResult::CannotOpen;
+    default: return CheckResult::Mismatch;
   }
-  if (covered == 0) return CheckResult::CannotOpen;
-
-  const long missing = crc_of_covered_bytes(stream, covered, storage);
-  // The position now stands at the trailer. A file that shrank while it was
-  // read leaves bytes missing and the position elsewhere: it cannot pass.
-  if (missing != 0 || !read_trailer(stream, storage.trailer)) return CheckResult::Mismatch;
-
-  const bool crcMatches = layout::read_u16(storage.trailer + layout::TRAILER_CRC_OFFSET) == storage.crc;
-  const bool lengthMatches =
-      layout::read_u32(storage.trailer + layout::TRAILER_LENGTH_OFFSET) == static_cast<std::uint32_t>(covered);
-  return crcMatches && lengthMatches ? CheckResult::Ok : CheckResult::Mismatch;
 }
 
 }  // namespace

@@ -8,8 +8,6 @@
 // nothing outside the target and keep what another product installed. Runs
 // are in-process; a sample runs the real program, which must end normally,
 // not by a signal.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <iterator>
@@ -19,11 +17,13 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/layout.h"
 #include "hardening_fixture.h"
-#include "korvpack/installer_reader.h"
+#include "korvpack/installer_file.h"
 #include "korvpack/installer_writer.h"
 #include "korvpack/records.h"
-#include "core/layout.h"
 #include "platform/files/path_view.h"
 #include "support/in_process_run.h"
 #include "support/installer_session.h"
@@ -94,7 +94,11 @@ class DamagedFiles : public ::testing::Test {
   std::string problems_of(const Bytes& file, Box answer = Box::Cancel) {
     const fs::path installer = machine_.host_file("setup.exe");
     korvpack::write_host_file(installer, file);
-    const bool boxShown = korvpack::check_installer(installer).verdict != korvpack::CheckVerdict::Match;
+    const bool boxShown = [&] {
+      std::optional<korvpack::InstallerFile> opened = korvpack::InstallerFile::open(installer);
+      return !opened ||
+             korvpack::check_trailer(*opened).verdict != korvi::payload::TrailerVerdict::Match;
+    }();
     const std::string script = !boxShown ? install_script()
                                : answer == Box::Ok ? install_script_after_box("OK")
                                                    : install_script_after_box("Cancel");

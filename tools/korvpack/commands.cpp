@@ -4,15 +4,17 @@
 #include <iomanip>
 #include <optional>
 
+#include "core/layout.h"
 #include "korvpack/extractor.h"
-#include "korvpack/installer_reader.h"
+#include "korvpack/installer_file.h"
 #include "korvpack/installer_writer.h"
 #include "korvpack/manifest_file.h"
-#include "core/layout.h"
+#include "payload/file_entries.h"
 
 namespace korvpack {
 
 namespace layout = korvi::layout;
+namespace payload = korvi::payload;
 
 namespace {
 
@@ -123,50 +125,102 @@ std::string printable(const std::string& text) {
   return shown;
 }
 
-std::string record_detail(const RecordInfo& record) {
+std::string record_detail(const ListedRecord& listed) {
+  const payload::Record& record = listed.record;
   switch (record.tag) {
     case layout::TAG_TITLE:
-    case layout::TAG_DEFAULT_DIR:
-      return "\"" + printable(record.body) + "\"";
+    case layout::TAG_DEFAULT_DIR: return "\"" + printable(listed.body) + "\"";
     case layout::TAG_INTRO:
     case layout::TAG_LICENCE:
       return std::to_string(record.body_size()) + " text bytes";
     case layout::TAG_FILE_NAME: {
-      if (record.body.size() < layout::FILE_TIME_STAMP_SIZE) return "body too short for a time stamp";
-      const auto stamp = layout::read_u32(reinterpret_cast<const unsigned char*>(record.body.data()));
-      return "\"" + printable(record.body.substr(layout::FILE_TIME_STAMP_SIZE)) + "\" " + format_time_stamp(stamp);
+      if (!payload::holds_time_stamp(record)) return "body too short for a time stamp";
+      const auto stamp =
+          layout::read_u32(reinterpret_cast<const unsigned char*>(listed.body.data()));
+      return "\"" + printable(listed.body.substr(layout::FILE_TIME_STAMP_SIZE)) + "\" " +
+             format_time_stamp(stamp);
     }
     default:
       return std::to_string(record.body_size()) + " packed bytes";
   }
 }
 
+std::string hex(std::uint32_t value, int digits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+  return text;
+}
+
+// Why the walk ended before the payload head, for the listing.
+std::string walk_stop_reason(const PayloadContents& contents) {
+  const payload::WalkEnd& end = contents.end;
+  const std::string at = std::to_string(end.position);
+  switch (end.stop) {
+    case payload::WalkStop::Head: return "";
+    case payload::WalkStop::UnknownTag: return "unknown tag " + hex(end.value, 8) + " at " + at;
+    case payload::WalkStop::FileTooShort:
+      return "the file is too short to hold a trailer and a record";
+    case payload::WalkStop::FileTooLarge:
+      return "the file is 2 GiB or larger, beyond what the installer reads";
+    case payload::WalkStop::Unreadable: return "cannot read the bytes at " + at;
+    case payload::WalkStop::BadLength:
+      return "length " + std::to_string(end.value) + " at " + at + " cannot be a record";
+    case payload::WalkStop::RecordDamaged:
+      return "the record at " + at + " is damaged: " + contents.damage;
+  }
+  return "";
+}
+
+// The trailer's verdict in one line for the user.
+std::string trailer_reason(const payload::TrailerReport& report) {
+  switch (report.verdict) {
+    case payload::TrailerVerdict::Match:
+      return "trailer matches: CRC " + hex(report.storedCrc, 4) + " over " +
+             std::to_string(report.coveredLength) + " bytes";
+    case payload::TrailerVerdict::TooShort: return "no trailer: the file is shorter than 50 bytes";
+    case payload::TrailerVerdict::NoMarker:
+      return "no trailer marker in the last 50 bytes (lost, or bytes appended behind it)";
+    case payload::TrailerVerdict::NothingCovered:
+      return "the trailer covers no bytes: there is nothing to check";
+    case payload::TrailerVerdict::CrcDiffers:
+      return "CRC differs: stored " + hex(report.storedCrc, 4) + ", computed " +
+             hex(report.computedCrc, 4);
+    case payload::TrailerVerdict::LengthDiffers:
+      return "covered length differs: stored " + std::to_string(report.storedLength) + ", actual " +
+             std::to_string(static_cast<std::uint32_t>(report.coveredLength));
+    case payload::TrailerVerdict::Unreadable: return "the file cannot be read to its end";
+  }
+  return "";
+}
+
 ExitStatus list(const std::string& path, std::ostream& out, std::ostream& err) {
-  PayloadChain chain;
-  std::string error;
-  if (!read_payload_chain(path, chain, error)) {
-    err << "korvpack: " << error << "\n";
+  std::optional<InstallerFile> file = InstallerFile::open(path);
+  if (!file) {
+    err << "korvpack: " << cannot_read(path) << "\n";
     return ExitStatus::Unusable;
   }
-  const CheckReport check = check_installer(path);
-  out << path << ": " << check.fileSize << " bytes\n";
-  if (chain.headPosition) {
-    out << "code image     at 0, " << *chain.headPosition << " bytes\n";
-    out << "payload head   at " << *chain.headPosition << "\n";
+  const PayloadContents contents = read_contents(*file);
+  const payload::TrailerReport check = check_trailer(*file);
+  out << path << ": " << file->length() << " bytes\n";
+  if (contents.end.stop == payload::WalkStop::Head) {
+    out << "code image     at 0, " << contents.end.position << " bytes\n";
+    out << "payload head   at " << contents.end.position << "\n";
   }
   out << "records, in file order:\n";
   out << "  position      length  kind       content\n";
-  for (const RecordInfo& record : chain.records) {
-    out << "  " << std::setw(8) << record.position << "  " << std::setw(10) << record.length << "  " << std::left
-        << std::setw(9) << kind_name(record.tag) << std::right << "  " << record_detail(record) << "\n";
+  for (const ListedRecord& listed : contents.records) {
+    out << "  " << std::setw(8) << listed.record.start << "  " << std::setw(10)
+        << listed.record.length << "  " << std::left << std::setw(9) << kind_name(listed.record.tag)
+        << std::right << "  " << record_detail(listed) << "\n";
   }
-  if (!chain.stop.empty()) out << "walk stopped: " << chain.stop << "\n";
-  out << "trailer        at " << check.coveredLength << ": " << check.reason << "\n";
+  if (contents.end.stop != payload::WalkStop::Head)
+    out << "walk stopped: " << walk_stop_reason(contents) << "\n";
+  out << "trailer        at " << check.coveredLength << ": " << trailer_reason(check) << "\n";
 
-  const std::vector<EntryInfo> entries = installer_entries(chain);
-  out << "entries, as the installer sees them (last file first): " << entries.size() << "\n";
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const EntryInfo& entry = entries[i];
+  out << "entries, as the installer sees them (last file first): " << contents.entries.size()
+      << "\n";
+  for (std::size_t i = 0; i < contents.entries.size(); ++i) {
+    const FileEntry& entry = contents.entries[i];
     const std::string type = entry.typeLetter != 0 ? std::string(1, entry.typeLetter) : "-";
     out << "  " << std::setw(2) << i << "  " << (entry.name ? printable(*entry.name) : "(no name)") << "  " << type
         << "  \"" << printable(entry.title.value_or("")) << "\"  " << format_time_stamp(entry.timeStamp) << "  "
@@ -176,17 +230,17 @@ ExitStatus list(const std::string& path, std::ostream& out, std::ostream& err) {
 }
 
 ExitStatus check(const std::string& path, std::ostream& out, std::ostream& err) {
-  const CheckReport report = check_installer(path);
+  std::optional<InstallerFile> file = InstallerFile::open(path);
+  const payload::TrailerReport report =
+      file ? check_trailer(*file) : payload::TrailerReport{payload::TrailerVerdict::Unreadable};
   switch (report.verdict) {
-    case CheckVerdict::Match:
-      out << path << ": " << report.reason << "\n";
+    case payload::TrailerVerdict::Match:
+      out << path << ": " << trailer_reason(report) << "\n";
       return ExitStatus::Ok;
-    case CheckVerdict::Unreadable:
-      err << "korvpack: " << report.reason << "\n";
+    case payload::TrailerVerdict::Unreadable:
+      err << "korvpack: " << cannot_read(path) << "\n";
       return ExitStatus::Unusable;
-    default:
-      out << path << ": " << report.reason << "\n";
-      return ExitStatus::Failed;
+    default: out << path << ": " << trailer_reason(report) << "\n"; return ExitStatus::Failed;
   }
 }
 

@@ -7,11 +7,11 @@
 
 namespace korvpack {
 
-// Exit statuses shared by the commands.
-enum class ExitStatus : int {
-  Ok = 0,
-  Failed = 1,      // build error, trailer mismatch, a file that did not extract
-  Unusable = 2,    // usage error, or an installer that cannot be read
+// What a command came to; korvpack's main turns it into the exit code.
+enum class ExitStatus {
+  Ok,
+  Failed,    // build error, trailer mismatch, a file that did not extract
+  Unusable,  // usage error, or an installer that cannot be read
 };
 
 // Runs one command; `args` excludes the program name. Results go to `out`,

@@ -12,7 +12,7 @@
 
 #include "extract/deflate/decoder.h"
 #include "korvpack/host_file.h"
-#include "korvpack/installer_reader.h"
+#include "korvpack/installer_file.h"
 #include "korvpack/pack_manifest.h"
 
 namespace korvpack {
@@ -63,7 +63,7 @@ class EntryExtractor {
   }
 
   // True when the file was written completely.
-  bool extract(const EntryInfo& entry, std::size_t index) {
+  bool extract(const FileEntry& entry, std::size_t index) {
     if (!entry.name) {
       out_ << "entry " << index << ": no file-name record; skipped\n";
       return false;
@@ -101,7 +101,7 @@ class EntryExtractor {
   }
 
  private:
-  std::int32_t decode(const EntryInfo& entry, std::FILE* output) {
+  std::int32_t decode(const FileEntry& entry, std::FILE* output) {
     transfer_.output = output;
     transfer_.written = 0;
     transfer_.packedLeft = entry.dataSize;
@@ -125,13 +125,12 @@ class EntryExtractor {
 
 ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir, std::ostream& out) {
   ExtractSummary summary;
-  PayloadChain chain;
-  std::string error;
-  HostFile file(std::fopen(installer.c_str(), "rb"));
-  if (!file || !read_payload_chain(installer, chain, error)) {
+  std::optional<InstallerFile> file = InstallerFile::open(installer);
+  if (!file) {
     out << cannot_read(installer) << "\n";
     return summary;
   }
+  const PayloadContents contents = read_contents(*file);
   std::error_code made;
   fs::create_directories(dir, made);
   if (made || !fs::is_directory(dir)) {
@@ -139,8 +138,8 @@ ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir,
     return summary;
   }
   summary.readable = true;
-  const std::vector<EntryInfo> entries = installer_entries(chain);
-  EntryExtractor extractor(file.get(), dir, out);
+  const std::vector<FileEntry>& entries = contents.entries;
+  EntryExtractor extractor(file->stream(), dir, out);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     (extractor.extract(entries[i], i) ? summary.written : summary.failed) += 1;
   }

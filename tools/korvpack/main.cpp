@@ -5,7 +5,24 @@
 
 #include "korvpack/commands.h"
 
+namespace {
+
+using korvpack::ExitStatus;
+
+// The exit codes, one for each outcome (the help text and the README give
+// them); a new outcome without its code does not compile cleanly.
+int exit_code(ExitStatus status) {
+  switch (status) {
+    case ExitStatus::Ok: return 0;
+    case ExitStatus::Failed: return 1;
+    case ExitStatus::Unusable: return 2;
+  }
+  return 2;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return static_cast<int>(korvpack::run_command(args, std::cout, std::cerr));
+  return exit_code(korvpack::run_command(args, std::cout, std::cerr));
 }

@@ -1,0 +1,70 @@
+// An installer file on the host as korvpack reads it: through the payload
+// walk and the trailer check that the installer itself uses, so that what
+// `list`, `check` and `extract` show is what the installer sees.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "korvpack/host_file.h"
+#include "payload/payload_walk.h"
+#include "payload/trailer_check.h"
+
+namespace korvpack {
+
+// The open file, read by position (the walk) and front to back (the check).
+class InstallerFile final : public korvi::payload::ByteSource,
+                            public korvi::payload::SequentialSource {
+ public:
+  // Nothing when the file cannot be opened or its length found.
+  static std::optional<InstallerFile> open(const std::filesystem::path& path);
+
+  std::uint64_t length() const { return length_; }
+  std::FILE* stream() const { return file_.get(); }
+
+  bool read_at(std::uint32_t position, void* buffer, std::size_t size) override;
+  bool seek(std::uint64_t position) override;
+  std::size_t read(void* buffer, std::size_t size) override;
+
+ private:
+  InstallerFile(HostFile file, std::uint64_t length) : file_(std::move(file)), length_(length) {}
+
+  HostFile file_;
+  std::uint64_t length_ = 0;
+};
+
+// A record of the chain and, but for file data, its body.
+struct ListedRecord {
+  korvi::payload::Record record;
+  std::string body;
+};
+
+// A manifest entry as the installer's reader builds it.
+struct FileEntry {
+  std::optional<std::string> name;  // none when no file-name record completed the entry
+  char typeLetter = 0;
+  std::optional<std::string> title;
+  std::uint32_t timeStamp = 0;
+  std::uint32_t dataPos = 0;
+  std::uint32_t dataSize = 0;
+};
+
+struct PayloadContents {
+  std::vector<ListedRecord> records;  // in file order
+  std::vector<FileEntry> entries;     // entry 0 is the last file of the payload
+  korvi::payload::WalkEnd end;
+  std::string damage;  // what was wrong with the record that ended the walk (RecordDamaged)
+};
+
+PayloadContents read_contents(InstallerFile& file);
+
+korvi::payload::TrailerReport check_trailer(InstallerFile& file);
+
+// A stored time stamp as "YYYY-MM-DD HH:MM:SS" (UTC).
+std::string format_time_stamp(std::uint32_t seconds);
+
+}  // namespace korvpack
