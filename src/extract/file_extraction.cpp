@@ -53,7 +53,7 @@ std::int32_t write_output(void* context, const unsigned char* bytes, std::int32_
   auto* current = static_cast<ExtractionContext*>(context);
   const std::size_t size = static_cast<std::size_t>(count);
   const std::size_t written = crt::fwrite(bytes, 1, size, sharedState->outputFile);
-  current->manifest->bytesWritten += static_cast<std::uint32_t>(written);
+  current->manifest->bytesWritten += written;
   return written == size ? 0 : WRITE_FAILED;
 }
 
@@ -108,7 +108,8 @@ struct DecodingWindow {
   bool held;
 };
 
-std::int32_t refuse(ExtractionOutcome& outcome, ExtractionFailure failure, const std::string& line) {
+std::int64_t refuse(ExtractionOutcome& outcome, ExtractionFailure failure,
+                    const std::string& line) {
   outcome.failure = failure;
   add_message_line(line.c_str());
   return 0;
@@ -116,7 +117,7 @@ std::int32_t refuse(ExtractionOutcome& outcome, ExtractionFailure failure, const
 
 }  // namespace
 
-std::int32_t extract_entry(InstallManifest& manifest, std::FILE* installerFile, std::int32_t index,
+std::int64_t extract_entry(InstallManifest& manifest, std::FILE* installerFile, std::int32_t index,
                            const char* targetPath, ExtractionOutcome* outcome) {
   ExtractionOutcome local;
   ExtractionOutcome& result = outcome != nullptr ? *outcome : local;
@@ -170,7 +171,7 @@ std::int32_t extract_entry(InstallManifest& manifest, std::FILE* installerFile, 
   const crt::utimbuf times{ACCESS_TIME, static_cast<long>(entry.timeStamp)};
   crt::utime(outputPath.c_str(), &times);
 
-  const auto written = static_cast<std::int32_t>(manifest.bytesWritten);
+  const auto written = static_cast<std::int64_t>(manifest.bytesWritten);
   add_message_line((COPY_OF + std::to_string(written) + BYTES_FOR + outputPath + DONE).c_str());
   return written;
 }

@@ -42,12 +42,12 @@ struct ExtractionOutcome {
 
 // Extracts entry `index` (0 to lastEntry) of `manifest` from
 // `installerFile` into `targetPath` (ending in its backslash). Answers the
-// bytes written, 0 when the file was not created; `outcome`, when given,
+// bytes written, counted in 64 bits (a file may pass 4 GiB), 0 when the file
+// was not created; `outcome`, when given,
 // receives what went wrong. Needs the shared state block and the
 // compressed-input buffer.
-std::int32_t extract_entry(InstallManifest& manifest, std::FILE* installerFile,
-                           std::int32_t index, const char* targetPath,
-                           ExtractionOutcome* outcome = nullptr);
+std::int64_t extract_entry(InstallManifest& manifest, std::FILE* installerFile, std::int32_t index,
+                           const char* targetPath, ExtractionOutcome* outcome = nullptr);
 
 // Releases the process's decoder; start-up calls it before it releases the
 // compressed-input buffer that the decoder reads into.

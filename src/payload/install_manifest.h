@@ -47,7 +47,7 @@ class InstallManifest {
   // Extraction counters of the entry being extracted.
   std::uint32_t packedSize = 0;
   std::uint32_t packedRead = 0;
-  std::uint32_t bytesWritten = 0;
+  std::uint64_t bytesWritten = 0;  // a stream of a few MB may expand past 4 GiB
 
   // Most recent desktop object creation and identifier look-up.
   HOBJECT createdObject = NULLHANDLE;

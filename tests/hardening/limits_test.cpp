@@ -3,9 +3,6 @@
 // 32-byte identifiers), output paths of 399 and 400 characters, 40 and 41
 // files, licences of 65535 and 65536 characters, and installer files on
 // both sides of 2 GiB.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -13,13 +10,20 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "core/layout.h"
 #include "hardening_fixture.h"
 #include "korvpack/installer_writer.h"
 #include "korvpack/raw_deflate.h"
 #include "korvpack/records.h"
-#include "core/layout.h"
 #include "payload/payload_reader.h"
 #include "platform/desktop/object_store.h"
 #include "platform/files/path_view.h"
@@ -227,6 +231,87 @@ TEST_F(Limits, LicencesOf65535And65536Characters) {
     // A text holds at most 65535 characters: the 65536th is cut.
     EXPECT_EQ(lines.back(), "TAIL0123456789Z");
   }
+}
+
+// A raw DEFLATE stream of `copies` times `chunk` zero bytes, small: zlib
+// packs the chunk once, flushed so that it stands alone and ends on a byte,
+// and the copies follow one another, closed by an empty final block.
+Bytes zeros_stream(std::size_t chunk, std::size_t copies) {
+  const std::string zeros(chunk, '\0');
+  z_stream z{};
+  constexpr int RAW_DEFLATE_BITS = -15;
+  constexpr int MEMORY_LEVEL = 8;
+  EXPECT_EQ(deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, RAW_DEFLATE_BITS, MEMORY_LEVEL,
+                         Z_DEFAULT_STRATEGY),
+            Z_OK);
+  Bytes packed(deflateBound(&z, chunk) + 16);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+  z.avail_in = static_cast<uInt>(chunk);
+  z.next_out = packed.data();
+  z.avail_out = static_cast<uInt>(packed.size());
+  EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+  packed.resize(packed.size() - z.avail_out);
+  deflateEnd(&z);
+  Bytes stream;
+  for (std::size_t i = 0; i < copies; ++i) korvpack::append(stream, packed);
+  korvpack::append(stream, Bytes{0x03, 0x00});  // a final fixed block holding only its end
+  return stream;
+}
+
+// What a reader at the other end of a pipe receives, counted; the pipe
+// stands where the installed file goes, so that gigabytes cost no disk.
+class CountingPipe {
+ public:
+  explicit CountingPipe(fs::path path) : path_(std::move(path)) {
+    EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0);
+    reader_ = std::thread([this] {
+      const int descriptor = ::open(path_.c_str(), O_RDONLY);
+      std::vector<char> buffer(1 << 20);
+      for (ssize_t got; (got = ::read(descriptor, buffer.data(), buffer.size())) > 0;)
+        received_ += got;
+      ::close(descriptor);
+    });
+  }
+  // Waits for the reader; a reader still waiting for a writer is let go.
+  std::uint64_t received() {
+    const int wake = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+    if (wake >= 0) ::close(wake);
+    reader_.join();
+    return received_;
+  }
+
+ private:
+  fs::path path_;
+  std::thread reader_;
+  std::uint64_t received_ = 0;
+};
+
+// 4.7 MB of DEFLATE that expand to 4.5 GiB: the count passes 32 bits.
+TEST_F(Limits, AStreamExpandingPast4GiBIsCountedWhole) {
+  constexpr std::size_t CHUNK = 8u << 20;
+  constexpr std::size_t COPIES = 576;  // 4.5 GiB
+  constexpr std::uint64_t EXPANDED = std::uint64_t{CHUNK} * COPIES;
+  static_assert(EXPANDED > 0xFFFFFFFFull);
+  const Bytes stream = zeros_stream(CHUNK, COPIES);
+  Bytes bytes = {'s', 't', 'u', 'b'};
+  korvpack::append(bytes, korvpack::payload_head());
+  korvpack::append(bytes, korvpack::make_text_record(layout::TAG_TITLE, "Big"));
+  korvpack::append(bytes,
+                   korvpack::make_record(layout::TAG_LICENCE, korvpack::text_body("Free\r\n")));
+  korvpack::append(bytes, korvpack::make_text_record(layout::TAG_DEFAULT_DIR, "\\BIG"));
+  korvpack::append(bytes, korvpack::make_file_name_record(TIME_STAMP, "BIG.DAT", 'U', "Big"));
+  korvpack::append(
+      bytes, korvpack::make_record(
+                 layout::TAG_FILE_DATA,
+                 std::string_view(reinterpret_cast<const char*>(stream.data()), stream.size())));
+  korvpack::append_trailer(bytes);
+
+  CountingPipe pipe(machine_.target() / "BIG.DAT");
+  const InstallerRun run = install_bytes(bytes, install_script());
+  EXPECT_EQ(pipe.received(), EXPANDED);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(has_line(
+      run, "Copy of " + std::to_string(EXPANDED) + " bytes for C:\\TARGET\\BIG.DAT done."));
 }
 
 // An installer file of `size` bytes, sparse: a hole where the program image

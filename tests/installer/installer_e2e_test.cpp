@@ -3,6 +3,7 @@
 // code, and what landed on the emulated drive.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "core/layout.h"
 #include "korvpack/installer_writer.h"
@@ -17,6 +19,7 @@
 #include "platform/files/path_view.h"
 #include "support/host_file.h"
 #include "support/installer_session.h"
+#include "support/shell_quote.h"
 #include "support/temp_root.h"
 
 namespace korvi_test {
@@ -379,6 +382,38 @@ TEST_F(InstallerEndToEnd, LinksAtFileNamesAreReplacedDirectoryLinksFollowed) {
     EXPECT_EQ(read_host_file(owners / p.name), p.contents);
     EXPECT_EQ(modified_time(owners / p.name), static_cast<long>(p.timeStamp));
   }
+}
+
+// A real full disk: the target directory is a 256 KiB memory file system,
+// mounted for the run alone in a mount namespace of its own (unshare). The
+// count in the message list is what the file system took, byte for byte.
+TEST_F(InstallerEndToEnd, OnAFullDiskTheCountIsWhatTheFileSystemTook) {
+  make_target();
+  const fs::path target = drive_c() / "APPS" / "TOOL";
+  const fs::path installer =
+      pack(manifest_of({{"BIG.DAT", std::string(1 << 20, 'b'), 0x40000000}}));
+  const fs::path result = root_.path() / "full-disk.result";
+  const RunFiles files(root_);
+  const RunEnvironment environment(root_, files, {INSTALL_SCRIPT, ""});
+  const std::string command =
+      "unshare -rm sh -c 'mount -t tmpfs -o size=256k tmpfs \"$1\" 2>/dev/null || exit 99; \"$2\" "
+      "2>\"$3\"; "
+      "stat -c %s \"$1\"/BIG.DAT > \"$4\"' sh " +
+      shell_quote(target.string()) + " " + shell_quote(installer.string()) + " " +
+      shell_quote(files.errors.string()) + " " + shell_quote(result.string()) + " 2>/dev/null";
+  const int status = std::system(command.c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    GTEST_SKIP() << "no memory file system can be mounted here";
+  InstallerRun run;
+  files.read_into(run);
+  const long onDisk = std::stol(read_host_file(result));
+  EXPECT_LT(onDisk, 1 << 20);
+  EXPECT_TRUE(
+      in_order(run.list_lines(),
+               {"Installing " + TARGET + "BIG.DAT",
+                "Copy of " + std::to_string(onDisk) + " bytes for " + TARGET + "BIG.DAT done.",
+                "Incomplete: " + TARGET + "BIG.DAT (writing failed, the disk may be full)"}))
+      << run.errors;
 }
 
 TEST_F(InstallerEndToEnd, UnsafeNamesAreRefusedAndNothingLeavesTheTarget) {

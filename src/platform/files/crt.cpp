@@ -28,8 +28,10 @@
 namespace crt {
 namespace {
 
-// The installer reads its file in 2048-byte blocks and writes 32768-byte
-// windows; a buffer of twice a window keeps system calls few for both.
+// The installer reads its file in 2048-byte blocks: a read-ahead buffer of
+// 64 KiB keeps system calls few. Writes (32768-byte windows) go to the file
+// at once, unbuffered, so that a write answers what the file system took,
+// not what a buffer took that a full disk would refuse later.
 constexpr std::size_t kStreamBufferSize = 65536;
 constexpr long kNanosecondsNone = 0;
 constexpr int kFailed = -1;
@@ -41,7 +43,7 @@ enum class StreamKind { Read, Write };
 
 struct StreamRecord {
   StreamKind kind;
-  std::unique_ptr<char[]> buffer;
+  std::unique_ptr<char[]> buffer;  // read streams only
   std::uint64_t bytesWritten = 0;
 };
 
@@ -103,6 +105,21 @@ std::FILE* open_for_writing(const std::string& host) {
   return stream;
 }
 
+// Writes to the stream's file directly; answers the bytes the file system
+// took, fewer when it refused the rest (a full disk).
+std::size_t write_through(std::FILE* stream, const void* buffer, std::size_t bytes) {
+  const int descriptor = ::fileno(stream);
+  const auto* next = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < bytes) {
+    const ssize_t put = ::write(descriptor, next + done, bytes - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return done;
+}
+
 // How many of `bytes` a write stream may still take under KORVI_FAIL=write:BYTES.
 std::size_t allowed_bytes(const StreamRecord& record, std::size_t bytes) {
   std::optional<std::uint64_t> limit = fault_injection::write_limit();
@@ -128,8 +145,13 @@ std::FILE* fopen(const char* path, const char* mode) {
   std::FILE* stream =
       *kind == StreamKind::Read ? std::fopen(host->c_str(), "rb") : open_for_writing(*host);
   if (stream == nullptr) return nullptr;
-  StreamRecord record{*kind, std::make_unique<char[]>(kStreamBufferSize)};
-  std::setvbuf(stream, record.buffer.get(), _IOFBF, kStreamBufferSize);
+  StreamRecord record{*kind, nullptr};
+  if (*kind == StreamKind::Read) {
+    record.buffer = std::make_unique<char[]>(kStreamBufferSize);
+    std::setvbuf(stream, record.buffer.get(), _IOFBF, kStreamBufferSize);
+  } else {
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+  }
   OpenStreams& all = open_streams();
   std::lock_guard guard(all.lock);
   all.streams.insert_or_assign(stream, std::move(record));
@@ -169,14 +191,11 @@ std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std:
   std::size_t wanted = size * count;
   std::size_t allowed = allowed_bytes(record, wanted);
   std::size_t beforeKill = fault_injection::bytes_before_kill(allowed);
-  std::size_t written = std::fwrite(buffer, 1, beforeKill, stream);
+  std::size_t written = write_through(stream, buffer, beforeKill);
   record.bytesWritten += written;
-  if (fault_injection::count_written_bytes(written)) {
-    // The bytes before the kill reach the file, as a killed process's
-    // earlier writes do; the rest never happens.
-    std::fflush(stream);
-    fault_injection::kill_process();
-  }
+  // The bytes before the kill are in the file, as a killed process's
+  // earlier writes are; the rest never happens.
+  if (fault_injection::count_written_bytes(written)) fault_injection::kill_process();
   if (allowed < wanted) errno = ENOSPC;  // as a full disk reports it
   return written / size;
 }
