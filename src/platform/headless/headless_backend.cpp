@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/api/doscalls.h"
+#include "platform/backend/screen_setting.h"
 
 namespace korvi::platform {
 namespace {
@@ -26,7 +27,15 @@ HeadlessBackend::HeadlessBackend(std::vector<ScriptLine> lines, std::FILE* error
 HeadlessBackend::HeadlessBackend(std::unique_ptr<Answerer> answerer, std::FILE* errors)
     : answerer_(std::move(answerer)), errors_(errors) {}
 
-Size HeadlessBackend::screen_size() const { return Size{HEADLESS_SCREEN_WIDTH, HEADLESS_SCREEN_HEIGHT}; }
+Size HeadlessBackend::screen_size() const { return screen_; }
+
+void HeadlessBackend::record_snapshots(render::SnapshotSeries series) {
+  recorder_.emplace(std::move(series), screen_);
+}
+
+void HeadlessBackend::shutdown() {
+  if (recorder_) recorder_->at_exit();
+}
 
 InputEvent HeadlessBackend::end_of_input() {
   ended_ = true;
@@ -35,6 +44,7 @@ InputEvent HeadlessBackend::end_of_input() {
 }
 
 InputEvent HeadlessBackend::next_event(const Desktop& desktop) {
+  if (recorder_) recorder_->awaiting(desktop);
   if (ended_) return event_of(EventKind::EndOfInput);
   if (!pending_.empty()) {
     InputEvent event = pending_.front();
@@ -111,17 +121,31 @@ std::string describe_waiting(const Dialog& dialog) {
   return "dialog " + std::to_string(dialog.templateId);
 }
 
-std::unique_ptr<Backend> make_headless_backend() {
+namespace {
+
+std::vector<ScriptLine> script_from_environment() {
   const char* path = std::getenv("KORVI_SCRIPT");
-  if (path == nullptr || *path == '\0') return std::make_unique<HeadlessBackend>(std::vector<ScriptLine>{});
+  if (path == nullptr || *path == '\0') return {};
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     std::fprintf(stderr, "korvinst: cannot read the script %s\n", path);
-    return std::make_unique<HeadlessBackend>(std::vector<ScriptLine>{});
+    return {};
   }
   std::ostringstream text;
   text << file.rdbuf();
-  return std::make_unique<HeadlessBackend>(script_lines(text.str()));
+  return script_lines(text.str());
+}
+
+std::unique_ptr<Backend> with_screen_settings(std::unique_ptr<HeadlessBackend> backend) {
+  backend->set_screen(screen_size_from_environment());
+  if (auto series = render::snapshot_series_from_environment()) backend->record_snapshots(std::move(*series));
+  return backend;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend() {
+  return with_screen_settings(std::make_unique<HeadlessBackend>(script_from_environment()));
 }
 
 std::unique_ptr<Backend> make_unattended_backend() {
@@ -130,7 +154,7 @@ std::unique_ptr<Backend> make_unattended_backend() {
   const char* target = std::getenv("KORVI_TARGET");
   UnattendedRequest request;
   request.target = target != nullptr ? target : "";
-  return std::make_unique<HeadlessBackend>(maker(request));
+  return with_screen_settings(std::make_unique<HeadlessBackend>(maker(request)));
 }
 
 }  // namespace korvi::platform

@@ -10,12 +10,14 @@
 #include <cstdio>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend/answerer.h"
 #include "platform/backend/backend.h"
 #include "platform/headless/script.h"
+#include "platform/render/snapshot.h"
 
 namespace korvi::platform {
 
@@ -25,12 +27,17 @@ class HeadlessBackend : public Backend {
   explicit HeadlessBackend(std::vector<ScriptLine> lines, std::FILE* errors = stderr);
   explicit HeadlessBackend(std::unique_ptr<Answerer> answerer, std::FILE* errors = stderr);
 
+  // The emulated screen (1024 by 768 until set).
+  void set_screen(Size screen) { screen_ = screen; }
+  // Pictures of the screen each time input is awaited, and at the end.
+  void record_snapshots(render::SnapshotSeries series);
+
   Size screen_size() const override;
   InputEvent next_event(const Desktop& desktop) override;
   void reject(const InputEvent& event, const Dialog& waiting, const std::string& why) override;
   void present(const Desktop& desktop) override;
   void beep(ULONG, ULONG) override {}
-  void shutdown() override {}
+  void shutdown() override;
 
  private:
   InputEvent end_of_input();
@@ -45,14 +52,16 @@ class HeadlessBackend : public Backend {
   bool ended_ = false;
   std::deque<InputEvent> pending_;
   std::FILE* errors_;
+  Size screen_{HEADLESS_SCREEN_WIDTH, HEADLESS_SCREEN_HEIGHT};
+  std::optional<render::ScreenRecorder> recorder_;
 };
 
 // Reads KORVI_SCRIPT (no script: no input; an unreadable one is reported on
-// standard error and gives no input).
+// standard error and gives no input), KORVI_SCREEN and KORVI_SNAPSHOT.
 std::unique_ptr<Backend> make_headless_backend();
 
 // The backend of an unattended run: the registered answerer maker's answerer
-// for KORVI_TARGET; null when no maker is registered.
+// for KORVI_TARGET (and KORVI_SCREEN, KORVI_SNAPSHOT); null when no maker is registered.
 std::unique_ptr<Backend> make_unattended_backend();
 
 // How the error line names a waiting dialog: "dialog 100", "message box "Error"".

@@ -1,0 +1,309 @@
+#include "platform/render/screen_renderer.h"
+
+#include <algorithm>
+
+#include "platform/api/pmwin.h"
+#include "platform/backend/paint_order.h"
+#include "platform/render/control_painter.h"
+#include "platform/render/draw_ops.h"
+#include "platform/render/edges.h"
+#include "platform/render/system_icons.h"
+#include "platform/render/text_painter.h"
+#include "platform/window/window_core.h"
+
+namespace korvi::platform::render {
+namespace {
+
+constexpr char MNEMONIC_MARK = '~';
+constexpr int LIST_EDGE = 2;
+constexpr int LIST_ITEM_SPACING = 1;
+constexpr int MIN_THUMB = 8;
+constexpr int COMBO_FIELD_HEIGHT = 20;
+constexpr int FRAME_BUTTON_INSET = 1;
+constexpr int MENU_TEXT_MARGIN = 8;
+constexpr int MENU_EDGE = 2;
+constexpr int MENU_MIN_WIDTH = 96;
+// Minimized dialogs: icons in a row along the bottom of the desktop.
+constexpr int MINIMIZED_SLOT_WIDTH = 96;
+constexpr int MINIMIZED_MARGIN = 8;
+constexpr int MINIMIZED_HEIGHT = ICON_PIXELS + 16;
+constexpr int ICON_CAPTION_GAP = 2;
+constexpr Rgb INACTIVE_TITLE = 0x808080;
+constexpr int MESSAGE_ICON_MARGIN = 8;
+
+bool has_dialog_border(const Dialog& dialog) {
+  return (dialog.frameFlags & FCF_DLGBORDER) != 0 || (dialog.style & FS_DLGBORDER) != 0;
+}
+
+PixelRect window_place(const Dialog& dialog, int screenHeight) {
+  return {static_cast<int>(dialog.frame.x), screenHeight - static_cast<int>(dialog.frame.y + dialog.frame.cy),
+          static_cast<int>(dialog.frame.cx), static_cast<int>(dialog.frame.cy)};
+}
+
+// The title bar in window rows from the top: the top rows of the window,
+// inside the dialog border when there is one and between the side borders
+// (the wizard paints its own), so that the window's own drawing below it
+// is left alone.
+PixelRect title_bar_rect(const Dialog& dialog) {
+  const int top = has_dialog_border(dialog) ? SIZE_BORDER : 0;
+  return {SIZE_BORDER, top, static_cast<int>(dialog.frame.cx) - 2 * SIZE_BORDER, TITLE_BAR_HEIGHT};
+}
+
+PixelRect offset(const PixelRect& rect, const PixelRect& by) { return {rect.x + by.x, rect.y + by.y, rect.width, rect.height}; }
+
+// A dialog border: a black line outside a raised frame.
+void draw_dialog_border(WindowSurface& surface) {
+  const PixelRect whole{0, 0, surface.width(), surface.height()};
+  draw_outline(surface, whole, scheme::OUTLINE);
+  for (int i = 1; i < SIZE_BORDER; ++i) draw_outline(surface, inset(whole, i), scheme::BUTTON_FACE);
+  draw_edge(surface, inset(whole, 1), Relief::Raised, 1);
+  draw_edge(surface, inset(whole, SIZE_BORDER - 1), Relief::Sunken, 1);
+}
+
+void draw_frame_button(WindowSurface& surface, const PixelRect& rect, bool minimize) {
+  surface.fill_top_down(rect, scheme::BUTTON_FACE);
+  draw_edge(surface, rect, Relief::Raised, 1);
+  const int cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
+  if (minimize) {
+    // A small square low in the button.
+    draw_outline(surface, {cx - 2, cy + 1, 5, 4}, scheme::WINDOW_TEXT);
+  } else {
+    // A short bar, as a menu's line.
+    surface.fill_top_down({cx - 5, cy - 1, 11, 3}, scheme::WINDOW_TEXT);
+    surface.fill_top_down({cx - 4, cy, 9, 1}, scheme::FIELD);
+  }
+}
+
+void draw_title_bar(WindowSurface& surface, const Dialog& dialog, bool active, DialogLayout& layout) {
+  PixelRect bar = title_bar_rect(dialog);
+  surface.fill_top_down(bar, active ? scheme::ACTIVE_TITLE : INACTIVE_TITLE);
+  layout.titleBar = offset(bar, layout.window);
+  const int buttonSize = TITLE_BAR_HEIGHT - 2 * FRAME_BUTTON_INSET;
+  int left = bar.x, right = bar.right();
+  if (dialog.frameFlags & FCF_SYSMENU) {
+    const PixelRect button{bar.x + FRAME_BUTTON_INSET, bar.y + FRAME_BUTTON_INSET, buttonSize, buttonSize};
+    draw_frame_button(surface, button, false);
+    layout.systemMenuButton = offset(button, layout.window);
+    left = button.right() + FRAME_BUTTON_INSET;
+  }
+  if (dialog.frameFlags & FCF_MINBUTTON) {
+    const PixelRect button{bar.right() - FRAME_BUTTON_INSET - buttonSize, bar.y + FRAME_BUTTON_INSET, buttonSize,
+                           buttonSize};
+    draw_frame_button(surface, button, true);
+    layout.minimizeButton = offset(button, layout.window);
+    right = button.x - FRAME_BUTTON_INSET;
+  }
+  const FontFace& face = dialog_font(Weight::Bold);
+  const PixelRect space{left, bar.y, right - left, bar.height};
+  const int width = text_width(dialog.caption, face);
+  draw_text(surface, space.x + std::max((space.width - width) / 2, 0), bar.y + (bar.height - line_height(face)) / 2,
+            dialog.caption, face, scheme::TITLE_TEXT, space);
+}
+
+void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewState& view, DialogLayout& layout) {
+  WindowSurface surface(screen, layout.window);
+  surface.fill_top_down({0, 0, surface.width(), surface.height()}, scheme::DIALOG_BACKGROUND);
+  if (has_dialog_border(dialog)) draw_dialog_border(surface);
+  for (const DrawOp& op : dialog.drawing) paint_draw_op(op, surface);
+  if (dialog.frameFlags & FCF_TITLEBAR) draw_title_bar(surface, dialog, waiting, layout);
+  if (dialog.kind == DialogKind::MessageBox) {
+    // The box's picture stands right of its last button.
+    if (auto icon = system_icon_of_message_style(dialog.messageStyle)) {
+      const auto button = std::find_if(dialog.controls.rbegin(), dialog.controls.rend(), [](const Control& c) {
+        return c.controlClass == ControlClass::PushButton;
+      });
+      if (button != dialog.controls.rend()) {
+        const PixelRect rect = control_rect(*button, dialog.frame.cy);
+        draw_system_icon(surface, *icon, rect.right() + MESSAGE_ICON_MARGIN, rect.y + rect.height / 2 - ICON_PIXELS / 2);
+      }
+    }
+  }
+  for (std::size_t i : painting_order(dialog)) {
+    const Control& control = dialog.controls[i];
+    ControlState state;
+    state.focused = waiting && dialog.focus == i;
+    state.isDefault = control.controlClass == ControlClass::PushButton && control.id == dialog.defaultButton;
+    state.pressed = view.pressed != NULLHANDLE && view.pressed == control.hwnd;
+    paint_control(surface, control, control_rect(control, dialog.frame.cy), state, view);
+  }
+}
+
+const IconResource* dialog_icon(const Dialog& dialog) { return pointer_icon(dialog.icon); }
+
+void draw_minimized(Framebuffer& screen, const Dialog& dialog, bool waiting, int slot, DialogLayout& layout) {
+  layout.minimized = true;
+  layout.window = {MINIMIZED_MARGIN + slot * MINIMIZED_SLOT_WIDTH,
+                   screen.height() - MINIMIZED_MARGIN - MINIMIZED_HEIGHT, MINIMIZED_SLOT_WIDTH, MINIMIZED_HEIGHT};
+  WindowSurface surface(screen, layout.window);
+  const int iconX = (MINIMIZED_SLOT_WIDTH - ICON_PIXELS) / 2;
+  if (const IconResource* icon = dialog_icon(dialog)) draw_icon(surface, *icon, iconX, 0);
+  else {
+    surface.fill_top_down({iconX, 0, ICON_PIXELS, ICON_PIXELS}, scheme::DIALOG_BACKGROUND);
+    draw_edge(surface, {iconX, 0, ICON_PIXELS, ICON_PIXELS}, Relief::Raised, 2);
+  }
+  const FontFace& face = dialog_font();
+  const int width = std::min(text_width(dialog.caption, face), MINIMIZED_SLOT_WIDTH);
+  const PixelRect caption{(MINIMIZED_SLOT_WIDTH - width) / 2, ICON_PIXELS + ICON_CAPTION_GAP, width,
+                          line_height(face)};
+  if (waiting) surface.fill_top_down(caption, scheme::SELECTION);
+  draw_text(surface, caption.x, caption.y, dialog.caption, face, scheme::SELECTION_TEXT,
+            {0, 0, MINIMIZED_SLOT_WIDTH, MINIMIZED_HEIGHT});
+}
+
+void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& view, ScreenLayout& layout) {
+  const Popup& popup = view.popup;
+  if (popup.kind == PopupKind::None || layout.dialogs.empty() || desktop.stack.empty()) return;
+  const Dialog& dialog = *desktop.stack.back();
+  const DialogLayout& place = layout.dialogs.back();
+  std::vector<std::string> lines;
+  PixelRect anchor;
+  if (popup.kind == PopupKind::SystemMenu) {
+    for (USHORT command : popup.items) lines.emplace_back(system_command_name(command));
+    anchor = place.systemMenuButton.value_or(PixelRect{place.window.x, place.window.y, 1, 1});
+    anchor.width = 0;
+  } else {
+    for (const Control& control : dialog.controls) {
+      if (control.hwnd != popup.owner) continue;
+      lines = control.items;
+      anchor = offset(combo_field(control_rect(control, dialog.frame.cy)), place.window);
+    }
+  }
+  const FontFace& face = dialog_font();
+  int width = std::max(anchor.width, MENU_MIN_WIDTH);
+  for (const auto& line : lines) width = std::max(width, text_width(line, face) + 2 * MENU_TEXT_MARGIN);
+  const int shown = std::min(static_cast<int>(lines.size()),
+                             std::max((screen.height() - anchor.bottom() - 2 * MENU_EDGE) / MENU_ITEM_HEIGHT, 1));
+  const PixelRect outer{anchor.x, anchor.bottom(), width + 2 * MENU_EDGE, shown * MENU_ITEM_HEIGHT + 2 * MENU_EDGE};
+  WindowSurface surface(screen, {0, 0, screen.width(), screen.height()});
+  const bool menu = popup.kind == PopupKind::SystemMenu;
+  surface.fill_top_down(outer, menu ? scheme::BUTTON_FACE : scheme::FIELD);
+  if (menu) draw_edge(surface, outer, Relief::Raised, MENU_EDGE);
+  else draw_outline(surface, outer, scheme::OUTLINE);
+  const PixelRect items = inset(outer, MENU_EDGE);
+  const std::size_t first =
+      popup.selected >= static_cast<std::size_t>(shown) ? popup.selected - static_cast<std::size_t>(shown) + 1 : 0;
+  for (int r = 0; r < shown; ++r) {
+    const std::size_t index = first + static_cast<std::size_t>(r);
+    if (index >= lines.size()) break;
+    const PixelRect line{items.x, items.y + r * MENU_ITEM_HEIGHT, items.width, MENU_ITEM_HEIGHT};
+    const bool selected = index == popup.selected;
+    if (selected) surface.fill_top_down(line, scheme::SELECTION);
+    draw_text(surface, line.x + MENU_TEXT_MARGIN, line.y + (MENU_ITEM_HEIGHT - line_height(face)) / 2, lines[index],
+              face, selected ? scheme::SELECTION_TEXT : scheme::WINDOW_TEXT, line);
+  }
+  layout.popup = items;
+}
+
+}  // namespace
+
+PixelRect control_rect(const Control& control, LONG windowHeight) {
+  const Rect& r = control.rect;
+  return {static_cast<int>(r.x), static_cast<int>(windowHeight - (r.y + r.cy)), static_cast<int>(r.cx),
+          static_cast<int>(r.cy)};
+}
+
+int list_item_height() { return line_height(dialog_font()) + LIST_ITEM_SPACING; }
+
+std::size_t clamp_list_top(const Control& control, std::size_t top, int rows) {
+  const auto shown = static_cast<std::size_t>(std::max(rows, 1));
+  const std::size_t last = control.items.size() > shown ? control.items.size() - shown : 0;
+  return std::min(top, last);
+}
+
+ListParts list_parts(const Control& control, const PixelRect& rect, const ListScroll& scroll) {
+  ListParts parts;
+  const PixelRect inner = inset(rect, LIST_EDGE);
+  parts.horizontal = (control.style & LS_HORZSCROLL) != 0;
+  const int barHeight = parts.horizontal ? SCROLL_BAR_SIZE : 0;
+  parts.text = {inner.x, inner.y, inner.width - SCROLL_BAR_SIZE, inner.height - barHeight};
+  parts.rows = std::max(parts.text.height / list_item_height(), 0);
+  const int barX = parts.text.right();
+  parts.upArrow = {barX, inner.y, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE};
+  parts.downArrow = {barX, parts.text.bottom() - SCROLL_BAR_SIZE, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE};
+  parts.verticalTrack = {barX, parts.upArrow.bottom(), SCROLL_BAR_SIZE,
+                         std::max(parts.downArrow.y - parts.upArrow.bottom(), 0)};
+  const std::size_t total = control.items.size();
+  const auto rows = static_cast<std::size_t>(std::max(parts.rows, 1));
+  const int track = parts.verticalTrack.height;
+  if (total > rows) {
+    const int thumb = std::clamp(static_cast<int>(static_cast<long>(track) * static_cast<long>(rows) /
+                                                  static_cast<long>(total)),
+                                 std::min(MIN_THUMB, track), track);
+    const std::size_t last = total - rows;
+    const int position = static_cast<int>(static_cast<long>(track - thumb) *
+                                          static_cast<long>(std::min(scroll.top, last)) / static_cast<long>(last));
+    parts.verticalThumb = {barX, parts.verticalTrack.y + position, SCROLL_BAR_SIZE, thumb};
+  } else {
+    parts.verticalThumb = {barX, parts.verticalTrack.y, SCROLL_BAR_SIZE, track};
+  }
+  for (const auto& item : control.items) parts.longest = std::max(parts.longest, text_width(item, dialog_font()));
+  if (parts.horizontal) {
+    const int barY = parts.text.bottom();
+    parts.leftArrow = {inner.x, barY, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE};
+    parts.rightArrow = {parts.text.right() - SCROLL_BAR_SIZE, barY, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE};
+    parts.horizontalTrack = {parts.leftArrow.right(), barY, std::max(parts.rightArrow.x - parts.leftArrow.right(), 0),
+                             SCROLL_BAR_SIZE};
+    const int width = parts.horizontalTrack.width;
+    const int content = parts.longest + 2 * 2;
+    if (content > parts.text.width) {
+      const int thumb = std::clamp(width * parts.text.width / content, std::min(MIN_THUMB, width), width);
+      const int last = content - parts.text.width;
+      const int position = (width - thumb) * std::clamp(scroll.offset, 0, last) / last;
+      parts.horizontalThumb = {parts.horizontalTrack.x + position, barY, thumb, SCROLL_BAR_SIZE};
+    } else {
+      parts.horizontalThumb = parts.horizontalTrack;
+    }
+  }
+  return parts;
+}
+
+PixelRect combo_field(const PixelRect& rect) { return {rect.x, rect.y, rect.width, std::min(COMBO_FIELD_HEIGHT, rect.height)}; }
+
+ButtonLabel button_label(const std::string& text) {
+  ButtonLabel label;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == MNEMONIC_MARK && i + 1 < text.size()) {
+      if (label.mnemonic == std::string::npos) label.mnemonic = label.text.size();
+      continue;
+    }
+    label.text.push_back(text[i]);
+  }
+  return label;
+}
+
+const char* system_command_name(USHORT command) {
+  switch (command) {
+    case SC_RESTORE: return "Restore";
+    case SC_MOVE: return "Move";
+    case SC_SIZE: return "Size";
+    case SC_MINIMIZE: return "Minimize";
+    case SC_MAXIMIZE: return "Maximize";
+    case SC_HIDE: return "Hide";
+    case SC_CLOSE: return "Close";
+    case SC_TASKMANAGER: return "Window list";
+    default: return "?";
+  }
+}
+
+ScreenLayout render_screen(const Desktop& desktop, ViewState& view, Framebuffer& screen) {
+  ScreenLayout layout;
+  screen.fill({0, 0, screen.width(), screen.height()}, scheme::DESKTOP);
+  int minimizedSlot = 0;
+  for (std::size_t i = 0; i < desktop.stack.size(); ++i) {
+    const Dialog& dialog = *desktop.stack[i];
+    const bool waiting = is_waiting(desktop, i);
+    DialogLayout place;
+    place.hwnd = dialog.hwnd;
+    if (dialog.minimized) {
+      draw_minimized(screen, dialog, waiting, minimizedSlot++, place);
+    } else {
+      place.window = window_place(dialog, screen.height());
+      draw_dialog(screen, dialog, waiting, view, place);
+    }
+    layout.dialogs.push_back(place);
+  }
+  draw_popup(screen, desktop, view, layout);
+  return layout;
+}
+
+}  // namespace korvi::platform::render
