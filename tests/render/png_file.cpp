@@ -18,7 +18,9 @@ std::optional<Framebuffer> read_png(const std::filesystem::path& path) {
   Framebuffer picture(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const unsigned char* p = bytes + 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x));
+      const unsigned char* p =
+          bytes + 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                       static_cast<std::size_t>(x));
       picture.set(x, y, static_cast<Rgb>(p[0]) << 16 | static_cast<Rgb>(p[1]) << 8 | p[2]);
     }
   stbi_image_free(bytes);

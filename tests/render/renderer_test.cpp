@@ -1,9 +1,9 @@
 // The renderer on desktops built by hand: the wizard's painting pixel by
 // pixel, and each kind of control in its states by chosen pixels.
-#include <gtest/gtest.h>
-
 #include <set>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/api/pmgpi.h"
 #include "platform/api/pmwin.h"
@@ -43,7 +43,8 @@ DrawOp line(LONG x1, LONG x2, LONG y, LONG colour) {
 // The wizard's frame painting on a 448 by 312 dialog, as its transcript records it.
 std::vector<DrawOp> frame_painting() {
   return {
-      border(0, 0, 448, 312, 4, SYSCLR_ACTIVETITLETEXTBGND, SYSCLR_ACTIVETITLETEXTBGND, DB_STANDARD | DB_PATCOPY),
+      border(0, 0, 448, 312, 4, SYSCLR_ACTIVETITLETEXTBGND, SYSCLR_ACTIVETITLETEXTBGND,
+             DB_STANDARD | DB_PATCOPY),
       border(4, 3, 444, 292, 6, CLR_DARKGRAY, CLR_WHITE, DB_DEPRESSED | DB_PATCOPY),
       box(10, 9, 437, 285, SYSCLR_DIALOGBACKGROUND),
       line(10, 437, 44, CLR_WHITE),
@@ -60,7 +61,8 @@ struct Painted {
   ScreenLayout layout;
   // Window pixel (x, y) of the dialog, origin at its lower left.
   Rgb at(LONG x, LONG y, const Rect& frame = WIZARD_FRAME) const {
-    return screen.at(static_cast<int>(frame.x + x), SCREEN_HEIGHT - 1 - static_cast<int>(frame.y + y));
+    return screen.at(static_cast<int>(frame.x + x),
+                     SCREEN_HEIGHT - 1 - static_cast<int>(frame.y + y));
   }
 };
 
@@ -156,7 +158,8 @@ TEST(WizardPainting, AShorterBarLeavesTheLongOneUntilTheNextRepaint) {
 
 constexpr Rect SMALL_FRAME{100, 100, 300, 200};
 
-Control make_control(ControlClass kind, Rect rect, std::string text = {}, ULONG style = WS_VISIBLE) {
+Control make_control(ControlClass kind, Rect rect, std::string text = {},
+                     ULONG style = WS_VISIBLE) {
   static HWND next = 5000;
   Control control;
   control.controlClass = kind;
@@ -178,7 +181,8 @@ Dialog dialog_with(Control control, bool focused = false, bool isDefault = false
 }
 
 // The window pixels (x, y) where two paintings of the same dialog differ.
-std::vector<std::pair<LONG, LONG>> differences(const Painted& a, const Painted& b, Rgb* colourInB = nullptr) {
+std::vector<std::pair<LONG, LONG>> differences(const Painted& a, const Painted& b,
+                                               Rgb* colourInB = nullptr) {
   std::vector<std::pair<LONG, LONG>> found;
   for (LONG y = 0; y < SMALL_FRAME.cy; ++y)
     for (LONG x = 0; x < SMALL_FRAME.cx; ++x)
@@ -194,7 +198,7 @@ constexpr Rect BUTTON{20, 20, 104, 28};  // x 20..123, y 20..47
 struct ButtonCase {
   const char* name;
   bool isDefault, pressed, enabled;
-  Rgb secondRing;  // the pixel one in from the top-left corner
+  Rgb secondRing;   // the pixel one in from the top-left corner
   Rgb innerCorner;  // two in
 };
 
@@ -221,7 +225,8 @@ TEST(PushButton, ShowsNormalDefaultPressedAndDisabled) {
     // The label: black ink when enabled, grey ink only when disabled.
     std::set<Rgb> ink;
     for (LONG y = BUTTON.y + 4; y < top - 3; ++y)
-      for (LONG x = BUTTON.x + 4; x < BUTTON.x + BUTTON.cx - 4; ++x) ink.insert(p.at(x, y, SMALL_FRAME));
+      for (LONG x = BUTTON.x + 4; x < BUTTON.x + BUTTON.cx - 4; ++x)
+        ink.insert(p.at(x, y, SMALL_FRAME));
     ink.erase(PALE_GRAY);
     EXPECT_EQ(ink, (std::set<Rgb>{c.enabled ? black : DARK_GRAY}));
   }
@@ -239,14 +244,16 @@ TEST(PushButton, FocusMarkAndMnemonicAreThinBlackMarks) {
   EXPECT_EQ(colour, 0x000000u);
   // A dotted outline: no two marked pixels side by side along a row of it.
   std::set<std::pair<LONG, LONG>> marked(mark.begin(), mark.end());
-  for (auto [x, y] : mark) EXPECT_FALSE(marked.count({x + 1, y}) && marked.count({x + 2, y})) << x << "," << y;
+  for (auto [x, y] : mark)
+    EXPECT_FALSE(marked.count({x + 1, y}) && marked.count({x + 2, y})) << x << "," << y;
 
   // The underline: one row of pixels under the N only.
   const auto underline = differences(base, paint({&mnemonic}), &colour);
   ASSERT_FALSE(underline.empty());
   const auto [firstX, row] = underline.front();
   const FontFace& face = dialog_font();
-  EXPECT_EQ(static_cast<int>(underline.size()), face.glyphs[static_cast<unsigned char>('N')].advance - 1);
+  EXPECT_EQ(static_cast<int>(underline.size()),
+            face.glyphs[static_cast<unsigned char>('N')].advance - 1);
   for (auto [x, y] : underline) EXPECT_EQ(y, row);
   EXPECT_EQ(underline.back().first - firstX + 1, static_cast<LONG>(underline.size()));
 }
@@ -266,7 +273,8 @@ TEST(EntryField, ShowsTheCaretOnlyWithTheFocusWhereItStands) {
 }
 
 TEST(ListBox, HighlightsTheSelectionAndMovesTheThumbWithTheTopLine) {
-  Control list = make_control(ControlClass::ListBox, {20, 20, 200, 120}, "", WS_VISIBLE | LS_HORZSCROLL);
+  Control list =
+      make_control(ControlClass::ListBox, {20, 20, 200, 120}, "", WS_VISIBLE | LS_HORZSCROLL);
   for (int i = 0; i < 30; ++i) list.items.push_back("line " + std::to_string(i));
   list.selection = 1;
   Dialog dialog = dialog_with(list);
@@ -281,7 +289,8 @@ TEST(ListBox, HighlightsTheSelectionAndMovesTheThumbWithTheTopLine) {
     return p.at(x, SMALL_FRAME.cy - 1 - yTopDown, SMALL_FRAME);
   };
   EXPECT_EQ(window_pixel(top, topParts.text.right() - 1, selectedRow), colour_value(CLR_DARKBLUE));
-  EXPECT_EQ(window_pixel(top, topParts.text.right() - 1, topParts.text.y + list_item_height() / 2), WHITE);
+  EXPECT_EQ(window_pixel(top, topParts.text.right() - 1, topParts.text.y + list_item_height() / 2),
+            WHITE);
 
   ViewState atEnd;
   atEnd.lists[list.hwnd] = {0, 1000, 0};  // scrolled past the end: kept at the last page
@@ -301,7 +310,8 @@ TEST(StaticText, CentresAndWrapsAsItsStyleSays) {
   for (const auto& l : wrap_text(words, 100, true, face)) EXPECT_LE(text_width(l, face), 100) << l;
   EXPECT_EQ(wrap_text(words, 100, false, face).size(), 1u);
 
-  Dialog dialog = dialog_with(make_control(ControlClass::Static, {0, 100, 300, 16}, "Centred", WS_VISIBLE | SS_TEXT | DT_CENTER));
+  Dialog dialog = dialog_with(make_control(ControlClass::Static, {0, 100, 300, 16}, "Centred",
+                                           WS_VISIBLE | SS_TEXT | DT_CENTER));
   const Painted p = paint({&dialog});
   LONG first = -1, last = -1;
   for (LONG x = 0; x < 300; ++x)
@@ -344,12 +354,14 @@ TEST(Popup, SystemMenuOpensBelowItsButtonWithTheSelectionHighlighted) {
   dialog.frame = SMALL_FRAME;
   dialog.frameFlags = FCF_TITLEBAR | FCF_SYSMENU;
   ViewState view;
-  view.popup = {PopupKind::SystemMenu, dialog.hwnd, 1, {SC_RESTORE, SC_MOVE, SC_CLOSE, SC_TASKMANAGER}};
+  view.popup = {
+      PopupKind::SystemMenu, dialog.hwnd, 1, {SC_RESTORE, SC_MOVE, SC_CLOSE, SC_TASKMANAGER}};
   const Painted p = paint({&dialog}, view);
   ASSERT_TRUE(p.layout.popup);
   EXPECT_EQ(p.layout.popup->height, 4 * MENU_ITEM_HEIGHT);
   EXPECT_GE(p.layout.popup->y, p.layout.dialogs[0].systemMenuButton->bottom());
-  EXPECT_EQ(p.screen.at(p.layout.popup->x + 1, p.layout.popup->y + MENU_ITEM_HEIGHT + 1), colour_value(CLR_DARKBLUE));
+  EXPECT_EQ(p.screen.at(p.layout.popup->x + 1, p.layout.popup->y + MENU_ITEM_HEIGHT + 1),
+            colour_value(CLR_DARKBLUE));
   EXPECT_EQ(p.screen.at(p.layout.popup->x + 1, p.layout.popup->y + 1), PALE_GRAY);
 }
 

@@ -11,8 +11,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <iconv.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +18,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <iconv.h>
 
 namespace {
 
@@ -34,7 +34,8 @@ struct Bitmap {
   int left = 0;
   std::uint16_t rows[ROWS_MAX] = {};
   void set(int x, int y) {
-    if (x >= 0 && x < COLUMNS_MAX && y >= 0 && y < ROWS_MAX) rows[y] |= static_cast<std::uint16_t>(0x8000u >> x);
+    if (x >= 0 && x < COLUMNS_MAX && y >= 0 && y < ROWS_MAX)
+      rows[y] |= static_cast<std::uint16_t>(0x8000u >> x);
   }
 };
 
@@ -50,8 +51,10 @@ std::vector<char32_t> cp850_characters() {
     char* outPointer = reinterpret_cast<char*>(out);
     std::size_t inLeft = 1, outLeft = sizeof out;
     iconv(convert, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(convert, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1)) continue;
-    result[static_cast<std::size_t>(code)] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
+    if (iconv(convert, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<std::size_t>(-1))
+      continue;
+    result[static_cast<std::size_t>(code)] =
+        static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 | out[3] << 24);
   }
   iconv_close(convert);
   return result;
@@ -66,12 +69,14 @@ struct Arms {
 };
 
 constexpr Arms LINE_CHARACTERS[] = {
-    {U'\u2500', 0, 0, 1, 1}, {U'\u2502', 1, 1, 0, 0}, {U'\u250C', 0, 1, 0, 1}, {U'\u2510', 0, 1, 1, 0},
-    {U'\u2514', 1, 0, 0, 1}, {U'\u2518', 1, 0, 1, 0}, {U'\u251C', 1, 1, 0, 1}, {U'\u2524', 1, 1, 1, 0},
-    {U'\u252C', 0, 1, 1, 1}, {U'\u2534', 1, 0, 1, 1}, {U'\u253C', 1, 1, 1, 1}, {U'\u2550', 0, 0, 2, 2},
-    {U'\u2551', 2, 2, 0, 0}, {U'\u2554', 0, 2, 0, 2}, {U'\u2557', 0, 2, 2, 0}, {U'\u255A', 2, 0, 0, 2},
-    {U'\u255D', 2, 0, 2, 0}, {U'\u2560', 2, 2, 0, 2}, {U'\u2563', 2, 2, 2, 0}, {U'\u2566', 0, 2, 2, 2},
-    {U'\u2569', 2, 0, 2, 2}, {U'\u256C', 2, 2, 2, 2},
+    {U'\u2500', 0, 0, 1, 1}, {U'\u2502', 1, 1, 0, 0}, {U'\u250C', 0, 1, 0, 1},
+    {U'\u2510', 0, 1, 1, 0}, {U'\u2514', 1, 0, 0, 1}, {U'\u2518', 1, 0, 1, 0},
+    {U'\u251C', 1, 1, 0, 1}, {U'\u2524', 1, 1, 1, 0}, {U'\u252C', 0, 1, 1, 1},
+    {U'\u2534', 1, 0, 1, 1}, {U'\u253C', 1, 1, 1, 1}, {U'\u2550', 0, 0, 2, 2},
+    {U'\u2551', 2, 2, 0, 0}, {U'\u2554', 0, 2, 0, 2}, {U'\u2557', 0, 2, 2, 0},
+    {U'\u255A', 2, 0, 0, 2}, {U'\u255D', 2, 0, 2, 0}, {U'\u2560', 2, 2, 0, 2},
+    {U'\u2563', 2, 2, 2, 0}, {U'\u2566', 0, 2, 2, 2}, {U'\u2569', 2, 0, 2, 2},
+    {U'\u256C', 2, 2, 2, 2},
 };
 
 // The cell of the drawn characters: the width of the font's digits, so that
@@ -131,14 +136,20 @@ std::optional<Bitmap> drawn_glyph(char32_t character, Cell cell) {
         if (pixelOn(x, y)) b.set(x, y);
   };
   switch (character) {
-    case U'\u2591': fill([](int x, int y) { return x % 2 == 0 && y % 2 == 0; }); return b;        // light shade
-    case U'\u2592': fill([](int x, int y) { return (x + y) % 2 == 0; }); return b;                // medium shade
-    case U'\u2593': fill([](int x, int y) { return !(x % 2 == 1 && y % 2 == 1); }); return b;     // dark shade
-    case U'\u2588': fill([](int, int) { return true; }); return b;                                // full block
-    case U'\u2584': fill([&](int, int y) { return y >= cell.height / 2; }); return b;             // lower half
-    case U'\u2580': fill([&](int, int y) { return y < cell.height / 2; }); return b;              // upper half
-    case U'\u25A0':                                                                             // black square
-      fill([&](int x, int y) { return x >= 1 && x < cell.width - 1 && y >= cell.height / 2 - 3 && y < cell.height / 2 + 1; });
+    case U'\u2591':
+      fill([](int x, int y) { return x % 2 == 0 && y % 2 == 0; });
+      return b;                                                                     // light shade
+    case U'\u2592': fill([](int x, int y) { return (x + y) % 2 == 0; }); return b;  // medium shade
+    case U'\u2593':
+      fill([](int x, int y) { return !(x % 2 == 1 && y % 2 == 1); });
+      return b;                                                                        // dark shade
+    case U'\u2588': fill([](int, int) { return true; }); return b;                     // full block
+    case U'\u2584': fill([&](int, int y) { return y >= cell.height / 2; }); return b;  // lower half
+    case U'\u2580': fill([&](int, int y) { return y < cell.height / 2; }); return b;   // upper half
+    case U'\u25A0':  // black square
+      fill([&](int x, int y) {
+        return x >= 1 && x < cell.width - 1 && y >= cell.height / 2 - 3 && y < cell.height / 2 + 1;
+      });
       return b;
     case U'\u2017':  // double low line
       fill([&](int, int y) { return y == cell.height - 1 || y == cell.height - 3; });
@@ -176,23 +187,27 @@ std::optional<Face> open_face(FT_Library library, const char* path) {
 
 std::optional<Bitmap> font_glyph(const Face& face, char32_t character) {
   if (FT_Get_Char_Index(face.face, character) == 0) return std::nullopt;
-  if (FT_Load_Char(face.face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return std::nullopt;
+  if (FT_Load_Char(face.face, character, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+    return std::nullopt;
   const FT_GlyphSlot slot = face.face->glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
-  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO || bitmap.width > static_cast<unsigned>(COLUMNS_MAX)) return std::nullopt;
+  if (bitmap.pixel_mode != FT_PIXEL_MODE_MONO || bitmap.width > static_cast<unsigned>(COLUMNS_MAX))
+    return std::nullopt;
   Bitmap b;
   b.advance = static_cast<int>(slot->advance.x >> 6);
   b.left = slot->bitmap_left;
   const int top = face.ascent - slot->bitmap_top;
   for (unsigned r = 0; r < bitmap.rows; ++r)
     for (unsigned c = 0; c < bitmap.width; ++c) {
-      const unsigned char byte = bitmap.buffer[static_cast<int>(r) * bitmap.pitch + static_cast<int>(c / 8)];
+      const unsigned char byte =
+          bitmap.buffer[static_cast<int>(r) * bitmap.pitch + static_cast<int>(c / 8)];
       if (byte & (0x80u >> (c % 8))) b.set(static_cast<int>(c), top + static_cast<int>(r));
     }
   return b;
 }
 
-std::optional<std::vector<Bitmap>> face_glyphs(const Face& face, const std::vector<char32_t>& characters,
+std::optional<std::vector<Bitmap>> face_glyphs(const Face& face,
+                                               const std::vector<char32_t>& characters,
                                                const char* path) {
   FT_Load_Char(face.face, U'0', FT_LOAD_DEFAULT);
   const Cell cell{static_cast<int>(face.face->glyph->advance.x >> 6), face.ascent + face.descent};
@@ -216,12 +231,14 @@ std::optional<std::vector<Bitmap>> face_glyphs(const Face& face, const std::vect
   return glyphs;
 }
 
-void write_face(std::ostream& out, const char* name, const Face& face, const std::vector<Bitmap>& glyphs) {
+void write_face(std::ostream& out, const char* name, const Face& face,
+                const std::vector<Bitmap>& glyphs) {
   out << "const FontFace " << name << " = {" << face.ascent << ", " << face.descent << ", {\n";
   for (int code = 0; code < CODES; ++code) {
     const Bitmap& b = glyphs[static_cast<std::size_t>(code)];
     out << "  {" << b.advance << ", " << b.left << ", {";
-    for (int r = 0; r < face.ascent + face.descent; ++r) out << (r ? "," : "") << "0x" << std::hex << b.rows[r] << std::dec;
+    for (int r = 0; r < face.ascent + face.descent; ++r)
+      out << (r ? "," : "") << "0x" << std::hex << b.rows[r] << std::dec;
     out << "}},  // 0x" << std::hex << code << std::dec << "\n";
   }
   out << "}};\n\n";
@@ -249,7 +266,8 @@ int main(int argc, char** argv) {
   if (!regularGlyphs || !boldGlyphs) return 1;
 
   std::ostringstream out;
-  out << "// Generated by tools/fontgen from " << argv[1] << " and " << argv[2] << ". Do not edit.\n"
+  out << "// Generated by tools/fontgen from " << argv[1] << " and " << argv[2]
+      << ". Do not edit.\n"
       << "#include \"platform/render/glyph_table.h\"\n\nnamespace korvi::platform::render {\n\n";
   write_face(out, "HELV_REGULAR", *regular, *regularGlyphs);
   write_face(out, "HELV_BOLD", *bold, *boldGlyphs);

@@ -23,16 +23,20 @@ constexpr int COLOUR_BITS = 4;
 constexpr unsigned LOW_NIBBLE = 0x0F;
 constexpr Rgb TRACK_COLOUR = 0xe6e6e6;
 
-int centred_top(const PixelRect& rect, const FontFace& face) { return rect.y + (rect.height - line_height(face)) / 2; }
+int centred_top(const PixelRect& rect, const FontFace& face) {
+  return rect.y + (rect.height - line_height(face)) / 2;
+}
 
-void draw_push_button(WindowSurface& surface, const Control& control, const PixelRect& rect, ControlState state) {
+void draw_push_button(WindowSurface& surface, const Control& control, const PixelRect& rect,
+                      ControlState state) {
   const FontFace& face = dialog_font();
   surface.fill_top_down(rect, scheme::BUTTON_FACE);
   // The default button's outline is two pixels, the others' one.
   const int outline = state.isDefault ? 2 : 1;
   for (int i = 0; i < outline; ++i) draw_outline(surface, inset(rect, i), scheme::OUTLINE);
   const PixelRect face_rect = inset(rect, outline);
-  draw_edge(surface, face_rect, state.pressed ? Relief::Sunken : Relief::Raised, state.pressed ? 1 : BUTTON_EDGE);
+  draw_edge(surface, face_rect, state.pressed ? Relief::Sunken : Relief::Raised,
+            state.pressed ? 1 : BUTTON_EDGE);
 
   const ButtonLabel label = button_label(control.text);
   const int width = text_width(label.text, face);
@@ -59,20 +63,23 @@ void draw_static_text(WindowSurface& surface, const Control& control, const Pixe
   const auto lines = wrap_text(control.text, rect.width, wordBreak, face);
   const int height = line_height(face);
   int top = rect.y;
-  if (control.style & DT_VCENTER) top += (rect.height - static_cast<int>(lines.size()) * height) / 2;
+  if (control.style & DT_VCENTER)
+    top += (rect.height - static_cast<int>(lines.size()) * height) / 2;
   const Rgb colour = control.enabled ? scheme::WINDOW_TEXT : scheme::DISABLED_TEXT;
   for (const auto& line : lines) {
     const int width = text_width(line, face);
     int x = rect.x;
-    if (control.style & DT_CENTER) x += (rect.width - width) / 2;
-    else if (control.style & DT_RIGHT) x += rect.width - width;
+    if (control.style & DT_CENTER)
+      x += (rect.width - width) / 2;
+    else if (control.style & DT_RIGHT)
+      x += rect.width - width;
     draw_text(surface, x, top, line, face, colour, rect);
     top += height;
   }
 }
 
-void draw_entry_field(WindowSurface& surface, const Control& control, const PixelRect& rect, ControlState state,
-                      ViewState& view) {
+void draw_entry_field(WindowSurface& surface, const Control& control, const PixelRect& rect,
+                      ControlState state, ViewState& view) {
   const FontFace& face = dialog_font();
   draw_edge(surface, rect, Relief::Sunken, 1);
   draw_edge(surface, inset(rect, 1), Relief::Sunken, 1);
@@ -87,11 +94,12 @@ void draw_entry_field(WindowSurface& surface, const Control& control, const Pixe
   scroll = std::clamp(scroll, std::max(caretPen - visible + 1, 0), caretPen);
   const int x = inner.x + TEXT_MARGIN - scroll;
   const int top = centred_top(inner, face);
-  draw_text(surface, x, top, control.text, face, control.enabled ? scheme::WINDOW_TEXT : scheme::DISABLED_TEXT,
-            inner);
+  draw_text(surface, x, top, control.text, face,
+            control.enabled ? scheme::WINDOW_TEXT : scheme::DISABLED_TEXT, inner);
   if (state.focused)
-    surface.fill_top_down({x + caretPen, std::max(top, inner.y), 1, std::min(line_height(face), inner.height)},
-                          scheme::WINDOW_TEXT);
+    surface.fill_top_down(
+        {x + caretPen, std::max(top, inner.y), 1, std::min(line_height(face), inner.height)},
+        scheme::WINDOW_TEXT);
 }
 
 void draw_vertical_bar(WindowSurface& surface, const ListParts& parts, bool scrollable) {
@@ -114,8 +122,8 @@ void draw_horizontal_bar(WindowSurface& surface, const ListParts& parts, bool sc
   }
 }
 
-void draw_list_box(WindowSurface& surface, const Control& control, const PixelRect& rect, ControlState state,
-                   ViewState& view) {
+void draw_list_box(WindowSurface& surface, const Control& control, const PixelRect& rect,
+                   ControlState state, ViewState& view) {
   const FontFace& face = dialog_font();
   ListScroll& scroll = view.lists[control.hwnd];
   if (scroll.programTop != control.topIndex) {
@@ -124,7 +132,8 @@ void draw_list_box(WindowSurface& surface, const Control& control, const PixelRe
   }
   ListParts parts = list_parts(control, rect, scroll);
   scroll.top = clamp_list_top(control, scroll.top, parts.rows);
-  scroll.offset = std::clamp(scroll.offset, 0, std::max(parts.longest - parts.text.width + 2 * TEXT_MARGIN, 0));
+  scroll.offset =
+      std::clamp(scroll.offset, 0, std::max(parts.longest - parts.text.width + 2 * TEXT_MARGIN, 0));
   parts = list_parts(control, rect, scroll);
 
   draw_edge(surface, rect, Relief::Sunken, 1);
@@ -143,16 +152,19 @@ void draw_list_box(WindowSurface& surface, const Control& control, const PixelRe
       draw_dotted_outline(surface, line, selected ? scheme::SELECTION_TEXT : scheme::WINDOW_TEXT);
   }
   if (state.focused && control.items.empty())
-    draw_dotted_outline(surface, {parts.text.x, parts.text.y, parts.text.width, itemHeight}, scheme::WINDOW_TEXT);
+    draw_dotted_outline(surface, {parts.text.x, parts.text.y, parts.text.width, itemHeight},
+                        scheme::WINDOW_TEXT);
   draw_vertical_bar(surface, parts, control.items.size() > static_cast<std::size_t>(parts.rows));
   if (parts.horizontal) {
     draw_horizontal_bar(surface, parts, parts.longest + 2 * TEXT_MARGIN > parts.text.width);
     // The corner between the two bars.
-    surface.fill_top_down({parts.upArrow.x, parts.leftArrow.y, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE}, scheme::BUTTON_FACE);
+    surface.fill_top_down({parts.upArrow.x, parts.leftArrow.y, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE},
+                          scheme::BUTTON_FACE);
   }
 }
 
-void draw_combo_box(WindowSurface& surface, const Control& control, const PixelRect& rect, ControlState state) {
+void draw_combo_box(WindowSurface& surface, const Control& control, const PixelRect& rect,
+                    ControlState state) {
   const FontFace& face = dialog_font();
   const PixelRect field = combo_field(rect);
   draw_edge(surface, field, Relief::Sunken, 1);
@@ -163,7 +175,8 @@ void draw_combo_box(WindowSurface& surface, const Control& control, const PixelR
   const bool chosen = control.selection < control.items.size();
   surface.fill_top_down(text, state.focused ? scheme::SELECTION : scheme::FIELD);
   if (chosen)
-    draw_text(surface, text.x + TEXT_MARGIN, centred_top(text, face), control.items[control.selection], face,
+    draw_text(surface, text.x + TEXT_MARGIN, centred_top(text, face),
+              control.items[control.selection], face,
               state.focused ? scheme::SELECTION_TEXT : scheme::WINDOW_TEXT, text);
   draw_arrow_button(surface, button, Direction::Down, control.enabled);
 }
@@ -173,7 +186,8 @@ void draw_static_icon(WindowSurface& surface, const Control& control, const Pixe
     draw_system_icon(surface, system_icon_of_pointer(control.resource), rect.x, rect.y);
     return;
   }
-  if (const IconResource* icon = find_icon(control.resource)) draw_icon(surface, *icon, rect.x, rect.y);
+  if (const IconResource* icon = find_icon(control.resource))
+    draw_icon(surface, *icon, rect.x, rect.y);
 }
 
 }  // namespace
@@ -184,19 +198,22 @@ void draw_icon(WindowSurface& surface, const IconResource& icon, int x, int y) {
       const auto index = static_cast<std::size_t>(row * ICON_SIZE + column);
       if (icon.mask[index / BITS_PER_BYTE] & (LEFTMOST_BIT >> (index % BITS_PER_BYTE))) continue;
       const unsigned pair = icon.colour[index / PIXELS_PER_COLOUR_BYTE];
-      const unsigned colour = index % PIXELS_PER_COLOUR_BYTE == 0 ? pair >> COLOUR_BITS : pair & LOW_NIBBLE;
+      const unsigned colour =
+          index % PIXELS_PER_COLOUR_BYTE == 0 ? pair >> COLOUR_BITS : pair & LOW_NIBBLE;
       surface.set_top_down(x + column, y + row, colour_value(static_cast<LONG>(colour)));
     }
 }
 
-void paint_control(WindowSurface& surface, const Control& control, const PixelRect& rect, ControlState state,
-                   ViewState& view) {
+void paint_control(WindowSurface& surface, const Control& control, const PixelRect& rect,
+                   ControlState state, ViewState& view) {
   switch (control.controlClass) {
     case ControlClass::Frame: return;
     case ControlClass::Static: {
       const ULONG kind = control.style & SS_KIND_MASK;
-      if (kind == SS_ICON || kind == SS_SYSICON) draw_static_icon(surface, control, rect);
-      else if (kind == SS_TEXT) draw_static_text(surface, control, rect);
+      if (kind == SS_ICON || kind == SS_SYSICON)
+        draw_static_icon(surface, control, rect);
+      else if (kind == SS_TEXT)
+        draw_static_text(surface, control, rect);
       return;
     }
     case ControlClass::PushButton: return draw_push_button(surface, control, rect, state);

@@ -5,9 +5,9 @@
 // bars, and closed drop-down lists.
 #pragma once
 
+#include "platform/backend/window_model.h"
 #include "platform/render/framebuffer.h"
 #include "platform/render/view_state.h"
-#include "platform/backend/window_model.h"
 
 namespace korvi::platform::render {
 
@@ -17,8 +17,8 @@ struct ControlState {
   bool pressed = false;    // held down by the mouse
 };
 
-void paint_control(WindowSurface& surface, const Control& control, const PixelRect& rect, ControlState state,
-                   ViewState& view);
+void paint_control(WindowSurface& surface, const Control& control, const PixelRect& rect,
+                   ControlState state, ViewState& view);
 
 // A 32 by 32 icon with its mask, its top left corner at (x, y).
 void draw_icon(WindowSurface& surface, const IconResource& icon, int x, int y);

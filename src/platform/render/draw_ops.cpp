@@ -49,9 +49,12 @@ void paint_border(const DrawOp& op, WindowSurface& surface) {
   const Rgb background = colour_value(op.background);
   // The colour of the top and left sides, and of the bottom and right ones.
   Rgb upper = foreground, lower = foreground;
-  if (op.flags & DB_DEPRESSED) lower = background;
-  else if (op.flags & DB_RAISED) upper = background;
-  const LONG left = std::min(op.x1, op.x2), right = std::max(op.x1, op.x2);  // right column left out
+  if (op.flags & DB_DEPRESSED)
+    lower = background;
+  else if (op.flags & DB_RAISED)
+    upper = background;
+  const LONG left = std::min(op.x1, op.x2),
+             right = std::max(op.x1, op.x2);  // right column left out
   const LONG bottom = std::min(op.y1, op.y2), top = std::max(op.y1, op.y2);  // top row left out
   for (LONG y = bottom; y < top; ++y)
     for (LONG x = left; x < right; ++x) {

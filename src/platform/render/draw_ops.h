@@ -9,8 +9,8 @@
 //   corner is split on the diagonal. The inside is left as it was.
 #pragma once
 
-#include "platform/render/framebuffer.h"
 #include "platform/backend/window_model.h"
+#include "platform/render/framebuffer.h"
 
 namespace korvi::platform::render {
 

@@ -60,7 +60,8 @@ void draw_arrow(WindowSurface& surface, const PixelRect& rect, Direction directi
   }
 }
 
-void draw_arrow_button(WindowSurface& surface, const PixelRect& rect, Direction direction, bool enabled) {
+void draw_arrow_button(WindowSurface& surface, const PixelRect& rect, Direction direction,
+                       bool enabled) {
   surface.fill_top_down(rect, scheme::BUTTON_FACE);
   draw_edge(surface, rect, Relief::Raised, 1);
   draw_arrow(surface, rect, direction, enabled ? scheme::WINDOW_TEXT : scheme::DISABLED_TEXT);

@@ -22,7 +22,8 @@ enum class Direction { Up, Down, Left, Right };
 void draw_arrow(WindowSurface& surface, const PixelRect& rect, Direction direction, Rgb colour);
 
 // A raised button face with an arrow on it, as scroll bars and drop-down lists have.
-void draw_arrow_button(WindowSurface& surface, const PixelRect& rect, Direction direction, bool enabled);
+void draw_arrow_button(WindowSurface& surface, const PixelRect& rect, Direction direction,
+                       bool enabled);
 
 PixelRect inset(const PixelRect& rect, int by);
 

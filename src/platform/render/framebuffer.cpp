@@ -12,18 +12,20 @@ Framebuffer::Framebuffer(int width, int height, Rgb fill)
 void Framebuffer::fill(const PixelRect& rect, Rgb colour) {
   const int x0 = std::max(rect.x, 0), x1 = std::min(rect.right(), width_);
   const int y0 = std::max(rect.y, 0), y1 = std::min(rect.bottom(), height_);
-  for (int y = y0; y < y1; ++y) std::fill(pixels_.begin() + static_cast<long>(index(x0, y)),
-                                          pixels_.begin() + static_cast<long>(index(x0, y)) + std::max(x1 - x0, 0),
-                                          colour);
+  for (int y = y0; y < y1; ++y)
+    std::fill(pixels_.begin() + static_cast<long>(index(x0, y)),
+              pixels_.begin() + static_cast<long>(index(x0, y)) + std::max(x1 - x0, 0), colour);
 }
 
 void WindowSurface::set(long x, long y, Rgb colour) {
   if (x < 0 || y < 0 || x >= place_.width || y >= place_.height) return;
-  screen_.set(place_.x + static_cast<int>(x), place_.y + place_.height - 1 - static_cast<int>(y), colour);
+  screen_.set(place_.x + static_cast<int>(x), place_.y + place_.height - 1 - static_cast<int>(y),
+              colour);
 }
 
 Rgb WindowSurface::at(long x, long y) const {
-  return screen_.at(place_.x + static_cast<int>(x), place_.y + place_.height - 1 - static_cast<int>(y));
+  return screen_.at(place_.x + static_cast<int>(x),
+                    place_.y + place_.height - 1 - static_cast<int>(y));
 }
 
 void WindowSurface::set_top_down(int x, int y, Rgb colour) {

@@ -16,7 +16,9 @@ struct PixelRect {
   int y = 0;
   int width = 0;
   int height = 0;
-  bool contains(int px, int py) const { return px >= x && py >= y && px < x + width && py < y + height; }
+  bool contains(int px, int py) const {
+    return px >= x && py >= y && px < x + width && py < y + height;
+  }
   int right() const { return x + width; }
   int bottom() const { return y + height; }
 };
@@ -36,7 +38,8 @@ class Framebuffer {
 
  private:
   std::size_t index(int x, int y) const {
-    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
+           static_cast<std::size_t>(x);
   }
   int width_;
   int height_;

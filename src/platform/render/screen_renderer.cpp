@@ -36,7 +36,8 @@ bool has_dialog_border(const Dialog& dialog) {
 }
 
 PixelRect window_place(const Dialog& dialog, int screenHeight) {
-  return {static_cast<int>(dialog.frame.x), screenHeight - static_cast<int>(dialog.frame.y + dialog.frame.cy),
+  return {static_cast<int>(dialog.frame.x),
+          screenHeight - static_cast<int>(dialog.frame.y + dialog.frame.cy),
           static_cast<int>(dialog.frame.cx), static_cast<int>(dialog.frame.cy)};
 }
 
@@ -49,7 +50,9 @@ PixelRect title_bar_rect(const Dialog& dialog) {
   return {SIZE_BORDER, top, static_cast<int>(dialog.frame.cx) - 2 * SIZE_BORDER, TITLE_BAR_HEIGHT};
 }
 
-PixelRect offset(const PixelRect& rect, const PixelRect& by) { return {rect.x + by.x, rect.y + by.y, rect.width, rect.height}; }
+PixelRect offset(const PixelRect& rect, const PixelRect& by) {
+  return {rect.x + by.x, rect.y + by.y, rect.width, rect.height};
+}
 
 // A dialog border: a black line outside a raised frame.
 void draw_dialog_border(WindowSurface& surface) {
@@ -74,21 +77,23 @@ void draw_frame_button(WindowSurface& surface, const PixelRect& rect, bool minim
   }
 }
 
-void draw_title_bar(WindowSurface& surface, const Dialog& dialog, bool active, DialogLayout& layout) {
+void draw_title_bar(WindowSurface& surface, const Dialog& dialog, bool active,
+                    DialogLayout& layout) {
   PixelRect bar = title_bar_rect(dialog);
   surface.fill_top_down(bar, active ? scheme::ACTIVE_TITLE : INACTIVE_TITLE);
   layout.titleBar = offset(bar, layout.window);
   const int buttonSize = TITLE_BAR_HEIGHT - 2 * FRAME_BUTTON_INSET;
   int left = bar.x, right = bar.right();
   if (dialog.frameFlags & FCF_SYSMENU) {
-    const PixelRect button{bar.x + FRAME_BUTTON_INSET, bar.y + FRAME_BUTTON_INSET, buttonSize, buttonSize};
+    const PixelRect button{bar.x + FRAME_BUTTON_INSET, bar.y + FRAME_BUTTON_INSET, buttonSize,
+                           buttonSize};
     draw_frame_button(surface, button, false);
     layout.systemMenuButton = offset(button, layout.window);
     left = button.right() + FRAME_BUTTON_INSET;
   }
   if (dialog.frameFlags & FCF_MINBUTTON) {
-    const PixelRect button{bar.right() - FRAME_BUTTON_INSET - buttonSize, bar.y + FRAME_BUTTON_INSET, buttonSize,
-                           buttonSize};
+    const PixelRect button{bar.right() - FRAME_BUTTON_INSET - buttonSize,
+                           bar.y + FRAME_BUTTON_INSET, buttonSize, buttonSize};
     draw_frame_button(surface, button, true);
     layout.minimizeButton = offset(button, layout.window);
     right = button.x - FRAME_BUTTON_INSET;
@@ -96,11 +101,13 @@ void draw_title_bar(WindowSurface& surface, const Dialog& dialog, bool active, D
   const FontFace& face = dialog_font(Weight::Bold);
   const PixelRect space{left, bar.y, right - left, bar.height};
   const int width = text_width(dialog.caption, face);
-  draw_text(surface, space.x + std::max((space.width - width) / 2, 0), bar.y + (bar.height - line_height(face)) / 2,
-            dialog.caption, face, scheme::TITLE_TEXT, space);
+  draw_text(surface, space.x + std::max((space.width - width) / 2, 0),
+            bar.y + (bar.height - line_height(face)) / 2, dialog.caption, face, scheme::TITLE_TEXT,
+            space);
 }
 
-void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewState& view, DialogLayout& layout) {
+void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewState& view,
+                 DialogLayout& layout) {
   WindowSurface surface(screen, layout.window);
   surface.fill_top_down({0, 0, surface.width(), surface.height()}, scheme::DIALOG_BACKGROUND);
   if (has_dialog_border(dialog)) draw_dialog_border(surface);
@@ -109,12 +116,13 @@ void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewSt
   if (dialog.kind == DialogKind::MessageBox) {
     // The box's picture stands right of its last button.
     if (auto icon = system_icon_of_message_style(dialog.messageStyle)) {
-      const auto button = std::find_if(dialog.controls.rbegin(), dialog.controls.rend(), [](const Control& c) {
-        return c.controlClass == ControlClass::PushButton;
-      });
+      const auto button =
+          std::find_if(dialog.controls.rbegin(), dialog.controls.rend(),
+                       [](const Control& c) { return c.controlClass == ControlClass::PushButton; });
       if (button != dialog.controls.rend()) {
         const PixelRect rect = control_rect(*button, dialog.frame.cy);
-        draw_system_icon(surface, *icon, rect.right() + MESSAGE_ICON_MARGIN, rect.y + rect.height / 2 - ICON_PIXELS / 2);
+        draw_system_icon(surface, *icon, rect.right() + MESSAGE_ICON_MARGIN,
+                         rect.y + rect.height / 2 - ICON_PIXELS / 2);
       }
     }
   }
@@ -122,7 +130,8 @@ void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewSt
     const Control& control = dialog.controls[i];
     ControlState state;
     state.focused = waiting && dialog.focus == i;
-    state.isDefault = control.controlClass == ControlClass::PushButton && control.id == dialog.defaultButton;
+    state.isDefault =
+        control.controlClass == ControlClass::PushButton && control.id == dialog.defaultButton;
     state.pressed = view.pressed != NULLHANDLE && view.pressed == control.hwnd;
     paint_control(surface, control, control_rect(control, dialog.frame.cy), state, view);
   }
@@ -130,13 +139,16 @@ void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewSt
 
 const IconResource* dialog_icon(const Dialog& dialog) { return pointer_icon(dialog.icon); }
 
-void draw_minimized(Framebuffer& screen, const Dialog& dialog, bool waiting, int slot, DialogLayout& layout) {
+void draw_minimized(Framebuffer& screen, const Dialog& dialog, bool waiting, int slot,
+                    DialogLayout& layout) {
   layout.minimized = true;
   layout.window = {MINIMIZED_MARGIN + slot * MINIMIZED_SLOT_WIDTH,
-                   screen.height() - MINIMIZED_MARGIN - MINIMIZED_HEIGHT, MINIMIZED_SLOT_WIDTH, MINIMIZED_HEIGHT};
+                   screen.height() - MINIMIZED_MARGIN - MINIMIZED_HEIGHT, MINIMIZED_SLOT_WIDTH,
+                   MINIMIZED_HEIGHT};
   WindowSurface surface(screen, layout.window);
   const int iconX = (MINIMIZED_SLOT_WIDTH - ICON_PIXELS) / 2;
-  if (const IconResource* icon = dialog_icon(dialog)) draw_icon(surface, *icon, iconX, 0);
+  if (const IconResource* icon = dialog_icon(dialog))
+    draw_icon(surface, *icon, iconX, 0);
   else {
     surface.fill_top_down({iconX, 0, ICON_PIXELS, ICON_PIXELS}, scheme::DIALOG_BACKGROUND);
     draw_edge(surface, {iconX, 0, ICON_PIXELS, ICON_PIXELS}, Relief::Raised, 2);
@@ -150,7 +162,8 @@ void draw_minimized(Framebuffer& screen, const Dialog& dialog, bool waiting, int
             {0, 0, MINIMIZED_SLOT_WIDTH, MINIMIZED_HEIGHT});
 }
 
-void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& view, ScreenLayout& layout) {
+void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& view,
+                ScreenLayout& layout) {
   const Popup& popup = view.popup;
   if (popup.kind == PopupKind::None || layout.dialogs.empty() || desktop.stack.empty()) return;
   const Dialog& dialog = *desktop.stack.back();
@@ -170,26 +183,33 @@ void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& vi
   }
   const FontFace& face = dialog_font();
   int width = std::max(anchor.width, MENU_MIN_WIDTH);
-  for (const auto& line : lines) width = std::max(width, text_width(line, face) + 2 * MENU_TEXT_MARGIN);
-  const int shown = std::min(static_cast<int>(lines.size()),
-                             std::max((screen.height() - anchor.bottom() - 2 * MENU_EDGE) / MENU_ITEM_HEIGHT, 1));
-  const PixelRect outer{anchor.x, anchor.bottom(), width + 2 * MENU_EDGE, shown * MENU_ITEM_HEIGHT + 2 * MENU_EDGE};
+  for (const auto& line : lines)
+    width = std::max(width, text_width(line, face) + 2 * MENU_TEXT_MARGIN);
+  const int shown =
+      std::min(static_cast<int>(lines.size()),
+               std::max((screen.height() - anchor.bottom() - 2 * MENU_EDGE) / MENU_ITEM_HEIGHT, 1));
+  const PixelRect outer{anchor.x, anchor.bottom(), width + 2 * MENU_EDGE,
+                        shown * MENU_ITEM_HEIGHT + 2 * MENU_EDGE};
   WindowSurface surface(screen, {0, 0, screen.width(), screen.height()});
   const bool menu = popup.kind == PopupKind::SystemMenu;
   surface.fill_top_down(outer, menu ? scheme::BUTTON_FACE : scheme::FIELD);
-  if (menu) draw_edge(surface, outer, Relief::Raised, MENU_EDGE);
-  else draw_outline(surface, outer, scheme::OUTLINE);
+  if (menu)
+    draw_edge(surface, outer, Relief::Raised, MENU_EDGE);
+  else
+    draw_outline(surface, outer, scheme::OUTLINE);
   const PixelRect items = inset(outer, MENU_EDGE);
-  const std::size_t first =
-      popup.selected >= static_cast<std::size_t>(shown) ? popup.selected - static_cast<std::size_t>(shown) + 1 : 0;
+  const std::size_t first = popup.selected >= static_cast<std::size_t>(shown)
+                                ? popup.selected - static_cast<std::size_t>(shown) + 1
+                                : 0;
   for (int r = 0; r < shown; ++r) {
     const std::size_t index = first + static_cast<std::size_t>(r);
     if (index >= lines.size()) break;
     const PixelRect line{items.x, items.y + r * MENU_ITEM_HEIGHT, items.width, MENU_ITEM_HEIGHT};
     const bool selected = index == popup.selected;
     if (selected) surface.fill_top_down(line, scheme::SELECTION);
-    draw_text(surface, line.x + MENU_TEXT_MARGIN, line.y + (MENU_ITEM_HEIGHT - line_height(face)) / 2, lines[index],
-              face, selected ? scheme::SELECTION_TEXT : scheme::WINDOW_TEXT, line);
+    draw_text(surface, line.x + MENU_TEXT_MARGIN,
+              line.y + (MENU_ITEM_HEIGHT - line_height(face)) / 2, lines[index], face,
+              selected ? scheme::SELECTION_TEXT : scheme::WINDOW_TEXT, line);
   }
   layout.popup = items;
 }
@@ -198,8 +218,8 @@ void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& vi
 
 PixelRect control_rect(const Control& control, LONG windowHeight) {
   const Rect& r = control.rect;
-  return {static_cast<int>(r.x), static_cast<int>(windowHeight - (r.y + r.cy)), static_cast<int>(r.cx),
-          static_cast<int>(r.cy)};
+  return {static_cast<int>(r.x), static_cast<int>(windowHeight - (r.y + r.cy)),
+          static_cast<int>(r.cx), static_cast<int>(r.cy)};
 }
 
 int list_item_height() { return line_height(dialog_font()) + LIST_ITEM_SPACING; }
@@ -226,27 +246,33 @@ ListParts list_parts(const Control& control, const PixelRect& rect, const ListSc
   const auto rows = static_cast<std::size_t>(std::max(parts.rows, 1));
   const int track = parts.verticalTrack.height;
   if (total > rows) {
-    const int thumb = std::clamp(static_cast<int>(static_cast<long>(track) * static_cast<long>(rows) /
-                                                  static_cast<long>(total)),
-                                 std::min(MIN_THUMB, track), track);
+    const int thumb =
+        std::clamp(static_cast<int>(static_cast<long>(track) * static_cast<long>(rows) /
+                                    static_cast<long>(total)),
+                   std::min(MIN_THUMB, track), track);
     const std::size_t last = total - rows;
-    const int position = static_cast<int>(static_cast<long>(track - thumb) *
-                                          static_cast<long>(std::min(scroll.top, last)) / static_cast<long>(last));
+    const int position =
+        static_cast<int>(static_cast<long>(track - thumb) *
+                         static_cast<long>(std::min(scroll.top, last)) / static_cast<long>(last));
     parts.verticalThumb = {barX, parts.verticalTrack.y + position, SCROLL_BAR_SIZE, thumb};
   } else {
     parts.verticalThumb = {barX, parts.verticalTrack.y, SCROLL_BAR_SIZE, track};
   }
-  for (const auto& item : control.items) parts.longest = std::max(parts.longest, text_width(item, dialog_font()));
+  for (const auto& item : control.items)
+    parts.longest = std::max(parts.longest, text_width(item, dialog_font()));
   if (parts.horizontal) {
     const int barY = parts.text.bottom();
     parts.leftArrow = {inner.x, barY, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE};
-    parts.rightArrow = {parts.text.right() - SCROLL_BAR_SIZE, barY, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE};
-    parts.horizontalTrack = {parts.leftArrow.right(), barY, std::max(parts.rightArrow.x - parts.leftArrow.right(), 0),
+    parts.rightArrow = {parts.text.right() - SCROLL_BAR_SIZE, barY, SCROLL_BAR_SIZE,
+                        SCROLL_BAR_SIZE};
+    parts.horizontalTrack = {parts.leftArrow.right(), barY,
+                             std::max(parts.rightArrow.x - parts.leftArrow.right(), 0),
                              SCROLL_BAR_SIZE};
     const int width = parts.horizontalTrack.width;
     const int content = parts.longest + 2 * 2;
     if (content > parts.text.width) {
-      const int thumb = std::clamp(width * parts.text.width / content, std::min(MIN_THUMB, width), width);
+      const int thumb =
+          std::clamp(width * parts.text.width / content, std::min(MIN_THUMB, width), width);
       const int last = content - parts.text.width;
       const int position = (width - thumb) * std::clamp(scroll.offset, 0, last) / last;
       parts.horizontalThumb = {parts.horizontalTrack.x + position, barY, thumb, SCROLL_BAR_SIZE};
@@ -257,7 +283,9 @@ ListParts list_parts(const Control& control, const PixelRect& rect, const ListSc
   return parts;
 }
 
-PixelRect combo_field(const PixelRect& rect) { return {rect.x, rect.y, rect.width, std::min(COMBO_FIELD_HEIGHT, rect.height)}; }
+PixelRect combo_field(const PixelRect& rect) {
+  return {rect.x, rect.y, rect.width, std::min(COMBO_FIELD_HEIGHT, rect.height)};
+}
 
 ButtonLabel button_label(const std::string& text) {
   ButtonLabel label;

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/window_model.h"
 #include "platform/render/framebuffer.h"
 #include "platform/render/view_state.h"
-#include "platform/backend/window_model.h"
 
 namespace korvi::platform::render {
 

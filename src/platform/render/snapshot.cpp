@@ -63,7 +63,8 @@ void SnapshotSeries::write(const Framebuffer& picture, const std::string& label)
   if (failed_) return;
   std::error_code error;
   std::filesystem::create_directories(directory_, error);
-  const std::string path = (std::filesystem::path(directory_) / numbered_name(++count_, label)).string();
+  const std::string path =
+      (std::filesystem::path(directory_) / numbered_name(++count_, label)).string();
   if (!write_png(picture, path)) {
     // Said once; the run goes on without pictures.
     std::fprintf(stderr, "korvinst: cannot write the snapshot %s\n", path.c_str());

@@ -8,9 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "platform/backend/window_model.h"
 #include "platform/render/framebuffer.h"
 #include "platform/render/view_state.h"
-#include "platform/backend/window_model.h"
 
 namespace korvi::platform::render {
 
@@ -48,7 +48,8 @@ namespace korvi::platform::render {
 // the end of the run (the desktop as last seen).
 class ScreenRecorder {
  public:
-  ScreenRecorder(SnapshotSeries series, Size screen) : series_(std::move(series)), screen_(screen) {}
+  ScreenRecorder(SnapshotSeries series, Size screen)
+      : series_(std::move(series)), screen_(screen) {}
   void awaiting(const Desktop& desktop);
   void at_exit();
 

@@ -24,7 +24,8 @@ void draw_disc(WindowSurface& surface, int x, int y, Rgb colour) {
     for (int c = 0; c < SIZE; ++c) {
       const int dx = 2 * c + 1 - SIZE, dy = 2 * r + 1 - SIZE;  // doubled, from the middle
       const int distance = dx * dx + dy * dy, outer = 4 * DISC_RADIUS * DISC_RADIUS;
-      if (distance <= outer) surface.set_top_down(x + c, y + r, distance > outer - 8 * DISC_RADIUS ? BLACK : colour);
+      if (distance <= outer)
+        surface.set_top_down(x + c, y + r, distance > outer - 8 * DISC_RADIUS ? BLACK : colour);
     }
 }
 

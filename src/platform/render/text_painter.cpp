@@ -8,19 +8,26 @@ namespace {
 constexpr std::uint16_t LEFTMOST_PIXEL = 0x8000;
 constexpr int ROW_BITS = 16;
 
-const Glyph& glyph_of(char byte, const FontFace& face) { return face.glyphs[static_cast<unsigned char>(byte)]; }
+const Glyph& glyph_of(char byte, const FontFace& face) {
+  return face.glyphs[static_cast<unsigned char>(byte)];
+}
 
 }  // namespace
 
-const FontFace& dialog_font(Weight weight) { return weight == Weight::Bold ? HELV_BOLD : HELV_REGULAR; }
+const FontFace& dialog_font(Weight weight) {
+  return weight == Weight::Bold ? HELV_BOLD : HELV_REGULAR;
+}
 
 int line_height(const FontFace& face) { return face.ascent + face.descent; }
 
-int text_width(std::string_view text, const FontFace& face) { return text_advance(text, text.size(), face); }
+int text_width(std::string_view text, const FontFace& face) {
+  return text_advance(text, text.size(), face);
+}
 
 int text_advance(std::string_view text, std::size_t count, const FontFace& face) {
   int width = 0;
-  for (std::size_t i = 0; i < std::min(count, text.size()); ++i) width += glyph_of(text[i], face).advance;
+  for (std::size_t i = 0; i < std::min(count, text.size()); ++i)
+    width += glyph_of(text[i], face).advance;
   return width;
 }
 
@@ -34,8 +41,8 @@ std::size_t text_index_at(std::string_view text, int x, const FontFace& face) {
   return text.size();
 }
 
-int draw_text(WindowSurface& surface, int x, int top, std::string_view text, const FontFace& face, Rgb colour,
-              const PixelRect& clip) {
+int draw_text(WindowSurface& surface, int x, int top, std::string_view text, const FontFace& face,
+              Rgb colour, const PixelRect& clip) {
   const int rows = line_height(face);
   for (char byte : text) {
     const Glyph& glyph = glyph_of(byte, face);
@@ -53,7 +60,8 @@ int draw_text(WindowSurface& surface, int x, int top, std::string_view text, con
   return x;
 }
 
-std::vector<std::string> wrap_text(std::string_view text, int width, bool wordBreak, const FontFace& face) {
+std::vector<std::string> wrap_text(std::string_view text, int width, bool wordBreak,
+                                   const FontFace& face) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   for (;;) {
@@ -71,7 +79,8 @@ std::vector<std::string> wrap_text(std::string_view text, int width, bool wordBr
         std::size_t cut = paragraph.size();
         if (fit < paragraph.size()) {
           const std::size_t blank = paragraph.substr(0, fit + 1).rfind(' ');
-          cut = blank == std::string_view::npos || blank == 0 ? std::max<std::size_t>(fit, 1) : blank;
+          cut =
+              blank == std::string_view::npos || blank == 0 ? std::max<std::size_t>(fit, 1) : blank;
         }
         std::string line(paragraph.substr(0, cut));
         while (!line.empty() && line.back() == ' ') line.pop_back();

@@ -19,8 +19,8 @@ int text_width(std::string_view text, const FontFace& face);
 
 // Draws `text` with the pen at x, its line's top at `top`, clipped to
 // `clip` (window rows from the top). Answers where the pen ends.
-int draw_text(WindowSurface& surface, int x, int top, std::string_view text, const FontFace& face, Rgb colour,
-              const PixelRect& clip);
+int draw_text(WindowSurface& surface, int x, int top, std::string_view text, const FontFace& face,
+              Rgb colour, const PixelRect& clip);
 
 // The pen position after the first `count` bytes of `text`.
 int text_advance(std::string_view text, std::size_t count, const FontFace& face);
@@ -31,6 +31,7 @@ std::size_t text_index_at(std::string_view text, int x, const FontFace& face);
 
 // The lines of `text` in `width` pixels: broken at line feeds, and with
 // `wordBreak` also at blanks (a word longer than the width is cut).
-std::vector<std::string> wrap_text(std::string_view text, int width, bool wordBreak, const FontFace& face);
+std::vector<std::string> wrap_text(std::string_view text, int width, bool wordBreak,
+                                   const FontFace& face);
 
 }  // namespace korvi::platform::render
