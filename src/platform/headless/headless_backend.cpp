@@ -138,7 +138,8 @@ std::vector<ScriptLine> script_from_environment() {
 
 std::unique_ptr<Backend> with_screen_settings(std::unique_ptr<HeadlessBackend> backend) {
   backend->set_screen(screen_size_from_environment());
-  if (auto series = render::snapshot_series_from_environment()) backend->record_snapshots(std::move(*series));
+  if (auto series = render::snapshot_series_from_environment())
+    backend->record_snapshots(std::move(*series));
   return backend;
 }
 
