@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/input_buffer.h"
 #include "app/installer_check.h"
+#include "core/input_buffer.h"
 #include "core/pm_session.h"
+#include "core/scope_exit.h"
 #include "core/shared_state.h"
 #include "extract/file_extraction.h"
 #include "payload/install_manifest.h"
@@ -47,6 +48,10 @@ bool user_stops_on_corrupt_file(const char* programName) {
                        CORRUPT_BOX_STYLE) == MBID_OK;
 }
 
+// Takes down what start-up set up, whatever of it was reached: the manifest,
+// the decoder, the buffer, the window services; then closes the installer
+// file. The platform keeps the file open until the process ends; closing it
+// here leaves nothing open when the caller runs the installer in-process.
 void shut_down() {
   destroy_install_manifest();
   release_decoder();
@@ -55,11 +60,12 @@ void shut_down() {
   WinTerminate(anchorBlock);
   messageQueue = NULLHANDLE;
   anchorBlock = NULLHANDLE;
+  if (sharedState->installerFile != nullptr) crt::fclose(sharedState->installerFile);
+  sharedState->installerFile = nullptr;
 }
 
 int end_unreadable(const char* programName) {
   report_unreadable(programName);
-  shut_down();
   return static_cast<int>(ExitCode::InstallerUnreadable);
 }
 
@@ -67,6 +73,8 @@ int end_unreadable(const char* programName) {
 
 int run_installer(const char* programName) {
   create_shared_state();
+  // Every way out of the run, the early ones included, runs the shut-down.
+  const ScopeExit shutDown(shut_down);
   if (!allocate_compressed_input()) return static_cast<int>(ExitCode::NoMemory);
   anchorBlock = WinInitialize(0);
   messageQueue = WinCreateMsgQueue(anchorBlock, MESSAGE_QUEUE_SIZE);
@@ -91,14 +99,8 @@ int run_installer(const char* programName) {
   sharedState->installerFile = opening.stream;
 
   register_installer_resources();
-  const ULONG result =
-      WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, wizard_dialog_proc, NULLHANDLE, WIZARD_DIALOG_ID, nullptr);
-  shut_down();
-  // The platform keeps the file open until the process ends; closing it here
-  // leaves nothing open when the caller runs the installer in-process.
-  crt::fclose(sharedState->installerFile);
-  sharedState->installerFile = nullptr;
-  return static_cast<int>(result);
+  return static_cast<int>(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, wizard_dialog_proc, NULLHANDLE,
+                                    WIZARD_DIALOG_ID, nullptr));
 }
 
 }  // namespace korvi
