@@ -196,7 +196,8 @@ void bench_korvi(benchmark::State& state, const Corpus* corpus) {
       host.position = 0;
       host.written = 0;
       decoder.begin_decoding();
-      ok &= decoder.decode_stream(static_cast<std::int32_t>(entry.stream.size())) == 0 &&
+      ok &= decoder.decode_stream(static_cast<std::int32_t>(entry.stream.size())) ==
+                korvi::deflate::DecodeResult::Ok &&
             host.written == entry.original.size();
       decoder.end_decoding();
     }

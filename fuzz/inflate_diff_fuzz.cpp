@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!decoder.begin_decoding()) {
     std::abort();
   }
-  const std::int32_t result = decoder.decode_stream(static_cast<std::int32_t>(size));
+  const std::int32_t result =
+      static_cast<std::int32_t>(decoder.decode_stream(static_cast<std::int32_t>(size)));
   decoder.end_decoding();
 
   static std::vector<unsigned char> expected;

@@ -54,7 +54,7 @@ std::int32_t write_output(void* context, const unsigned char* bytes, std::int32_
   const std::size_t size = static_cast<std::size_t>(count);
   const std::size_t written = crt::fwrite(bytes, 1, size, sharedState->outputFile);
   current->manifest->bytesWritten += written;
-  return written == size ? 0 : WRITE_FAILED;
+  return written == size ? 0 : static_cast<std::int32_t>(deflate::DecodeResult::WriteFailed);
 }
 
 // The decoder state is a process-wide record: one decoder, reading into the
@@ -140,12 +140,12 @@ std::int64_t extract_entry(InstallManifest& manifest, std::FILE* installerFile, 
 
   ProcessDecoder* process = decoder_for(compressedInput);
   if (process == nullptr) {
-    result = {ExtractionFailure::StreamFailed, static_cast<std::int32_t>(deflate::DecodeResult::NoMemory)};
+    result = {ExtractionFailure::StreamFailed, deflate::DecodeResult::NoMemory};
     return 0;
   }
   DecodingWindow window(process->decoder);
   if (!window.held) {
-    result = {ExtractionFailure::StreamFailed, static_cast<std::int32_t>(deflate::DecodeResult::NoMemory)};
+    result = {ExtractionFailure::StreamFailed, deflate::DecodeResult::NoMemory};
     return 0;
   }
   OutputFile output(crt::fopen(outputPath.c_str(), "wb"));
@@ -153,16 +153,21 @@ std::int64_t extract_entry(InstallManifest& manifest, std::FILE* installerFile, 
     result.failure = ExtractionFailure::NotCreated;
     return 0;
   }
-  crt::fseek(installerFile, static_cast<long>(entry.dataPos), SEEK_SET);
   manifest.packedSize = entry.dataSize;
   manifest.packedRead = 0;
   manifest.bytesWritten = 0;
   process->context = {&manifest, installerFile};
 
-  result.decodeResult = process->decoder.decode_stream(static_cast<std::int32_t>(entry.dataSize));
-  if (result.decodeResult == WRITE_FAILED) {
+  // Data that cannot be reached is data that cannot be decoded: the entry
+  // ends as a stream that failed at its first byte.
+  if (crt::fseek(installerFile, static_cast<long>(entry.dataPos), SEEK_SET) != 0) {
+    result.decodeResult = deflate::DecodeResult::InvalidData;
+  } else {
+    result.decodeResult = process->decoder.decode_stream(static_cast<std::int32_t>(entry.dataSize));
+  }
+  if (result.decodeResult == deflate::DecodeResult::WriteFailed) {
     result.failure = ExtractionFailure::WriteFailed;
-  } else if (result.decodeResult != 0) {
+  } else if (result.decodeResult != deflate::DecodeResult::Ok) {
     result.failure = ExtractionFailure::StreamFailed;
   }
 

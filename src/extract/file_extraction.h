@@ -17,13 +17,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "extract/deflate/decoder.h"
 #include "payload/entry_name.h"
 #include "payload/install_manifest.h"
 
 namespace korvi {
-
-// write_output's answer when fewer bytes were written than asked.
-inline constexpr std::int32_t WRITE_FAILED = 50;
 
 enum class ExtractionFailure {
   None,          // decoded to the end and written whole
@@ -37,7 +35,7 @@ enum class ExtractionFailure {
 
 struct ExtractionOutcome {
   ExtractionFailure failure = ExtractionFailure::None;
-  std::int32_t decodeResult = 0;  // decode_stream's answer when the stream ran
+  deflate::DecodeResult decodeResult = deflate::DecodeResult::Ok;  // when the stream ran
 };
 
 // Extracts entry `index` (0 to lastEntry) of `manifest` from

@@ -155,7 +155,7 @@ std::string failure_line(const ManifestEntry& entry, const ExtractionOutcome& ou
       return "Not installed: " + path + " (the file could not be created)";
     case ExtractionFailure::StreamFailed:
       return "Incomplete: " + path + " (its packed data is damaged, decoder result " +
-             std::to_string(outcome.decodeResult) + ")";
+             std::to_string(static_cast<std::int32_t>(outcome.decodeResult)) + ")";
     case ExtractionFailure::WriteFailed:
       return "Incomplete: " + path + " (writing failed, the disk may be full)";
     case ExtractionFailure::None:

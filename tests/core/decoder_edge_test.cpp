@@ -135,7 +135,7 @@ TEST(DecoderTables, FixedTablesBuiltOncePerEntry) {
     host.restart();
     const std::int32_t before = decoder.fixed_table_builds();
     ASSERT_TRUE(decoder.begin_decoding());
-    EXPECT_EQ(decoder.decode_stream(static_cast<std::int32_t>(stream.size())), 0);
+    EXPECT_EQ(decoder.decode_stream(static_cast<std::int32_t>(stream.size())), DecodeResult::Ok);
     decoder.end_decoding();
     EXPECT_EQ(decoder.fixed_table_builds(), before + 1);
     EXPECT_EQ(host.run().output, (Bytes{'a', 'b'}));
@@ -210,7 +210,7 @@ TEST(DecoderFailures, DecodingWithoutWindowGivesNoMemory) {
   DecodeOptions options;
   StreamHost host(stream, options);
   Decoder decoder(host.callbacks(), input.data());
-  EXPECT_EQ(decoder.decode_stream(2), static_cast<std::int32_t>(DecodeResult::NoMemory));
+  EXPECT_EQ(decoder.decode_stream(2), DecodeResult::NoMemory);
 }
 
 }  // namespace

@@ -55,7 +55,8 @@ DecodeRun decode_all(std::span<const unsigned char> stream, const DecodeOptions&
   if (!host.run().begun) {
     return host.run();
   }
-  host.run().result = decoder.decode_stream(static_cast<std::int32_t>(stream.size()));
+  host.run().result =
+      static_cast<std::int32_t>(decoder.decode_stream(static_cast<std::int32_t>(stream.size())));
   decoder.end_decoding();
   return host.run();
 }

@@ -22,9 +22,6 @@ namespace deflate = korvi::deflate;
 
 namespace {
 
-// What the output callback answers when a write fails, as the installer's does.
-constexpr std::int32_t WRITE_FAILED = 50;
-
 // The entry being decoded: its compressed bytes in the installer, its output.
 struct Transfer {
   std::FILE* installer = nullptr;
@@ -46,7 +43,9 @@ std::int32_t write_output(void* context, const unsigned char* bytes, std::int32_
   auto& transfer = *static_cast<Transfer*>(context);
   const std::size_t put = std::fwrite(bytes, 1, static_cast<std::size_t>(count), transfer.output);
   transfer.written += put;
-  return put == static_cast<std::size_t>(count) ? 0 : WRITE_FAILED;
+  return put == static_cast<std::size_t>(count)
+             ? 0
+             : static_cast<std::int32_t>(deflate::DecodeResult::WriteFailed);
 }
 
 fs::path host_path(const fs::path& dir, std::string name) {
@@ -81,10 +80,13 @@ class EntryExtractor {
       out_ << name << ": cannot be created (" << std::strerror(errno) << ")\n";
       return false;
     }
-    const std::int32_t result = decode(entry, output.get());
+    const deflate::DecodeResult decoded = decode(entry, output.get());
     const bool closed = std::fclose(output.release()) == 0;
-    if (result != 0 || !closed) {
-      out_ << name << ": decoding failed with result " << (result != 0 ? result : WRITE_FAILED)
+    if (decoded != deflate::DecodeResult::Ok || !closed) {
+      // A close that fails loses written bytes: a failed write.
+      const deflate::DecodeResult result =
+          decoded != deflate::DecodeResult::Ok ? decoded : deflate::DecodeResult::WriteFailed;
+      out_ << name << ": decoding failed with result " << static_cast<std::int32_t>(result)
            << "; the partial file was removed\n";
       fs::remove(path, error);
       return false;
@@ -101,15 +103,16 @@ class EntryExtractor {
   }
 
  private:
-  std::int32_t decode(const FileEntry& entry, std::FILE* output) {
+  deflate::DecodeResult decode(const FileEntry& entry, std::FILE* output) {
     transfer_.output = output;
     transfer_.written = 0;
     transfer_.packedLeft = entry.dataSize;
     if (std::fseek(transfer_.installer, static_cast<long>(entry.dataPos), SEEK_SET) != 0) {
-      return static_cast<std::int32_t>(deflate::DecodeResult::InvalidData);
+      return deflate::DecodeResult::InvalidData;
     }
-    if (!decoder_.begin_decoding()) return static_cast<std::int32_t>(deflate::DecodeResult::NoMemory);
-    const std::int32_t result = decoder_.decode_stream(static_cast<std::int32_t>(entry.dataSize));
+    if (!decoder_.begin_decoding()) return deflate::DecodeResult::NoMemory;
+    const deflate::DecodeResult result =
+        decoder_.decode_stream(static_cast<std::int32_t>(entry.dataSize));
     decoder_.end_decoding();
     return result;
   }

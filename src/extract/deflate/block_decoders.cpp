@@ -50,7 +50,16 @@ struct Repeat {
 };
 constexpr Repeat REPEATS[3] = {{2, 3}, {3, 3}, {7, 11}};
 
-std::int32_t result_of(BuildResult result) { return static_cast<std::int32_t>(result); }
+// What a table that could not be used means for the stream.
+std::int32_t result_of(BuildResult result) {
+  switch (result) {
+    case BuildResult::Complete: return static_cast<std::int32_t>(DecodeResult::Ok);
+    case BuildResult::Incomplete: return static_cast<std::int32_t>(DecodeResult::InvalidData);
+    case BuildResult::OverSubscribed: return static_cast<std::int32_t>(DecodeResult::BadBlock);
+    case BuildResult::NoMemory: return static_cast<std::int32_t>(DecodeResult::NoMemory);
+  }
+  return static_cast<std::int32_t>(DecodeResult::InvalidData);
+}
 
 CodeDescription literal_length_code(std::span<const std::uint32_t> lengths) {
   return CodeDescription{lengths, LITERAL_LENGTH_SIMPLE, LENGTH_BASES.data(), LENGTH_EXTRAS.data()};

@@ -46,8 +46,11 @@ bool Decoder::begin_decoding() {
   return state_->window.obtain();
 }
 
-std::int32_t Decoder::decode_stream(std::int32_t compressed_size) {
-  DecoderState& state = *state_;
+namespace {
+
+// The blocks of one stream; answers 0, a DecodeResult number of the
+// decoder's own, or the output callback's nonzero answer.
+std::int32_t decode_blocks(DecoderState& state, std::int32_t compressed_size) {
   if (state.window.bytes() == nullptr) {
     return static_cast<std::int32_t>(DecodeResult::NoMemory);  // begin_decoding failed
   }
@@ -68,6 +71,25 @@ std::int32_t Decoder::decode_stream(std::int32_t compressed_size) {
     return write_window(state, state.windowPos);
   }
   return state.writeResult;
+}
+
+// The decoder's own numbers as results; a nonzero answer that the output
+// callback gave stands for a failed write, whatever its value.
+DecodeResult result_of_stream(std::int32_t result, std::int32_t writeResult) {
+  if (result == 0) return DecodeResult::Ok;
+  if (writeResult != 0) return DecodeResult::WriteFailed;
+  switch (result) {
+    case static_cast<std::int32_t>(DecodeResult::BadBlock): return DecodeResult::BadBlock;
+    case static_cast<std::int32_t>(DecodeResult::NoMemory): return DecodeResult::NoMemory;
+    default: return DecodeResult::InvalidData;
+  }
+}
+
+}  // namespace
+
+DecodeResult Decoder::decode_stream(std::int32_t compressed_size) {
+  const std::int32_t result = decode_blocks(*state_, compressed_size);
+  return result_of_stream(result, state_->writeResult);
 }
 
 void Decoder::end_decoding() {

@@ -19,14 +19,15 @@ namespace korvi::deflate {
 inline constexpr std::int32_t INPUT_BUFFER_SIZE = 8192;
 inline constexpr std::int32_t WINDOW_SIZE = 32768;
 
-// Results of decode_stream. A failed write ends decoding with the nonzero
-// value that the output callback returned instead.
+// Results of decode_stream. The numbers are the ones the installer's and
+// korvpack's messages print.
 enum class DecodeResult : std::int32_t {
-  Ok = 0,           // final block decoded, every byte handed to the output callback
-  InvalidData = 1,  // bad stored length, invalid code, repeat past the lengths,
-                    // incomplete literal/length or code-length code, input overrun
-  BadBlock = 2,     // block type 3, or an over-subscribed code
-  NoMemory = 3,     // a decode table could not be allocated
+  Ok = 0,            // final block decoded, every byte handed to the output callback
+  InvalidData = 1,   // bad stored length, invalid code, repeat past the lengths,
+                     // incomplete literal/length or code-length code, input overrun
+  BadBlock = 2,      // block type 3, or an over-subscribed code
+  NoMemory = 3,      // a decode table could not be allocated
+  WriteFailed = 50,  // the output callback answered that a write failed
 };
 
 // Input callback: stores up to `count` of the stream's next compressed bytes
@@ -36,7 +37,8 @@ enum class DecodeResult : std::int32_t {
 using ReadPacked = std::int32_t (*)(void* context, unsigned char* buffer, std::int32_t count);
 
 // Output callback: writes `count` bytes (1 to WINDOW_SIZE) in order and
-// returns 0 when all were written; any other value means the write failed.
+// returns 0 when all were written; any other value means the write failed
+// (the callbacks of this project answer WriteFailed's number).
 // The bytes are the start of the decoder's window, valid only during the call.
 using WriteOutput = std::int32_t (*)(void* context, const unsigned char* bytes,
                                      std::int32_t count);
@@ -63,9 +65,8 @@ class Decoder {
   // False when the window cannot be obtained: the stream must not be decoded.
   bool begin_decoding();
 
-  // Decodes one stream of `compressed_size` bytes. Returns a DecodeResult
-  // value, or the nonzero value of the output callback when a write failed.
-  std::int32_t decode_stream(std::int32_t compressed_size);
+  // Decodes one stream of `compressed_size` bytes.
+  DecodeResult decode_stream(std::int32_t compressed_size);
 
   // Releases the fixed-code tables, if this stream built them, and the window.
   void end_decoding();
