@@ -49,12 +49,11 @@ bool user_stops_on_corrupt_file(const char* programName) {
 }
 
 // Takes down what start-up set up, whatever of it was reached: the manifest,
-// the decoder, the buffer, the window services; then closes the installer
+// the buffer, the window services; then closes the installer
 // file. The platform keeps the file open until the process ends; closing it
 // here leaves nothing open when the caller runs the installer in-process.
 void shut_down() {
   destroy_install_manifest();
-  release_decoder();
   release_compressed_input();
   WinDestroyMsgQueue(messageQueue);
   WinTerminate(anchorBlock);

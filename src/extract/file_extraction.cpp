@@ -57,24 +57,6 @@ std::int32_t write_output(void* context, const unsigned char* bytes, std::int32_
   return written == size ? 0 : static_cast<std::int32_t>(deflate::DecodeResult::WriteFailed);
 }
 
-// The decoder state is a process-wide record: one decoder, reading into the
-// compressed-input buffer, kept until start-up releases it.
-struct ProcessDecoder {
-  ExtractionContext context;
-  unsigned char* input;
-  deflate::Decoder decoder;
-  explicit ProcessDecoder(unsigned char* buffer)
-      : input(buffer), decoder({read_packed, write_output, &context}, buffer) {}
-};
-std::unique_ptr<ProcessDecoder> processDecoder;
-
-ProcessDecoder* decoder_for(unsigned char* buffer) {
-  if (!processDecoder || processDecoder->input != buffer) {
-    processDecoder.reset(new (std::nothrow) ProcessDecoder(buffer));
-  }
-  return processDecoder.get();
-}
-
 std::string with_path(const char* format, const char* path) {
   std::string text(format);
   const std::size_t at = text.find("%s");
@@ -117,8 +99,27 @@ std::int64_t refuse(ExtractionOutcome& outcome, ExtractionFailure failure,
 
 }  // namespace
 
-std::int64_t extract_entry(InstallManifest& manifest, std::FILE* installerFile, std::int32_t index,
-                           const char* targetPath, ExtractionOutcome* outcome) {
+// The decoder of the extraction, reading into the compressed-input buffer.
+struct FileExtraction::Decoding {
+  ExtractionContext context;
+  unsigned char* input;
+  deflate::Decoder decoder;
+  explicit Decoding(unsigned char* buffer)
+      : input(buffer), decoder({read_packed, write_output, &context}, buffer) {}
+};
+
+FileExtraction::FileExtraction() = default;
+FileExtraction::~FileExtraction() = default;
+
+FileExtraction::Decoding* FileExtraction::decoding_for(unsigned char* buffer) {
+  if (!decoding_ || decoding_->input != buffer)
+    decoding_.reset(new (std::nothrow) Decoding(buffer));
+  return decoding_.get();
+}
+
+std::int64_t FileExtraction::extract_entry(InstallManifest& manifest, std::FILE* installerFile,
+                                           std::int32_t index, const char* targetPath,
+                                           ExtractionOutcome* outcome) {
   ExtractionOutcome local;
   ExtractionOutcome& result = outcome != nullptr ? *outcome : local;
   result = ExtractionOutcome{};
@@ -138,7 +139,7 @@ std::int64_t extract_entry(InstallManifest& manifest, std::FILE* installerFile, 
 
   add_message_line((INSTALLING + outputPath).c_str());
 
-  ProcessDecoder* process = decoder_for(compressedInput);
+  Decoding* process = decoding_for(compressedInput);
   if (process == nullptr) {
     result = {ExtractionFailure::StreamFailed, deflate::DecodeResult::NoMemory};
     return 0;
@@ -180,7 +181,5 @@ std::int64_t extract_entry(InstallManifest& manifest, std::FILE* installerFile, 
   add_message_line((COPY_OF + std::to_string(written) + BYTES_FOR + outputPath + DONE).c_str());
   return written;
 }
-
-void release_decoder() { processDecoder.reset(); }
 
 }  // namespace korvi

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "extract/deflate/decoder.h"
 #include "payload/entry_name.h"
@@ -38,17 +39,30 @@ struct ExtractionOutcome {
   deflate::DecodeResult decodeResult = deflate::DecodeResult::Ok;  // when the stream ran
 };
 
-// Extracts entry `index` (0 to lastEntry) of `manifest` from
-// `installerFile` into `targetPath` (ending in its backslash). Answers the
-// bytes written, counted in 64 bits (a file may pass 4 GiB), 0 when the file
-// was not created; `outcome`, when given,
-// receives what went wrong. Needs the shared state block and the
-// compressed-input buffer.
-std::int64_t extract_entry(InstallManifest& manifest, std::FILE* installerFile, std::int32_t index,
-                           const char* targetPath, ExtractionOutcome* outcome = nullptr);
+// One installation's extraction: it owns the decoder that all its entries
+// are decoded with, made when the first entry needs it and released with
+// the object, before start-up releases the compressed-input buffer.
+class FileExtraction {
+ public:
+  FileExtraction();
+  ~FileExtraction();
+  FileExtraction(const FileExtraction&) = delete;
+  FileExtraction& operator=(const FileExtraction&) = delete;
 
-// Releases the process's decoder; start-up calls it before it releases the
-// compressed-input buffer that the decoder reads into.
-void release_decoder();
+  // Extracts entry `index` (0 to lastEntry) of `manifest` from
+  // `installerFile` into `targetPath` (ending in its backslash). Answers the
+  // bytes written, counted in 64 bits (a file may pass 4 GiB), 0 when the
+  // file was not created; `outcome`, when given, receives what went wrong.
+  // Needs the shared state block and the compressed-input buffer.
+  std::int64_t extract_entry(InstallManifest& manifest, std::FILE* installerFile,
+                             std::int32_t index, const char* targetPath,
+                             ExtractionOutcome* outcome = nullptr);
+
+ private:
+  struct Decoding;
+  Decoding* decoding_for(unsigned char* buffer);
+
+  std::unique_ptr<Decoding> decoding_;
+};
 
 }  // namespace korvi

@@ -170,9 +170,11 @@ void next_in_installation(HWND hwnd) {
   std::vector<std::string> failures;
   if (manifest.lastEntry != InstallManifest::NO_ENTRY) {
     const LONG step = PROGRESS_FILES_SPAN / (manifest.lastEntry + 1);  // divided first
+    FileExtraction extraction;
     for (std::int32_t i = 0; i <= manifest.lastEntry; ++i) {
       ExtractionOutcome outcome;
-      extract_entry(manifest, sharedState->installerFile, i, sharedState->targetPath, &outcome);
+      extraction.extract_entry(manifest, sharedState->installerFile, i, sharedState->targetPath,
+                               &outcome);
       if (outcome.failure != ExtractionFailure::None) {
         failures.push_back(failure_line(manifest.entries[i], outcome));
       }
