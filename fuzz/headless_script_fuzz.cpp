@@ -1,9 +1,12 @@
 // Any script ends its run: a dialog with a field, a list, buttons, a
 // system menu, a timer and a nested message box is played by arbitrary
-// script text, which must end with a result, never a crash or a hang.
+// script text, which must end with a result the platform can give (OK 1,
+// Cancel 2 or DID_ERROR) and no dialog or message box left open, never a
+// crash or a hang.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -55,6 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text(reinterpret_cast<const char*>(data), size);
   install_backend(std::make_unique<HeadlessBackend>(script_lines(text), quiet));
   register_dialog_template(TEMPLATE);
-  WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, proc, NULLHANDLE, 800, nullptr);
+  const ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, proc, NULLHANDLE, 800, nullptr);
+  if (result != DID_OK && result != DID_CANCEL && result != DID_ERROR) {
+    std::fprintf(stderr, "the run ended with %lu\n", static_cast<unsigned long>(result));
+    std::abort();
+  }
+  if (!desktop().stack.empty()) {
+    std::fprintf(stderr, "%zu dialogs left open\n", desktop().stack.size());
+    std::abort();
+  }
   return 0;
 }
