@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/base/base_process.h"
 #include "platform/api/doscalls.h"
 #include "platform/api/pmwin.h"
@@ -20,11 +22,13 @@ TEST_F(WindowBaseProcessTest, BeepsAndExitAreWrittenAndExitUnwindsToTheHarness) 
   korvi::platform::set_exit_handler(korvi::platform::throw_process_exit);
   DosBeep(1000, 100);
   DosBeep(300, 300);
+  std::optional<ULONG> unwoundWith;
   try {
     DosExit(EXIT_PROCESS, 3);
   } catch (const korvi::platform::ProcessExit& exit) {
-    EXPECT_EQ(exit.code, 3u);
+    unwoundWith = exit.code;
   }
+  EXPECT_EQ(unwoundWith, 3u);
   EXPECT_THAT(lines(), ElementsAre("beep 1000 100", "beep 300 300", "exit 3"));
 }
 

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +16,17 @@ using ::testing::ElementsAre;
 
 class WindowControlsTest : public WindowTest {
  protected:
-  // Runs dialog 900 with `init` as its initialisation, then OK.
+  // Runs dialog 900 with `init` as its initialisation, then OK; the checks
+  // inside `init` count only if it ran.
   void run_with(const std::string& script, std::function<void(HWND)> init) {
     start(script + "press OK\n");
-    on_init() = std::move(init);
+    bool ran = false;
+    on_init() = [&](HWND dialog) {
+      ran = true;
+      init(dialog);
+    };
     ASSERT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), DID_OK);
+    EXPECT_TRUE(ran) << "the dialog's initialisation never ran";
   }
 };
 
@@ -40,7 +47,7 @@ TEST_F(WindowControlsTest, TypedTextKeepsItsBlanksAndMeetsTheLimit) {
                                                        "12345678901234567890123456789012"}}) {
     SCOPED_TRACE(c.typed);
     reset();
-    std::string seen;
+    std::optional<std::string> seen;
     start(std::string(c.typed) + "press Ask\npress OK\n");
     on_init() = [&](HWND dialog) {
       if (c.limit != 0) WinSendDlgItemMsg(dialog, 20, EM_SETTEXTLIMIT, MPFROMSHORT(static_cast<USHORT>(c.limit)), MPVOID);
@@ -97,9 +104,12 @@ TEST_F(WindowControlsTest, ShowAndEnableAreWrittenWhenTheyChange) {
   EXPECT_THAT(lines({"show", "enable"}), ElementsAre("show 900 20 0", "show 900 20 1", "enable 900 41 1"));
 }
 
-TEST_F(WindowControlsTest, SystemMenuHoldsTheUsualItemsAndTrimsLikeTheWizard) {
+// The system menu's items by position; a deleted item's successor moves up
+// into its place, which the wizard's trimming relies on (its own test is
+// with the wizard's painting).
+TEST_F(WindowControlsTest, SystemMenuHoldsTheUsualItemsAndClosesUpADeletedOne) {
   std::vector<USHORT> before;
-  std::vector<USHORT> after;
+  std::vector<USHORT> afterDelete;
   run_with("", [&](HWND dialog) {
     HWND menu = WinWindowFromID(dialog, FID_SYSMENU);
     MENUITEM item{};
@@ -114,20 +124,13 @@ TEST_F(WindowControlsTest, SystemMenuHoldsTheUsualItemsAndTrimsLikeTheWizard) {
       }
     };
     before = ids();
-    for (USHORT p = 0;;) {
-      USHORT id = SHORT1FROMMR(WinSendMsg(submenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(p), MPVOID));
-      if (id == MIT_ERROR) break;
-      if (id == SC_MOVE || id == SC_CLOSE || id == SC_RESTORE || id == SC_TASKMANAGER) {
-        ++p;
-      } else {
-        WinSendMsg(submenu, MM_DELETEITEM, MPFROM2SHORT(id, FALSE), MPVOID);
-      }
-    }
-    after = ids();
+    WinSendMsg(submenu, MM_DELETEITEM, MPFROM2SHORT(SC_SIZE, FALSE), MPVOID);
+    WinSendMsg(submenu, MM_DELETEITEM, MPFROM2SHORT(SC_TASKMANAGER, FALSE), MPVOID);
+    afterDelete = ids();
   });
   EXPECT_THAT(before, ElementsAre(SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_HIDE, SC_CLOSE,
                                   SC_TASKMANAGER));
-  EXPECT_THAT(after, ElementsAre(SC_RESTORE, SC_MOVE, SC_CLOSE, SC_TASKMANAGER));
+  EXPECT_THAT(afterDelete, ElementsAre(SC_RESTORE, SC_MOVE, SC_MINIMIZE, SC_MAXIMIZE, SC_HIDE, SC_CLOSE));
 }
 
 TEST_F(WindowControlsTest, PositionsSizesAndSystemValues) {

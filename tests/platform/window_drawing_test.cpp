@@ -89,7 +89,9 @@ TEST_F(WindowDrawingTest, DrawingListStartsAgainAtEachPaint) {
 
 TEST_F(WindowDrawingTest, BadPresentationSpaceOrControlDrawsNothing) {
   start("press OK\n");
-  on_init() = [](HWND dialog) {
+  bool ran = false;
+  on_init() = [&ran](HWND dialog) {
+    ran = true;
     POINTL corner{1, 1};
     EXPECT_EQ(GpiBox(12345, DRO_FILL, &corner, 0, 0), 0);
     HPS ps = WinGetPS(dialog);
@@ -98,6 +100,7 @@ TEST_F(WindowDrawingTest, BadPresentationSpaceOrControlDrawsNothing) {
     EXPECT_EQ(GpiLine(ps, &corner), 0);
   };
   ASSERT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), DID_OK);
+  EXPECT_TRUE(ran);
   EXPECT_THAT(lines({"box", "line"}), ElementsAre());
 }
 
