@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/crc16_paths.h"
+#include "support/bitwise_crc16.h"
 
 namespace korvi {
 namespace {
@@ -48,18 +49,6 @@ TEST(Crc16, AppendedCrcGivesZero) {
   EXPECT_EQ(crc16(bytes, sizeof bytes), 0);
 }
 
-// The register stepped bit by bit, as the CRC is defined.
-std::uint16_t bitwise_crc(std::uint16_t reg, const unsigned char* data, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    for (int bit = 7; bit >= 0; --bit) {
-      const bool differs = ((reg >> 15) & 1u) != ((data[i] >> bit) & 1u);
-      reg = static_cast<std::uint16_t>(reg << 1);
-      if (differs) reg ^= CRC16_POLYNOMIAL;
-    }
-  }
-  return reg;
-}
-
 // Long inputs go through the fastest path, which joins several lanes at the
 // end; every length around the joins, from any register, must give the
 // bitwise answer.
@@ -77,7 +66,7 @@ TEST(Crc16, LongInputsMatchTheBitwiseDefinition) {
   for (std::uint16_t start : {std::uint16_t{0}, std::uint16_t{0xFFFF}, std::uint16_t{0x8001}}) {
     for (std::size_t size : sizes) {
       SCOPED_TRACE(testing::Message() << "start " << start << ", " << size << " bytes");
-      ASSERT_EQ(update_crc16(table, start, bytes.data(), size), bitwise_crc(start, bytes.data(), size));
+      ASSERT_EQ(update_crc16(table, start, bytes.data(), size), korvi_test::bitwise_crc16(start, bytes.data(), size));
     }
   }
   // The zero-CRC rule holds through the joins too.

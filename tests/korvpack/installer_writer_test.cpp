@@ -6,10 +6,10 @@
 
 #include <functional>
 
-#include "core/crc16.h"
 #include "korvpack/manifest_file.h"
 #include "korvpack_fixture.h"
 #include "core/layout.h"
+#include "support/bitwise_crc16.h"
 
 namespace korvpack_test {
 namespace {
@@ -28,8 +28,44 @@ std::uint32_t modification_time(const std::string& path) {
 
 class InstallerWriter : public KorvpackTest {};
 
+// A product whose every byte is known: one empty file (whose stream is the
+// empty fixed block 03 00 at every level), every record and the trailer as
+// literal bytes, the CRC from the bitwise definition.
+TEST_F(InstallerWriter, ASmallInstallerByteForByte) {
+  PackManifest manifest;
+  manifest.title = "App";
+  manifest.intro = "This installs App.\r\n";
+  manifest.licence = "Free to use.\r\n";
+  manifest.defaultDir = "\\APPS\\APP";
+  manifest.files.push_back(korvpack::file_from_contents("EMPTY.DAT", 'U', "", "", 1));
+  const fs::path out = dir / "small-setup.exe";
+  const BuildReport report = korvpack::build_installer(manifest, stub_options(), out);
+  ASSERT_TRUE(report.ok) << report.error;
+  auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
+  const std::vector<Bytes> parts = {
+      text("MZ stub of the installer"),
+      {0x32, 0x54, 0x76, 0x98},                                                   // payload magic
+      {0x97, 0x97, 0x97, 0x97, 'A', 'p', 'p', 0x00, 0x0C, 0x00, 0x00, 0x00},  // title
+      {0x12, 0x12, 0x12, 0x12}, text("This installs App.\r\n"), {0x1C, 0x00, 0x00, 0x00},
+      {0x13, 0x13, 0x13, 0x13}, text("Free to use.\r\n"), {0x16, 0x00, 0x00, 0x00},
+      {0x22, 0x11, 0x22, 0x11}, text("\\APPS\\APP"), {0x00, 0x12, 0x00, 0x00, 0x00},
+      {0x77, 0x56, 0x34, 0x12, 0x01, 0x00, 0x00, 0x00}, text("EMPTY.DAT!U"), {0x00, 0x18, 0x00, 0x00, 0x00},
+      {0x78, 0x56, 0x34, 0x12, 0x03, 0x00, 0x0A, 0x00, 0x00, 0x00},  // file data: 03 00
+      text("KORVI SELF-CHECK TRAILER "),
+      {0xE9, 0x1E},              // CRC-16 0x1EE9 of the 142 bytes above
+      {0x8E, 0x00, 0x00, 0x00},  // 142 bytes covered
+      text("packed by korvpack"), {0x00},
+  };
+  Bytes expected;
+  for (const Bytes& part : parts) expected.insert(expected.end(), part.begin(), part.end());
+  ASSERT_EQ(expected.size(), 192u);
+  EXPECT_EQ(read_host_bytes(out), expected);
+  EXPECT_EQ(report.size, 192u);
+}
+
 // Walks the written file with the report's positions and checks every byte
-// of the layout against an independent reading of it.
+// of the layout: records with literal bytes, every file inflated back, the
+// trailer's CRC against the bitwise definition.
 TEST_F(InstallerWriter, WritesTheLayoutAndEveryFileInflatesBack) {
   const PackManifest manifest = sample_manifest();
   const BuildOptions options = stub_options();
@@ -71,14 +107,30 @@ TEST_F(InstallerWriter, WritesTheLayoutAndEveryFileInflatesBack) {
   EXPECT_EQ(body(2), manifest.licence);
   EXPECT_EQ(body(3), std::string("\\APPS\\APP") + '\0');
 
-  const std::uint32_t stamps[] = {0x40000000, modification_time(manifest.files[1].source), 1};
+  // The name records: tag, time stamp, NAME!Xtitle and its zero, length.
+  const std::uint32_t readmeTime = modification_time(manifest.files[1].source);
+  auto le32 = [](std::uint32_t v) {
+    return Bytes{static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                 static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+  };
+  auto name_record = [&](const Bytes& stamp, std::string_view text, unsigned char length) {
+    Bytes bytes = {0x77, 0x56, 0x34, 0x12};
+    bytes.insert(bytes.end(), stamp.begin(), stamp.end());
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    bytes.insert(bytes.end(), {0x00, length, 0x00, 0x00, 0x00});
+    return bytes;
+  };
+  const Bytes nameRecords[] = {
+      name_record({0x00, 0x00, 0x00, 0x40}, "APP.EXE!PApp", 0x19),
+      name_record(le32(readmeTime), "README.TXT!TRead me", 0x20),
+      name_record({0x01, 0x00, 0x00, 0x00}, "EMPTY.DAT!U", 0x18),
+  };
   for (std::size_t f = 0; f < manifest.files.size(); ++f) {
     SCOPED_TRACE(manifest.files[f].name);
     const PackFile& source = manifest.files[f];
     const std::size_t nameRecord = 4 + 2 * f;
     const korvpack::WrittenRecord& r = report.records[nameRecord];
-    EXPECT_EQ(Bytes(file.begin() + r.position, file.begin() + r.position + r.length),
-              korvpack::make_file_name_record(stamps[f], source.name, source.typeLetter, source.title));
+    EXPECT_EQ(Bytes(file.begin() + r.position, file.begin() + r.position + r.length), nameRecords[f]);
     const std::string packed = body(nameRecord + 1);
     std::string inflated;
     ASSERT_TRUE(zlib_inflate(reinterpret_cast<const unsigned char*>(packed.data()), packed.size(), inflated));
@@ -87,7 +139,7 @@ TEST_F(InstallerWriter, WritesTheLayoutAndEveryFileInflatesBack) {
 
   const unsigned char* trailer = file.data() + covered;
   EXPECT_EQ(std::string(trailer, trailer + layout::TRAILER_MARKER_SIZE), layout::TRAILER_MARKER);
-  EXPECT_EQ(layout::read_u16(trailer + layout::TRAILER_CRC_OFFSET), korvi::crc16(file.data(), covered));
+  EXPECT_EQ(layout::read_u16(trailer + layout::TRAILER_CRC_OFFSET), korvi_test::bitwise_crc16(0, file.data(), covered));
   EXPECT_EQ(layout::read_u32(trailer + layout::TRAILER_LENGTH_OFFSET), covered);
 }
 
