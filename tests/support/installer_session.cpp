@@ -114,9 +114,16 @@ InstallerRun run_installer_file(const TempRoot& root, const fs::path& installer,
 }
 
 long wizard_bar_end(long percent) {
-  constexpr long width = 448;
-  constexpr long border = 4;
-  return border + 6 + (width - (2 * border + 11)) * percent / 100;
+  struct End {
+    long percent;
+    long x;
+  };
+  static constexpr End ENDS[] = {{10, 52}, {30, 138}, {50, 224}, {63, 280}, {76, 336}, {89, 391}, {100, 439}};
+  for (const End& end : ENDS) {
+    if (end.percent == percent) return end.x;
+  }
+  ADD_FAILURE() << "no bar end known for " << percent << " percent";
+  return -1;
 }
 
 }  // namespace korvi_test

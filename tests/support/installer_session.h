@@ -75,8 +75,11 @@ std::filesystem::path pack_installer(const TempRoot& root, const korvpack::PackM
 InstallerRun run_installer_file(const TempRoot& root, const std::filesystem::path& installer,
                                 const RunSettings& settings);
 
-// Where the progress bar of the wizard (448 by 312 pixels, border 4) ends
-// for `percent`: it starts at b + 6 and is W - (2b + 11) long at 100.
+// Where the progress bar of the wizard (448 by 312 pixels) ends, in
+// pixels, at the steps the suites reach: literal values, not the painting
+// rule (52, 224 and 439 at 10, 50 and 100 percent are the worked example's;
+// 30, 63, 76 and 89 percent give 138, 280, 336 and 391). Any other percent
+// is a test failure.
 long wizard_bar_end(long percent);
 
 }  // namespace korvi_test
