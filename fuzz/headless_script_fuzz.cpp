@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless/headless_backend.h"
 #include "platform/api/pmwin.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/window/window_core.h"
 
 namespace {

@@ -66,7 +66,8 @@ TEST(Crc16, LongInputsMatchTheBitwiseDefinition) {
   for (std::uint16_t start : {std::uint16_t{0}, std::uint16_t{0xFFFF}, std::uint16_t{0x8001}}) {
     for (std::size_t size : sizes) {
       SCOPED_TRACE(testing::Message() << "start " << start << ", " << size << " bytes");
-      ASSERT_EQ(update_crc16(table, start, bytes.data(), size), korvi_test::bitwise_crc16(start, bytes.data(), size));
+      ASSERT_EQ(update_crc16(table, start, bytes.data(), size),
+                korvi_test::bitwise_crc16(start, bytes.data(), size));
     }
   }
   // The zero-CRC rule holds through the joins too.

@@ -471,14 +471,16 @@ TEST_F(InstallerEndToEnd, FortyOneFilesInstallForty) {
   // One step of the bar per installed file, between the 50 and the 100 percent ends.
   std::vector<long> steps;
   for (const long end : run.bar_ends()) {
-    if (end > wizard_bar_end(50) && end < wizard_bar_end(100) && (steps.empty() || end != steps.back())) {
+    if (end > wizard_bar_end(50) && end < wizard_bar_end(100) &&
+        (steps.empty() || end != steps.back())) {
       steps.push_back(end);
     }
   }
   ASSERT_EQ(steps.size(), 40u);
   EXPECT_TRUE(std::is_sorted(steps.begin(), steps.end()) &&
               std::adjacent_find(steps.begin(), steps.end()) == steps.end());
-  EXPECT_TRUE(in_order(run.bar_ends(), {wizard_bar_end(50), steps.front(), steps.back(), wizard_bar_end(100)}));
+  EXPECT_TRUE(in_order(run.bar_ends(),
+                       {wizard_bar_end(50), steps.front(), steps.back(), wizard_bar_end(100)}));
 }
 
 TEST_F(InstallerEndToEnd, BrokenRecordLengthAfterTheCorruptFileBox) {

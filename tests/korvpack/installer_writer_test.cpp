@@ -1,14 +1,13 @@
 #include "korvpack/installer_writer.h"
 
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
-
 #include <functional>
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/layout.h"
 #include "korvpack/manifest_file.h"
 #include "korvpack_fixture.h"
-#include "core/layout.h"
 #include "support/bitwise_crc16.h"
 
 namespace korvpack_test {
@@ -44,17 +43,26 @@ TEST_F(InstallerWriter, ASmallInstallerByteForByte) {
   auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
   const std::vector<Bytes> parts = {
       text("MZ stub of the installer"),
-      {0x32, 0x54, 0x76, 0x98},                                                   // payload magic
+      {0x32, 0x54, 0x76, 0x98},                                               // payload magic
       {0x97, 0x97, 0x97, 0x97, 'A', 'p', 'p', 0x00, 0x0C, 0x00, 0x00, 0x00},  // title
-      {0x12, 0x12, 0x12, 0x12}, text("This installs App.\r\n"), {0x1C, 0x00, 0x00, 0x00},
-      {0x13, 0x13, 0x13, 0x13}, text("Free to use.\r\n"), {0x16, 0x00, 0x00, 0x00},
-      {0x22, 0x11, 0x22, 0x11}, text("\\APPS\\APP"), {0x00, 0x12, 0x00, 0x00, 0x00},
-      {0x77, 0x56, 0x34, 0x12, 0x01, 0x00, 0x00, 0x00}, text("EMPTY.DAT!U"), {0x00, 0x18, 0x00, 0x00, 0x00},
+      {0x12, 0x12, 0x12, 0x12},  // introduction
+      text("This installs App.\r\n"),
+      {0x1C, 0x00, 0x00, 0x00},
+      {0x13, 0x13, 0x13, 0x13},  // licence
+      text("Free to use.\r\n"),
+      {0x16, 0x00, 0x00, 0x00},
+      {0x22, 0x11, 0x22, 0x11},  // default directory
+      text("\\APPS\\APP"),
+      {0x00, 0x12, 0x00, 0x00, 0x00},
+      {0x77, 0x56, 0x34, 0x12, 0x01, 0x00, 0x00, 0x00},  // file name, time stamp 1
+      text("EMPTY.DAT!U"),
+      {0x00, 0x18, 0x00, 0x00, 0x00},
       {0x78, 0x56, 0x34, 0x12, 0x03, 0x00, 0x0A, 0x00, 0x00, 0x00},  // file data: 03 00
       text("KORVI SELF-CHECK TRAILER "),
       {0xE9, 0x1E},              // CRC-16 0x1EE9 of the 142 bytes above
       {0x8E, 0x00, 0x00, 0x00},  // 142 bytes covered
-      text("packed by korvpack"), {0x00},
+      text("packed by korvpack"),
+      {0x00},
   };
   Bytes expected;
   for (const Bytes& part : parts) expected.insert(expected.end(), part.begin(), part.end());
@@ -130,7 +138,8 @@ TEST_F(InstallerWriter, WritesTheLayoutAndEveryFileInflatesBack) {
     const PackFile& source = manifest.files[f];
     const std::size_t nameRecord = 4 + 2 * f;
     const korvpack::WrittenRecord& r = report.records[nameRecord];
-    EXPECT_EQ(Bytes(file.begin() + r.position, file.begin() + r.position + r.length), nameRecords[f]);
+    EXPECT_EQ(Bytes(file.begin() + r.position, file.begin() + r.position + r.length),
+              nameRecords[f]);
     const std::string packed = body(nameRecord + 1);
     std::string inflated;
     ASSERT_TRUE(zlib_inflate(reinterpret_cast<const unsigned char*>(packed.data()), packed.size(), inflated));
@@ -139,7 +148,8 @@ TEST_F(InstallerWriter, WritesTheLayoutAndEveryFileInflatesBack) {
 
   const unsigned char* trailer = file.data() + covered;
   EXPECT_EQ(std::string(trailer, trailer + layout::TRAILER_MARKER_SIZE), layout::TRAILER_MARKER);
-  EXPECT_EQ(layout::read_u16(trailer + layout::TRAILER_CRC_OFFSET), korvi_test::bitwise_crc16(0, file.data(), covered));
+  EXPECT_EQ(layout::read_u16(trailer + layout::TRAILER_CRC_OFFSET),
+            korvi_test::bitwise_crc16(0, file.data(), covered));
   EXPECT_EQ(layout::read_u32(trailer + layout::TRAILER_LENGTH_OFFSET), covered);
 }
 

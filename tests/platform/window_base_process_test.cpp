@@ -1,12 +1,12 @@
 // DosBeep and DosExit: their transcript lines and the replaceable end.
+#include <optional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <optional>
-
-#include "platform/base/base_process.h"
 #include "platform/api/doscalls.h"
 #include "platform/api/pmwin.h"
+#include "platform/base/base_process.h"
 #include "platform/window/window_core.h"
 #include "window_fixture.h"
 

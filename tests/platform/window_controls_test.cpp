@@ -1,10 +1,10 @@
 // Controls and their messages, the system menu, positions and system values.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "platform/api/pmwin.h"
 #include "window_fixture.h"
@@ -130,7 +130,8 @@ TEST_F(WindowControlsTest, SystemMenuHoldsTheUsualItemsAndClosesUpADeletedOne) {
   });
   EXPECT_THAT(before, ElementsAre(SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_HIDE, SC_CLOSE,
                                   SC_TASKMANAGER));
-  EXPECT_THAT(afterDelete, ElementsAre(SC_RESTORE, SC_MOVE, SC_MINIMIZE, SC_MAXIMIZE, SC_HIDE, SC_CLOSE));
+  EXPECT_THAT(afterDelete,
+              ElementsAre(SC_RESTORE, SC_MOVE, SC_MINIMIZE, SC_MAXIMIZE, SC_HIDE, SC_CLOSE));
 }
 
 TEST_F(WindowControlsTest, PositionsSizesAndSystemValues) {

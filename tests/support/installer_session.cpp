@@ -118,7 +118,8 @@ long wizard_bar_end(long percent) {
     long percent;
     long x;
   };
-  static constexpr End ENDS[] = {{10, 52}, {30, 138}, {50, 224}, {63, 280}, {76, 336}, {89, 391}, {100, 439}};
+  static constexpr End ENDS[] = {{10, 52},  {30, 138}, {50, 224}, {63, 280},
+                                 {76, 336}, {89, 391}, {100, 439}};
   for (const End& end : ENDS) {
     if (end.percent == percent) return end.x;
   }
