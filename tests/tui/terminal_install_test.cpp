@@ -71,10 +71,11 @@ class TerminalInstall : public ::testing::Test {
   // The installer in a tmux window, between two snapshots of the terminal's
   // settings; then the exit status is shown and the window stays.
   std::unique_ptr<TmuxSession> start(int columns = 100, int rows = 40, const std::string& input = "",
-                                     const std::string& terminal = "") {
+                                     const std::string& terminal = "", const std::string& locale = "C.UTF-8") {
     const std::string dir = shell_quote(root_.path().string());
     const std::string command =
-        "trap true INT; cd " + dir + " && stty -g > stty.before; env LANG=C.UTF-8 KORVI_UI=tui " +
+        "trap true INT; cd " + dir + " && stty -g > stty.before; env LANG=" + locale + " LC_ALL=" + locale +
+        " KORVI_UI=tui " +
         (terminal.empty() ? "" : "TERM=" + terminal + " ") + "KORVI_ROOT=" + dir +
         " sh -c 'echo $$ > installer.pid; exec \"$0\"' " + shell_quote(installer_.string()) + input +
         "; echo \"EXIT=$?\"; stty -g > stty.after; exec sleep 600";
@@ -346,6 +347,83 @@ TEST_F(TerminalInstall, ColoursWhereTheTerminalHasThemReverseVideoWhereNot) {
   const std::string picture = mono->screen_with_attributes();
   EXPECT_NE(picture.find("7m"), std::string::npos) << "the title bar in reverse video\n" << picture;
   EXPECT_EQ(picture.find("44m"), std::string::npos) << picture;
+  mono->send_keys({"C-c"});
+  expect_terminal_restored(*mono);
+}
+
+// The browser over the wizard: neither its hidden Help button nor a wizard
+// button cut by its edge leaves a lone bracket on the screen.
+TEST_F(TerminalInstall, BrowserOverTheWizardLeavesNoStrayBrackets) {
+  auto tmux = start();
+  ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
+  tmux->send_keys({"M-n", "M-n"});
+  ASSERT_TRUE(tmux->wait_for(PATH_PROMPT)) << tmux->screen();
+  tmux->send_keys({"M-b"});
+  ASSERT_TRUE(tmux->wait_for("Please, select Installation path")) << tmux->screen();
+  ASSERT_TRUE(tmux->wait_for("Ok")) << tmux->screen();
+  const std::string screen = tmux->screen();
+  std::istringstream lines(screen);
+  std::string line;
+  int framed = 0;
+  while (std::getline(lines, line)) {
+    const auto left = line.find("║");
+    const auto right = line.rfind("║");
+    if (left == std::string::npos || left == right) continue;
+    ++framed;
+    const std::string inside = line.substr(left, right - left);
+    const std::string outside = line.substr(0, left) + line.substr(right);
+    if (inside.find("Ok") != std::string::npos) {
+      EXPECT_EQ(std::count(inside.begin(), inside.end(), ']'), 2) << "Cancel's and Ok's only\n" << screen;
+    }
+    // The wizard's title bar markers stand whole; nothing else of a button.
+    if (outside.find("[≡]") == std::string::npos) {
+      EXPECT_EQ(outside.find_first_of("[]"), std::string::npos) << line << "\n" << screen;
+    }
+  }
+  EXPECT_GT(framed, 10) << screen;
+  tmux->send_keys({"Escape"});
+  ASSERT_TRUE(tmux->wait_for_gone("Please, select Installation path")) << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for("[  Cancel   ]")) << "the wizard's buttons whole again\n" << tmux->screen();
+  tmux->send_keys({"C-c"});
+  expect_terminal_restored(*tmux);
+}
+
+// Without UTF-8 the marks keep their meaning: the terminal's own line
+// drawing where it has one (tmux keeps the ACS letters: "q" a line, "+" and
+// "," the arrows right and left, "0" a block, "a" the board), and distinct
+// ASCII where it has none (xterm-r5). The licence's "Café ───" stays readable.
+TEST_F(TerminalInstall, WithoutUtf8TheMarksStayDistinct) {
+  struct Case {
+    const char* terminal;
+    std::vector<std::string> shown;
+  };
+  for (const Case& c : {
+           Case{"", {"lqqqq", "x+  Cancel   , [<<Previous ]", "x,0aaaa", "aaa+ x", "Cafe qqq free"}},
+           Case{"xterm-r5", {"+----", "|>  Cancel   < (<<Previous )", "|<#::::", ":::> |", "Cafe --- free"}},
+       }) {
+    SCOPED_TRACE(c.terminal);
+    fs::remove(at("stty.after"));
+    auto tmux = start(100, 40, "", c.terminal, "C");
+    ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
+    for (const std::string& text : c.shown) EXPECT_TRUE(tmux->wait_for(text)) << text << "\n" << tmux->screen();
+    const std::string screen = tmux->screen();
+    EXPECT_EQ(screen.find('?'), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("##  "), std::string::npos) << "arrows or focus marks as blocks\n" << screen;
+    tmux->send_keys({"C-c"});
+    expect_terminal_restored(*tmux);
+  }
+}
+
+// No colours and no dim (vt100): a disabled button in round brackets, and
+// square ones once it is enabled.
+TEST_F(TerminalInstall, DisabledButtonLooksDisabledWithoutColours) {
+  auto mono = start(100, 40, "", "vt100");
+  ASSERT_TRUE(mono->wait_for(LICENCE_PROMPT)) << mono->screen();
+  EXPECT_TRUE(mono->wait_for("(<<Previous )")) << mono->screen();
+  EXPECT_NE(mono->screen().find("[  Next>>   ]"), std::string::npos) << mono->screen();
+  mono->send_keys({"M-n", "M-n"});
+  ASSERT_TRUE(mono->wait_for(PATH_PROMPT)) << mono->screen();
+  EXPECT_TRUE(mono->wait_for("[<<Previous ]")) << mono->screen();
   mono->send_keys({"C-c"});
   expect_terminal_restored(*mono);
 }

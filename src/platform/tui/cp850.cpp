@@ -42,7 +42,7 @@ constexpr char32_t FIRST_LATIN1_LETTER = 0x00C0;
 constexpr char32_t BOX_DRAWING_FIRST = 0x2500;
 constexpr char32_t BOX_DRAWING_LAST = 0x257F;
 constexpr char32_t BLOCKS_FIRST = 0x2580;
-constexpr char32_t BLOCKS_LAST = 0x25FF;
+constexpr char32_t BLOCKS_LAST = 0x259F;
 constexpr char32_t LAST_ASCII = 0x7E;
 
 char box_drawing_fallback(char32_t c) {
@@ -83,7 +83,6 @@ char ascii_fallback(char32_t c) {
   if (c >= FIRST_LATIN1_LETTER && c < FIRST_LATIN1_LETTER + LATIN1_LETTERS.size())
     return LATIN1_LETTERS[c - FIRST_LATIN1_LETTER];
   if (c >= BOX_DRAWING_FIRST && c <= BOX_DRAWING_LAST) return box_drawing_fallback(c);
-  if (c >= BLOCKS_FIRST && c <= BLOCKS_LAST) return '#';
   switch (c) {
     case 0x00A0: return ' ';
     case 0x00AB: return '<';
@@ -93,8 +92,12 @@ char ascii_fallback(char32_t c) {
     case 0x25B2: return '^';
     case 0x25BC: return 'v';
     case 0x2261: return '=';
-    default: return '?';
+    case 0x2591: case 0x2592: case 0x2593: return ':';  // shades: a scroll bar's track
+    default: break;
   }
+  // The other blocks (a scroll bar's thumb, the bar's eighths, the icons' halves).
+  if (c >= BLOCKS_FIRST && c <= BLOCKS_LAST) return '#';
+  return '?';
 }
 
 }  // namespace korvi::platform::tui

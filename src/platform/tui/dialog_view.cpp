@@ -188,7 +188,7 @@ void draw_icon_static(CellCanvas& canvas, const Control& control, const CellRect
 }
 
 void draw_push_button(CellCanvas& canvas, const Control& control, const CellRect& rect, bool focused,
-                      bool isDefault) {
+                      bool isDefault, bool roundWhenDisabled) {
   const ButtonLabel label = button_label(control.text);
   const std::u32string text = decode_cp850(label.text);
   const int inner = std::max(rect.width - 2, 0);
@@ -198,8 +198,10 @@ void draw_push_button(CellCanvas& canvas, const Control& control, const CellRect
   if (focused) attributes |= ATTR_REVERSE;
   const LONG colour = !control.enabled ? DISABLED_TEXT_COLOUR : isDefault ? DEFAULT_BUTTON_COLOUR : TEXT_COLOUR;
   for (int c = rect.column; c < rect.column + rect.width; ++c) canvas.put_glyph(c, rect.row, U' ', colour, attributes);
-  canvas.put_glyph(rect.column, rect.row, focused ? FOCUS_LEFT : U'[', colour, attributes);
-  canvas.put_glyph(rect.column + rect.width - 1, rect.row, focused ? FOCUS_RIGHT : U']', colour, attributes);
+  const bool round = roundWhenDisabled && !control.enabled;
+  canvas.put_glyph(rect.column, rect.row, focused ? FOCUS_LEFT : round ? U'(' : U'[', colour, attributes);
+  canvas.put_glyph(rect.column + rect.width - 1, rect.row, focused ? FOCUS_RIGHT : round ? U')' : U']', colour,
+                   attributes);
   canvas.put_text(start, rect.row, text, length, colour, attributes);
   if (control.enabled && label.mnemonic < static_cast<std::size_t>(length))
     canvas.put_glyph(start + static_cast<int>(label.mnemonic), rect.row, text[label.mnemonic], MNEMONIC_COLOUR,
@@ -353,7 +355,8 @@ void draw_control(CellCanvas& canvas, const Dialog& dialog, std::size_t index, c
         draw_static_text(canvas, control, dialog.kind == DialogKind::MessageBox ? message_rows(control, rect) : rect);
       return;
     case ControlClass::PushButton:
-      draw_push_button(canvas, control, rect, focused, control.id == dialog.defaultButton);
+      draw_push_button(canvas, control, rect, focused, control.id == dialog.defaultButton,
+                       view.disabledInRoundBrackets);
       return;
     case ControlClass::EntryField:
       draw_entry_field(canvas, control, rect, focused, caret, originColumn, originRow, view);
@@ -489,6 +492,38 @@ void draw_popup(CellCanvas& screen, const Desktop& desktop, const ViewState& vie
     screen.put_text(rect.column + 1, rect.row + r, lines[index], width - 1, TEXT_COLOUR, attributes);
   }
   layout.popup = PopupPlace{rect};
+}
+
+bool inside(const CellRect& outer, int column, int row) {
+  return column >= outer.column && column < outer.column + outer.width && row >= outer.row &&
+         row < outer.row + outer.height;
+}
+
+// A push button of a dialog below that a dialog above covers in part shows
+// nothing of itself: a lone bracket at the upper dialog's edge reads as a
+// stray mark, not as a button.
+void clear_cut_buttons(CellCanvas& screen, const Desktop& desktop, const ScreenLayout& layout) {
+  for (std::size_t i = 0; i + 1 < layout.dialogs.size(); ++i) {
+    if (layout.dialogs[i].minimized) continue;
+    const Dialog& dialog = *desktop.stack[i];
+    for (const ControlPlace& place : layout.dialogs[i].controls) {
+      if (dialog.controls[place.index].controlClass != ControlClass::PushButton) continue;
+      const CellRect& r = place.rect;
+      auto covered = [&](int column, int row) {
+        for (std::size_t above = i + 1; above < layout.dialogs.size(); ++above) {
+          if (!layout.dialogs[above].minimized && inside(layout.dialogs[above].rect, column, row)) return true;
+        }
+        return false;
+      };
+      bool cut = false;
+      for (int row = r.row; row < r.row + r.height && !cut; ++row)
+        for (int column = r.column; column < r.column + r.width; ++column) cut = cut || covered(column, row);
+      if (!cut) continue;
+      for (int row = r.row; row < r.row + r.height; ++row)
+        for (int column = r.column; column < r.column + r.width; ++column)
+          if (!covered(column, row)) screen.fill(column, row, 1, 1, DIALOG_COLOUR);
+    }
+  }
 }
 
 CellCanvas too_small_screen(int columns, int rows, int needColumns, int needRows) {
@@ -628,6 +663,7 @@ CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, 
     if (waiting) layout.caret = caret;
     layout.dialogs.push_back(std::move(place));
   }
+  clear_cut_buttons(screen, desktop, layout);
   draw_popup(screen, desktop, view, layout);
   if (layout.popup) layout.caret.reset();
   return screen;

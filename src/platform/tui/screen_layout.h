@@ -59,6 +59,9 @@ struct ViewState {
   // An entry field's first shown character, moved only to keep the caret in view.
   std::map<HWND, std::size_t> entryScroll;
   Popup popup;
+  // The terminal can show a disabled push button neither in grey nor dim: it
+  // is drawn in round brackets instead of square ones.
+  bool disabledInRoundBrackets = false;
 };
 
 struct PopupPlace {

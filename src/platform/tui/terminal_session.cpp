@@ -82,6 +82,7 @@ bool TerminalSession::start() {
   meta(stdscr, TRUE);
   mousemask(ALL_MOUSE_EVENTS, nullptr);
   mouseinterval(0);
+  dims_ = (termattrs() & A_DIM) != 0;
   if (has_colors()) {
     start_color();
     colours_ = true;

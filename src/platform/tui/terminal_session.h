@@ -29,6 +29,8 @@ class TerminalSession {
   bool colours() const { return colours_; }
   // Bright colours exist as colours of their own (16 or more).
   bool bright_colours() const { return brightColours_; }
+  // The terminal can show text dim (half bright).
+  bool dims() const { return dims_; }
 
  private:
   TerminalSession() = default;
@@ -37,6 +39,7 @@ class TerminalSession {
   bool active_ = false;
   bool colours_ = false;
   bool brightColours_ = false;
+  bool dims_ = false;
 };
 
 }  // namespace korvi::platform::tui

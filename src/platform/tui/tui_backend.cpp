@@ -24,7 +24,9 @@ constexpr int EARLY_RETURNS_FOR_END = 3;
 class TuiBackend final : public Backend {
  public:
   explicit TuiBackend(std::unique_ptr<tui::TerminalSession> session)
-      : session_(std::move(session)), screen_(*session_) {}
+      : session_(std::move(session)), screen_(*session_) {
+    view_.disabledInRoundBrackets = !session_->colours() && !session_->dims();
+  }
   ~TuiBackend() override { shutdown(); }
 
   Size screen_size() const override {

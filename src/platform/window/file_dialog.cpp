@@ -153,6 +153,9 @@ HWND WinFileDlg(HWND /*parent*/, HWND owner, FILEDLG* fileDialog) {
   PFNWP proc = fileDialog->pfnDlgProc != nullptr ? fileDialog->pfnDlgProc : WinDefFileDlgProc;
   auto dialog = create_dialog(*found, DialogKind::FileDialog, owner, proc);
   dialog->fileDialog = fileDialog;
+  // The stand-in's file dialog has no help to offer, so its Help button never
+  // shows (as a template item without WS_VISIBLE: no transcript line).
+  if (Control* help = find_item(*dialog, DID_HELP_PB)) help->visible = false;
   if ((fileDialog->fl & FDS_CENTER) != 0) centre(*dialog);
   HWND hwnd = dialog->hwnd;
   fileDialog->lReturn = 0;
