@@ -70,15 +70,17 @@ class TerminalInstall : public ::testing::Test {
 
   // The installer in a tmux window, between two snapshots of the terminal's
   // settings; then the exit status is shown and the window stays.
-  std::unique_ptr<TmuxSession> start(int columns = 100, int rows = 40, const std::string& input = "",
-                                     const std::string& terminal = "", const std::string& locale = "C.UTF-8") {
+  std::unique_ptr<TmuxSession> start(int columns = 100, int rows = 40,
+                                     const std::string& input = "",
+                                     const std::string& terminal = "",
+                                     const std::string& locale = "C.UTF-8") {
     const std::string dir = shell_quote(root_.path().string());
     const std::string command =
-        "trap true INT; cd " + dir + " && stty -g > stty.before; env LANG=" + locale + " LC_ALL=" + locale +
-        " KORVI_UI=tui " +
+        "trap true INT; cd " + dir + " && stty -g > stty.before; env LANG=" + locale +
+        " LC_ALL=" + locale + " KORVI_UI=tui " +
         (terminal.empty() ? "" : "TERM=" + terminal + " ") + "KORVI_ROOT=" + dir +
-        " sh -c 'echo $$ > installer.pid; exec \"$0\"' " + shell_quote(installer_.string()) + input +
-        "; echo \"EXIT=$?\"; stty -g > stty.after; exec sleep 600";
+        " sh -c 'echo $$ > installer.pid; exec \"$0\"' " + shell_quote(installer_.string()) +
+        input + "; echo \"EXIT=$?\"; stty -g > stty.after; exec sleep 600";
     return std::make_unique<TmuxSession>(command, columns, rows);
   }
 
@@ -373,7 +375,8 @@ TEST_F(TerminalInstall, BrowserOverTheWizardLeavesNoStrayBrackets) {
     const std::string inside = line.substr(left, right - left);
     const std::string outside = line.substr(0, left) + line.substr(right);
     if (inside.find("Ok") != std::string::npos) {
-      EXPECT_EQ(std::count(inside.begin(), inside.end(), ']'), 2) << "Cancel's and Ok's only\n" << screen;
+      EXPECT_EQ(std::count(inside.begin(), inside.end(), ']'), 2) << "Cancel's and Ok's only\n"
+                                                                  << screen;
     }
     // The wizard's title bar markers stand whole; nothing else of a button.
     if (outside.find("[≡]") == std::string::npos) {
@@ -383,7 +386,8 @@ TEST_F(TerminalInstall, BrowserOverTheWizardLeavesNoStrayBrackets) {
   EXPECT_GT(framed, 10) << screen;
   tmux->send_keys({"Escape"});
   ASSERT_TRUE(tmux->wait_for_gone("Please, select Installation path")) << tmux->screen();
-  EXPECT_TRUE(tmux->wait_for("[  Cancel   ]")) << "the wizard's buttons whole again\n" << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for("[  Cancel   ]")) << "the wizard's buttons whole again\n"
+                                               << tmux->screen();
   tmux->send_keys({"C-c"});
   expect_terminal_restored(*tmux);
 }
@@ -398,17 +402,21 @@ TEST_F(TerminalInstall, WithoutUtf8TheMarksStayDistinct) {
     std::vector<std::string> shown;
   };
   for (const Case& c : {
-           Case{"", {"lqqqq", "x+  Cancel   , [<<Previous ]", "x,0aaaa", "aaa+ x", "Cafe qqq free"}},
-           Case{"xterm-r5", {"+----", "|>  Cancel   < (<<Previous )", "|<#::::", ":::> |", "Cafe --- free"}},
+           Case{"",
+                {"lqqqq", "x+  Cancel   , [<<Previous ]", "x,0aaaa", "aaa+ x", "Cafe qqq free"}},
+           Case{"xterm-r5",
+                {"+----", "|>  Cancel   < (<<Previous )", "|<#::::", ":::> |", "Cafe --- free"}},
        }) {
     SCOPED_TRACE(c.terminal);
     fs::remove(at("stty.after"));
     auto tmux = start(100, 40, "", c.terminal, "C");
     ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
-    for (const std::string& text : c.shown) EXPECT_TRUE(tmux->wait_for(text)) << text << "\n" << tmux->screen();
+    for (const std::string& text : c.shown)
+      EXPECT_TRUE(tmux->wait_for(text)) << text << "\n" << tmux->screen();
     const std::string screen = tmux->screen();
     EXPECT_EQ(screen.find('?'), std::string::npos) << screen;
-    EXPECT_EQ(screen.find("##  "), std::string::npos) << "arrows or focus marks as blocks\n" << screen;
+    EXPECT_EQ(screen.find("##  "), std::string::npos) << "arrows or focus marks as blocks\n"
+                                                      << screen;
     tmux->send_keys({"C-c"});
     expect_terminal_restored(*tmux);
   }

@@ -92,7 +92,9 @@ char ascii_fallback(char32_t c) {
     case 0x25B2: return '^';
     case 0x25BC: return 'v';
     case 0x2261: return '=';
-    case 0x2591: case 0x2592: case 0x2593: return ':';  // shades: a scroll bar's track
+    case 0x2591:
+    case 0x2592:
+    case 0x2593: return ':';  // shades: a scroll bar's track
     default: break;
   }
   // The other blocks (a scroll bar's thumb, the bar's eighths, the icons' halves).

@@ -187,8 +187,8 @@ void draw_icon_static(CellCanvas& canvas, const Control& control, const CellRect
   if (const IconResource* icon = find_icon(control.resource)) draw_icon(canvas, *icon, rect);
 }
 
-void draw_push_button(CellCanvas& canvas, const Control& control, const CellRect& rect, bool focused,
-                      bool isDefault, bool roundWhenDisabled) {
+void draw_push_button(CellCanvas& canvas, const Control& control, const CellRect& rect,
+                      bool focused, bool isDefault, bool roundWhenDisabled) {
   const ButtonLabel label = button_label(control.text);
   const std::u32string text = decode_cp850(label.text);
   const int inner = std::max(rect.width - 2, 0);
@@ -199,9 +199,10 @@ void draw_push_button(CellCanvas& canvas, const Control& control, const CellRect
   const LONG colour = !control.enabled ? DISABLED_TEXT_COLOUR : isDefault ? DEFAULT_BUTTON_COLOUR : TEXT_COLOUR;
   for (int c = rect.column; c < rect.column + rect.width; ++c) canvas.put_glyph(c, rect.row, U' ', colour, attributes);
   const bool round = roundWhenDisabled && !control.enabled;
-  canvas.put_glyph(rect.column, rect.row, focused ? FOCUS_LEFT : round ? U'(' : U'[', colour, attributes);
-  canvas.put_glyph(rect.column + rect.width - 1, rect.row, focused ? FOCUS_RIGHT : round ? U')' : U']', colour,
-                   attributes);
+  const char32_t left = focused ? FOCUS_LEFT : (round ? U'(' : U'[');
+  const char32_t right = focused ? FOCUS_RIGHT : (round ? U')' : U']');
+  canvas.put_glyph(rect.column, rect.row, left, colour, attributes);
+  canvas.put_glyph(rect.column + rect.width - 1, rect.row, right, colour, attributes);
   canvas.put_text(start, rect.row, text, length, colour, attributes);
   if (control.enabled && label.mnemonic < static_cast<std::size_t>(length))
     canvas.put_glyph(start + static_cast<int>(label.mnemonic), rect.row, text[label.mnemonic], MNEMONIC_COLOUR,
@@ -511,13 +512,15 @@ void clear_cut_buttons(CellCanvas& screen, const Desktop& desktop, const ScreenL
       const CellRect& r = place.rect;
       auto covered = [&](int column, int row) {
         for (std::size_t above = i + 1; above < layout.dialogs.size(); ++above) {
-          if (!layout.dialogs[above].minimized && inside(layout.dialogs[above].rect, column, row)) return true;
+          if (!layout.dialogs[above].minimized && inside(layout.dialogs[above].rect, column, row))
+            return true;
         }
         return false;
       };
       bool cut = false;
       for (int row = r.row; row < r.row + r.height && !cut; ++row)
-        for (int column = r.column; column < r.column + r.width; ++column) cut = cut || covered(column, row);
+        for (int column = r.column; column < r.column + r.width; ++column)
+          cut = cut || covered(column, row);
       if (!cut) continue;
       for (int row = r.row; row < r.row + r.height; ++row)
         for (int column = r.column; column < r.column + r.width; ++column)

@@ -37,23 +37,38 @@ constexpr char32_t LEFT_ONE_EIGHTH = 0x258F;
 // when there is none.
 chtype line_drawing(char32_t glyph) {
   switch (glyph) {
-    case 0x2500: case 0x2501: case 0x2550: return ACS_HLINE;
-    case 0x2502: case 0x2503: case 0x2551: return ACS_VLINE;
-    case 0x250C: case 0x2554: return ACS_ULCORNER;
-    case 0x2510: case 0x2557: return ACS_URCORNER;
-    case 0x2514: case 0x255A: return ACS_LLCORNER;
-    case 0x2518: case 0x255D: return ACS_LRCORNER;
-    case 0x251C: case 0x2560: return ACS_LTEE;
-    case 0x2524: case 0x2563: return ACS_RTEE;
-    case 0x252C: case 0x2566: return ACS_TTEE;
-    case 0x2534: case 0x2569: return ACS_BTEE;
-    case 0x253C: case 0x256C: return ACS_PLUS;
+    case 0x2500:
+    case 0x2501:
+    case 0x2550: return ACS_HLINE;
+    case 0x2502:
+    case 0x2503:
+    case 0x2551: return ACS_VLINE;
+    case 0x250C:
+    case 0x2554: return ACS_ULCORNER;
+    case 0x2510:
+    case 0x2557: return ACS_URCORNER;
+    case 0x2514:
+    case 0x255A: return ACS_LLCORNER;
+    case 0x2518:
+    case 0x255D: return ACS_LRCORNER;
+    case 0x251C:
+    case 0x2560: return ACS_LTEE;
+    case 0x2524:
+    case 0x2563: return ACS_RTEE;
+    case 0x252C:
+    case 0x2566: return ACS_TTEE;
+    case 0x2534:
+    case 0x2569: return ACS_BTEE;
+    case 0x253C:
+    case 0x256C: return ACS_PLUS;
     case 0x25B2: return ACS_UARROW;
     case 0x25BC: return ACS_DARROW;
     case 0x25C4: return ACS_LARROW;
     case 0x25BA: return ACS_RARROW;
     case FULL_BLOCK: return ACS_BLOCK;
-    case 0x2591: case 0x2592: case 0x2593: return ACS_CKBOARD;
+    case 0x2591:
+    case 0x2592:
+    case 0x2593: return ACS_CKBOARD;
     case 0x00B0: return ACS_DEGREE;
     case 0x00B1: return ACS_PLMINUS;
     case 0x00A3: return ACS_STERLING;
@@ -68,7 +83,8 @@ chtype line_drawing(char32_t glyph) {
 TerminalGlyph terminal_glyph(char32_t glyph, bool colours) {
   const auto wide = static_cast<wchar_t>(glyph);
   if (locale_shows(wide)) return {wide};
-  if (colours && (glyph == UPPER_HALF_BLOCK || glyph == LOWER_HALF_BLOCK)) return {L' ', A_NORMAL, true};
+  if (colours && (glyph == UPPER_HALF_BLOCK || glyph == LOWER_HALF_BLOCK))
+    return {L' ', A_NORMAL, true};
   // Only where the terminal has the character: curses puts its own ASCII
   // guess in the others, which ascii_fallback makes distinct on purpose.
   if (const chtype acs = line_drawing(glyph); (acs & A_ALTCHARSET) != 0)
@@ -119,8 +135,8 @@ void TerminalScreen::show(const CellCanvas& screen, std::optional<CellPosition> 
       int pair = 0;
       if (session_.colours()) {
         int foreground = static_cast<int>(terminal_colour(cell.foreground));
-        int background = static_cast<int>(terminal_colour(glyph.foregroundAsBackground ? cell.foreground
-                                                                                       : cell.background));
+        int background = static_cast<int>(
+            terminal_colour(glyph.foregroundAsBackground ? cell.foreground : cell.background));
         if (!session_.bright_colours()) {
           // Eight colours: a bright foreground becomes bold, a bright background its base.
           if (foreground >= BASE_COLOURS) attributes |= A_BOLD;
