@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "core/compiler_quirks.h"
+
 namespace korvi {
 namespace {
 
@@ -31,7 +33,9 @@ std::string folder_object_id(const char* titleText) {
 std::string folder_setup_string(const std::string& folderId) { return FOLDER_SETUP_START + folderId; }
 
 std::string shortcut_object_id(const char* name) {
+  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
   std::string id = "<" + std::string(text_or_empty(name)) + SHORTCUT_ID_END;
+  KORVI_GCC_FALSE_POSITIVE_END
   const std::size_t dot = id.find('.');
   if (dot != std::string::npos) id[dot] = '_';
   return id;

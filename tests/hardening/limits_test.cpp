@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "core/compiler_quirks.h"
 #include "core/layout.h"
 #include "hardening_fixture.h"
 #include "korvpack/installer_writer.h"
@@ -197,7 +198,9 @@ TEST_F(Limits, FortyFilesInstallAndAFortyFirstIsNamed) {
     // The walk meets the payload's last files first: the first one is left out.
     for (int i = 1; i <= count; ++i) {
       const bool left_out = count == 41 && i == 1;
+      KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
       EXPECT_EQ(fs::exists(machine_.target() / ("F" + std::to_string(i) + ".TXT")), !left_out) << i;
+      KORVI_GCC_FALSE_POSITIVE_END
     }
     EXPECT_EQ(has_line(run, korvi::TOO_MANY_FILES_TEXT), count == 41);
   }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 
+#include "core/compiler_quirks.h"
 #include "support/shell_quote.h"
 
 namespace korvpack_test {
@@ -38,7 +39,9 @@ bool zlib_inflate(const unsigned char* packed, std::size_t size, std::string& ou
 
 ProgramRun run_korvpack(const std::vector<std::string>& args) {
   std::string command = korvi_test::shell_quote(KORVPACK_PATH);
+  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
   for (const std::string& arg : args) command += " " + korvi_test::shell_quote(arg);
+  KORVI_GCC_FALSE_POSITIVE_END
   command += " 2>&1";
   ProgramRun run;
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);

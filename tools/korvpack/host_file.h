@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "core/compiler_quirks.h"
 namespace korvpack {
 
 struct FileCloser {
@@ -25,7 +26,9 @@ HostFile create_replacing_link(const std::filesystem::path& path);
 
 // "\"PATH\": cannot be read (REASON)", the reason taken from errno.
 inline std::string cannot_read(const std::filesystem::path& path) {
+  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
   return "\"" + path.string() + "\": cannot be read (" + std::strerror(errno) + ")";
+  KORVI_GCC_FALSE_POSITIVE_END
 }
 
 }  // namespace korvpack

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/compiler_quirks.h"
 #include "core/crc16.h"
 #include "korvpack/host_file.h"
 #include "korvpack/records.h"
@@ -24,7 +25,9 @@ constexpr std::size_t COPY_CHUNK = 64 * 1024;
 constexpr auto EXECUTABLE = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec;
 
+KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
 std::string in_quotes(const fs::path& path) { return "\"" + path.string() + "\""; }
+KORVI_GCC_FALSE_POSITIVE_END
 
 std::string system_reason() { return std::strerror(errno); }
 
@@ -32,6 +35,7 @@ std::string system_reason() { return std::strerror(errno); }
 // renames it into place. Keeps the running CRC and the size limit.
 class Output {
  public:
+  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
   Output(const fs::path& out, std::uint64_t limit)
       : out_(out), temp_(out.parent_path() / ("." + out.filename().string() + ".korvpack-" +
                                               std::to_string(::getpid()))),
@@ -39,6 +43,7 @@ class Output {
     file_.reset(std::fopen(temp_.c_str(), "wb"));
     if (!file_) error_ = in_quotes(out_) + ": cannot be created (" + system_reason() + ")";
   }
+  KORVI_GCC_FALSE_POSITIVE_END
   ~Output() {
     if (committed_) return;
     file_.reset();
@@ -143,7 +148,8 @@ bool is_readable_file(const fs::path& path, std::string& error) {
   return true;
 }
 
-bool source_time_stamp(const PackFile& file, std::uint32_t& stamp, std::string& error) {
+bool source_time_stamp(const PackFile& file, std::optional<std::uint32_t> latest, std::uint32_t& stamp,
+                       std::string& error) {
   if (file.timeStamp) {
     stamp = *file.timeStamp;
     return true;
@@ -162,6 +168,7 @@ bool source_time_stamp(const PackFile& file, std::uint32_t& stamp, std::string& 
     return false;
   }
   stamp = static_cast<std::uint32_t>(status.st_mtime);
+  if (latest && stamp > *latest) stamp = *latest;
   return true;
 }
 
@@ -225,7 +232,7 @@ class Builder {
     std::string error;
     std::uint32_t stamp = 0;
     if (!file.contents && !is_readable_file(file.source, error)) return output_.fail(error);
-    if (!source_time_stamp(file, stamp, error)) return output_.fail(error);
+    if (!source_time_stamp(file, options_.latestTimeStamp, stamp, error)) return output_.fail(error);
     write_record(make_file_name_record(stamp, file.name, file.typeLetter, file.title), "the name of " + file.name);
     write_file_data(file);
   }

@@ -1,6 +1,7 @@
 #include "korvpack/pack_manifest.h"
 
 #include "core/layout.h"
+#include "core/compiler_quirks.h"
 
 namespace korvpack {
 
@@ -8,7 +9,9 @@ namespace {
 
 constexpr char END_OF_FILE_MARK = 0x1A;
 
+KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+KORVI_GCC_FALSE_POSITIVE_END
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 

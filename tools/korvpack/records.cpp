@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/compiler_quirks.h"
 #include "core/crc16.h"
 
 namespace korvpack {
@@ -13,7 +14,9 @@ namespace {
 void append_u32(Bytes& out, std::uint32_t value) {
   unsigned char bytes[4];
   layout::write_u32(bytes, value);
+  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wstringop-overflow")  // GCC bug 106199: vector insert at -O3
   out.insert(out.end(), bytes, bytes + sizeof bytes);
+  KORVI_GCC_FALSE_POSITIVE_END
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "core/compiler_quirks.h"
 #include "platform/api/pmwin.h"
 #include "platform/backend/paint_order.h"
 #include "platform/tui/cp850.h"
@@ -455,7 +456,9 @@ void draw_minimized(CellCanvas& screen, const Dialog& dialog, DialogPlace& place
   place.rect = CellRect{column, row, MINIMIZED_WIDTH, 1};
   place.minimized = true;
   screen.fill(column, row, MINIMIZED_WIDTH, 1, TITLE_COLOUR);
+  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: U"x" + std::u32string at -O3
   std::u32string label = U"[" + decode_cp850(dialog.caption.empty() ? std::string("...") : dialog.caption);
+  KORVI_GCC_FALSE_POSITIVE_END
   if (label.size() > static_cast<std::size_t>(MINIMIZED_WIDTH - 1)) label.resize(MINIMIZED_WIDTH - 1);
   label += U"]";
   screen.put_text(column, row, label, MINIMIZED_WIDTH, TITLE_TEXT_COLOUR, ATTR_BOLD);
