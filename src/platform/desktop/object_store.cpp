@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <limits>
 
-#include "platform/harness/fault_injection.h"
+#include "platform/files/host_file.h"
 #include "platform/files/path_view.h"
+#include "platform/harness/fault_injection.h"
 #include "platform/harness/transcript.h"
 // After the host headers, whose macros it undoes.
 #include "platform/api/crt.h"
@@ -176,10 +176,15 @@ std::optional<StoreContents> load_store() {
     if (errno == ENOENT) return contents;
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!S_ISREG(status.st_mode) || !in) return std::nullopt;
-  std::string line;
-  while (std::getline(in, line)) {
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  const std::optional<std::string> text = korvi::platform::read_host_file(path);
+  if (!text) return std::nullopt;
+  std::size_t start = 0;
+  while (start < text->size()) {
+    std::size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    const std::string line = text->substr(start, end - start);
+    start = end + 1;
     if (line.empty()) continue;
     if (std::optional<StoredObject> object = parse_object(line)) {
       contents.objects.push_back(std::move(*object));
@@ -187,7 +192,6 @@ std::optional<StoreContents> load_store() {
       contents.unreadLines.push_back(line);
     }
   }
-  if (in.bad()) return std::nullopt;
   return contents;
 }
 

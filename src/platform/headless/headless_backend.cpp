@@ -1,12 +1,11 @@
 #include "platform/headless/headless_backend.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "platform/api/doscalls.h"
 #include "platform/backend/screen_setting.h"
+#include "platform/files/host_file.h"
 
 namespace korvi::platform {
 namespace {
@@ -126,14 +125,12 @@ namespace {
 std::vector<ScriptLine> script_from_environment() {
   const char* path = std::getenv("KORVI_SCRIPT");
   if (path == nullptr || *path == '\0') return {};
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
+  const std::optional<std::string> text = read_host_file(path);
+  if (!text) {
     std::fprintf(stderr, "korvinst: cannot read the script %s\n", path);
     return {};
   }
-  std::ostringstream text;
-  text << file.rdbuf();
-  return script_lines(text.str());
+  return script_lines(*text);
 }
 
 std::unique_ptr<Backend> with_screen_settings(std::unique_ptr<HeadlessBackend> backend) {
