@@ -1,11 +1,14 @@
 #include "korvpack/commands.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "korvpack/stub_program.h"
+#include "support/scoped_env.h"
 #include "core/layout.h"
 #include "korvpack_fixture.h"
 
@@ -161,6 +164,75 @@ TEST_F(Commands, BuildFromAManifestFileAndList) {
     const std::size_t at = list.out.find(line, from);
     EXPECT_NE(at, std::string::npos) << "missing in order: " << line << "\n" << list.out;
     if (at != std::string::npos) from = at + line.size();
+  }
+}
+
+// Only a file that carries the installer program's note goes in front of a
+// payload: anything else is refused before anything is written.
+TEST_F(Commands, BuildRefusesAStubThatIsNoInstallerProgram) {
+  write("product.kvp", "title = App\ndirectory = \\APPS\\APP\n");
+  const Bytes program = read_host_bytes(KORVINST_PATH);
+  const Bytes elfHeaderOnly(program.begin(), program.begin() + 64);
+  struct Case {
+    std::string what;
+    fs::path stub;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a text file", write("passwd", "root:x:0:0:root:/root:/bin/sh\n"), "is not a korvinst installer program"},
+      {"another program", KORVPACK_PATH, "is not a korvinst installer program"},
+      {"the program cut after its ELF header", write_bytes("cut", elfHeaderOnly),
+       "is not a korvinst installer program"},
+      {"a missing file", dir / "nostub", "cannot be read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path out = dir / "setup.exe";
+    const ProgramRun run =
+        run_korvpack({"build", (dir / "product.kvp").string(), "-o", out.string(), "--stub", c.stub.string()});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("korvpack: stub \"" + c.stub.string() + "\": " + c.says), std::string::npos)
+        << run.output;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3) << "only the test's own files";
+
+  const ProgramRun version = run_korvpack({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  const std::optional<std::string> note = korvpack::identify_stub(KORVINST_PATH).note;
+  ASSERT_TRUE(note.has_value());
+  EXPECT_NE(version.output.find(": korvinst " + *note + " build\n"), std::string::npos) << version.output;
+}
+
+// With SOURCE_DATE_EPOCH, two builds of the same inputs are the same bytes
+// even when the sources were touched between them: later modification times
+// become the epoch.
+TEST_F(Commands, SourceDateEpochMakesBuildsByteIdentical) {
+  const fs::path source = write("files/app.exe", random_bytes(300000, 7));
+  write("intro.txt", "Welcome.\r\n");
+  write("licence.txt", "Free.\r\n");
+  write("product.kvp", "title = App\nintro = intro.txt\nlicence = licence.txt\ndirectory = \\APPS\\APP\n[file]\nsource = files/app.exe\nname = APP.EXE\ntype = P\ntitle = App\n");
+  const std::string manifest = (dir / "product.kvp").string();
+  const auto build_at = [&](fs::file_time_type touched, const std::string& name) {
+    fs::last_write_time(source, touched);
+    const ProgramRun run = run_korvpack({"build", manifest, "-o", (dir / name).string()});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    return read_host_bytes(dir / name);
+  };
+  {
+    const korvi_test::ScopedEnv epoch("SOURCE_DATE_EPOCH", "1000");
+    const Bytes first = build_at(fs::file_time_type::clock::now(), "a.exe");
+    const Bytes second = build_at(fs::file_time_type::clock::now() - std::chrono::hours(50), "b.exe");
+    EXPECT_TRUE(first == second) << "the two builds differ";
+    const InProcess list = run_in_process({"list", (dir / "a.exe").string()});
+    EXPECT_NE(list.out.find(" 0  APP.EXE  P  \"App\"  1970-01-01 00:16:40"), std::string::npos) << list.out;
+  }
+  for (const std::string bad : {"soon", "-1", "99999999999"}) {
+    const korvi_test::ScopedEnv epoch("SOURCE_DATE_EPOCH", bad);
+    const ProgramRun run = run_korvpack({"build", manifest, "-o", (dir / "c.exe").string()});
+    EXPECT_EQ(run.exitCode, 2) << bad;
+    EXPECT_NE(run.output.find("SOURCE_DATE_EPOCH is not a time"), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(dir / "c.exe"));
   }
 }
 

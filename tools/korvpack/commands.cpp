@@ -1,14 +1,19 @@
 #include "korvpack/commands.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <iomanip>
 #include <optional>
 
+#include "core/compiler_quirks.h"
 #include "core/layout.h"
 #include "korvpack/extractor.h"
+#include "korvpack/host_file.h"
 #include "korvpack/installer_file.h"
 #include "korvpack/installer_writer.h"
 #include "korvpack/manifest_file.h"
+#include "korvpack/stub_program.h"
 #include "payload/file_entries.h"
 
 namespace korvpack {
@@ -23,25 +28,53 @@ constexpr const char* USAGE =
     "       korvpack list INSTALLER\n"
     "       korvpack check INSTALLER\n"
     "       korvpack extract INSTALLER DIR\n"
-    "       korvpack --help\n";
+    "       korvpack --help | --version\n";
 
 constexpr const char* HELP =
     "korvpack makes and inspects installer files.\n"
     "\n"
     "  build MANIFEST -o OUT   pack the product MANIFEST describes behind the\n"
     "                          installer program into OUT\n"
-    "      --stub KORVINST     the installer program (default: korvinst beside korvpack)\n"
+    "      --stub KORVINST     the installer program (default: korvinst beside korvpack);\n"
+    "                          a file that is not one is refused\n"
+    "      --unchecked-stub FILE  any bytes in front instead, unchecked (seed files\n"
+    "                          for the fuzzers; no working installer)\n"
     "      --level N           zlib compression level 0-9 (default 9)\n"
     "  list INSTALLER          the records with positions and sizes, then the\n"
     "                          entries as the installer sees them\n"
     "  check INSTALLER         verify the self-check trailer: exit 0 when it\n"
     "                          matches, 1 when not, 2 when unreadable\n"
     "  extract INSTALLER DIR   decode every file into DIR with its time stamp;\n"
-    "                          exit 1 when a file fails\n";
+    "                          exit 1 when a file fails\n"
+    "  --version               korvpack's version and build, and which build of the\n"
+    "                          installer program it puts in front by default\n";
 
 ExitStatus usage_error(std::ostream& err, const std::string& message) {
   err << "korvpack: " << message << "\n" << USAGE;
   return ExitStatus::Unusable;
+}
+
+// "\"PATH\": REASON" when `path` is no installer program to put in front.
+std::optional<std::string> stub_problem(const std::filesystem::path& path) {
+  const StubIdentity identity = identify_stub(path);
+  if (!identity.readable) return cannot_read(path);
+  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
+  if (!identity.note) return "\"" + path.string() + "\": is not a korvinst installer program";
+  KORVI_GCC_FALSE_POSITIVE_END
+  return std::nullopt;
+}
+
+ExitStatus version(std::ostream& out) {
+  out << "korvpack " << KORVI_BUILD_TEXT << " build\n";
+  const std::filesystem::path stub = default_stub_path();
+  const StubIdentity identity = identify_stub(stub);
+  out << "installer program " << stub.string() << ": ";
+  if (identity.note) {
+    out << "korvinst " << *identity.note << " build\n";
+  } else {
+    out << (identity.readable ? "not an installer program" : "missing") << "\n";
+  }
+  return ExitStatus::Ok;
 }
 
 std::optional<int> parse_level(const std::string& text) {
@@ -49,20 +82,29 @@ std::optional<int> parse_level(const std::string& text) {
   return text[0] - '0';
 }
 
+std::optional<std::uint32_t> parse_epoch(std::string_view text) {
+  std::uint32_t seconds = 0;
+  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+  if (problem != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return seconds;
+}
+
 ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::optional<std::string> manifestPath, outPath;
   BuildOptions options;
   options.stubPath = default_stub_path();
+  bool checkStub = true;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (arg == "-o" || arg == "--stub" || arg == "--level") {
+    if (arg == "-o" || arg == "--stub" || arg == "--unchecked-stub" || arg == "--level") {
       if (!hasValue) return usage_error(err, arg + " needs a value");
       const std::string& value = args[++i];
       if (arg == "-o") {
         outPath = value;
-      } else if (arg == "--stub") {
+      } else if (arg == "--stub" || arg == "--unchecked-stub") {
         options.stubPath = value;
+        checkStub = arg == "--stub";
       } else if (const std::optional<int> level = parse_level(value)) {
         options.level = *level;
       } else {
@@ -78,7 +120,19 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   if (!manifestPath) return usage_error(err, "build needs a MANIFEST");
   if (!outPath) return usage_error(err, "build needs -o OUT");
+  if (const std::optional<std::string> problem = checkStub ? stub_problem(options.stubPath) : std::nullopt) {
+    err << "korvpack: stub " << *problem << "\n";
+    return ExitStatus::Unusable;
+  }
 
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
+    options.latestTimeStamp = parse_epoch(epoch);
+    if (!options.latestTimeStamp) {
+      err << "korvpack: SOURCE_DATE_EPOCH is not a time in seconds from 1970 that fits 32 bits: \"" << epoch
+          << "\"\n";
+      return ExitStatus::Unusable;
+    }
+  }
   PackManifest manifest;
   std::string error;
   if (!read_manifest_file(*manifestPath, manifest, error)) {
@@ -129,7 +183,10 @@ std::string record_detail(const ListedRecord& listed) {
   const payload::Record& record = listed.record;
   switch (record.tag) {
     case layout::TAG_TITLE:
-    case layout::TAG_DEFAULT_DIR: return "\"" + printable(listed.body) + "\"";
+    case layout::TAG_DEFAULT_DIR:
+      KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
+      return "\"" + printable(listed.body) + "\"";
+      KORVI_GCC_FALSE_POSITIVE_END
     case layout::TAG_INTRO:
     case layout::TAG_LICENCE:
       return std::to_string(record.body_size()) + " text bytes";
@@ -137,8 +194,10 @@ std::string record_detail(const ListedRecord& listed) {
       if (!payload::holds_time_stamp(record)) return "body too short for a time stamp";
       const auto stamp =
           layout::read_u32(reinterpret_cast<const unsigned char*>(listed.body.data()));
+      KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
       return "\"" + printable(listed.body.substr(layout::FILE_TIME_STAMP_SIZE)) + "\" " +
              format_time_stamp(stamp);
+      KORVI_GCC_FALSE_POSITIVE_END
     }
     default:
       return std::to_string(record.body_size()) + " packed bytes";
@@ -265,6 +324,7 @@ ExitStatus run_command(const std::vector<std::string>& args, std::ostream& out, 
     out << USAGE << "\n" << HELP;
     return ExitStatus::Ok;
   }
+  if (command == "--version") return version(out);
   if (command == "build") return build(args, out, err);
   const bool takesOne = command == "list" || command == "check";
   if (takesOne && args.size() != 2) return usage_error(err, command + " takes one INSTALLER");

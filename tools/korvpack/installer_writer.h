@@ -30,6 +30,9 @@ struct BuildOptions {
   std::filesystem::path stubPath;         // the installer program to copy in front
   std::optional<std::string> stubBytes;   // or its bytes themselves (tests)
   int level = BEST_COMPRESSION;           // zlib level, 0 to 9
+  // Source files' modification times later than this become this time
+  // (SOURCE_DATE_EPOCH: builds of the same inputs give the same bytes).
+  std::optional<std::uint32_t> latestTimeStamp;
   // The output must stay below this size; lowered by tests of the limit.
   std::uint64_t sizeLimit = korvi::layout::MAX_INSTALLER_SIZE;
 };
