@@ -170,7 +170,8 @@ TEST_F(Commands, BuildFromAManifestFileAndList) {
 // Only a file that carries the installer program's note goes in front of a
 // payload: anything else is refused before anything is written.
 TEST_F(Commands, BuildRefusesAStubThatIsNoInstallerProgram) {
-  write("product.kvp", "title = App\ndirectory = \\APPS\\APP\n");
+  write("intro.txt", "Welcome.\r\n");
+  write("product.kvp", "title = App\nintro = intro.txt\nlicence = intro.txt\ndirectory = \\APPS\\APP\n");
   const Bytes program = read_host_bytes(KORVINST_PATH);
   const Bytes elfHeaderOnly(program.begin(), program.begin() + 64);
   struct Case {
@@ -195,7 +196,7 @@ TEST_F(Commands, BuildRefusesAStubThatIsNoInstallerProgram) {
         << run.output;
     EXPECT_FALSE(fs::exists(out));
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3) << "only the test's own files";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4) << "only the test's own files";
 
   const ProgramRun version = run_korvpack({"--version"});
   EXPECT_EQ(version.exitCode, 0);

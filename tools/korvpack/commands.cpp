@@ -120,10 +120,6 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   if (!manifestPath) return usage_error(err, "build needs a MANIFEST");
   if (!outPath) return usage_error(err, "build needs -o OUT");
-  if (const std::optional<std::string> problem = checkStub ? stub_problem(options.stubPath) : std::nullopt) {
-    err << "korvpack: stub " << *problem << "\n";
-    return ExitStatus::Unusable;
-  }
 
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
     options.latestTimeStamp = parse_epoch(epoch);
@@ -138,6 +134,10 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
   if (!read_manifest_file(*manifestPath, manifest, error)) {
     err << "korvpack: " << error << "\n";
     return ExitStatus::Failed;
+  }
+  if (const std::optional<std::string> problem = checkStub ? stub_problem(options.stubPath) : std::nullopt) {
+    err << "korvpack: stub " << *problem << "\n";
+    return ExitStatus::Unusable;
   }
   const BuildReport report = build_installer(manifest, options, *outPath);
   if (!report.ok) {

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <string>
 
-#include "core/compiler_quirks.h"
 #include "platform/api/pmwin.h"
 #include "platform/backend/paint_order.h"
 #include "platform/tui/cp850.h"
@@ -456,9 +455,15 @@ void draw_minimized(CellCanvas& screen, const Dialog& dialog, DialogPlace& place
   place.rect = CellRect{column, row, MINIMIZED_WIDTH, 1};
   place.minimized = true;
   screen.fill(column, row, MINIMIZED_WIDTH, 1, TITLE_COLOUR);
-  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: U"x" + std::u32string at -O3
+  // GCC bug 105329: U"x" + std::u32string at -O3 (core/compiler_quirks.h is above this layer).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
   std::u32string label = U"[" + decode_cp850(dialog.caption.empty() ? std::string("...") : dialog.caption);
-  KORVI_GCC_FALSE_POSITIVE_END
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   if (label.size() > static_cast<std::size_t>(MINIMIZED_WIDTH - 1)) label.resize(MINIMIZED_WIDTH - 1);
   label += U"]";
   screen.put_text(column, row, label, MINIMIZED_WIDTH, TITLE_TEXT_COLOUR, ATTR_BOLD);
