@@ -12,8 +12,10 @@ asm(".pushsection .note.korvinst, \"aR\", @note\n"
     ".long 2f - 1f\n"  // owner name size, its zero included
     ".long 4f - 3f\n"  // text size, its zero included
     ".long 1\n"        // PROGRAM_NOTE_TYPE
-    "1: .asciz \"" KORVI_PROGRAM_NOTE_OWNER "\"\n"
+    "1: .asciz \"" KORVI_PROGRAM_NOTE_OWNER
+    "\"\n"
     "2: .balign 4\n"
-    "3: .asciz \"" KORVI_PROGRAM_NOTE_TEXT "\"\n"
+    "3: .asciz \"" KORVI_PROGRAM_NOTE_TEXT
+    "\"\n"
     "4: .balign 4\n"
     ".popsection\n");

@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "korvpack/stub_program.h"
-#include "support/scoped_env.h"
 #include "core/layout.h"
+#include "korvpack/stub_program.h"
 #include "korvpack_fixture.h"
+#include "support/scoped_env.h"
 
 namespace korvpack_test {
 namespace {
@@ -171,7 +171,8 @@ TEST_F(Commands, BuildFromAManifestFileAndList) {
 // payload: anything else is refused before anything is written.
 TEST_F(Commands, BuildRefusesAStubThatIsNoInstallerProgram) {
   write("intro.txt", "Welcome.\r\n");
-  write("product.kvp", "title = App\nintro = intro.txt\nlicence = intro.txt\ndirectory = \\APPS\\APP\n");
+  write("product.kvp",
+        "title = App\nintro = intro.txt\nlicence = intro.txt\ndirectory = \\APPS\\APP\n");
   const Bytes program = read_host_bytes(KORVINST_PATH);
   const Bytes elfHeaderOnly(program.begin(), program.begin() + 64);
   struct Case {
@@ -180,7 +181,8 @@ TEST_F(Commands, BuildRefusesAStubThatIsNoInstallerProgram) {
     std::string says;
   };
   const Case cases[] = {
-      {"a text file", write("passwd", "root:x:0:0:root:/root:/bin/sh\n"), "is not a korvinst installer program"},
+      {"a text file", write("passwd", "root:x:0:0:root:/root:/bin/sh\n"),
+       "is not a korvinst installer program"},
       {"another program", KORVPACK_PATH, "is not a korvinst installer program"},
       {"the program cut after its ELF header", write_bytes("cut", elfHeaderOnly),
        "is not a korvinst installer program"},
@@ -189,20 +191,23 @@ TEST_F(Commands, BuildRefusesAStubThatIsNoInstallerProgram) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path out = dir / "setup.exe";
-    const ProgramRun run =
-        run_korvpack({"build", (dir / "product.kvp").string(), "-o", out.string(), "--stub", c.stub.string()});
+    const ProgramRun run = run_korvpack(
+        {"build", (dir / "product.kvp").string(), "-o", out.string(), "--stub", c.stub.string()});
     EXPECT_EQ(run.exitCode, 2) << run.output;
-    EXPECT_NE(run.output.find("korvpack: stub \"" + c.stub.string() + "\": " + c.says), std::string::npos)
+    EXPECT_NE(run.output.find("korvpack: stub \"" + c.stub.string() + "\": " + c.says),
+              std::string::npos)
         << run.output;
     EXPECT_FALSE(fs::exists(out));
   }
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4) << "only the test's own files";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4)
+      << "only the test's own files";
 
   const ProgramRun version = run_korvpack({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   const std::optional<std::string> note = korvpack::identify_stub(KORVINST_PATH).note;
   ASSERT_TRUE(note.has_value());
-  EXPECT_NE(version.output.find(": korvinst " + *note + " build\n"), std::string::npos) << version.output;
+  EXPECT_NE(version.output.find(": korvinst " + *note + " build\n"), std::string::npos)
+      << version.output;
 }
 
 // With SOURCE_DATE_EPOCH, two builds of the same inputs are the same bytes
@@ -212,7 +217,9 @@ TEST_F(Commands, SourceDateEpochMakesBuildsByteIdentical) {
   const fs::path source = write("files/app.exe", random_bytes(300000, 7));
   write("intro.txt", "Welcome.\r\n");
   write("licence.txt", "Free.\r\n");
-  write("product.kvp", "title = App\nintro = intro.txt\nlicence = licence.txt\ndirectory = \\APPS\\APP\n[file]\nsource = files/app.exe\nname = APP.EXE\ntype = P\ntitle = App\n");
+  write("product.kvp",
+        "title = App\nintro = intro.txt\nlicence = licence.txt\ndirectory = "
+        "\\APPS\\APP\n[file]\nsource = files/app.exe\nname = APP.EXE\ntype = P\ntitle = App\n");
   const std::string manifest = (dir / "product.kvp").string();
   const auto build_at = [&](fs::file_time_type touched, const std::string& name) {
     fs::last_write_time(source, touched);
@@ -223,10 +230,12 @@ TEST_F(Commands, SourceDateEpochMakesBuildsByteIdentical) {
   {
     const korvi_test::ScopedEnv epoch("SOURCE_DATE_EPOCH", "1000");
     const Bytes first = build_at(fs::file_time_type::clock::now(), "a.exe");
-    const Bytes second = build_at(fs::file_time_type::clock::now() - std::chrono::hours(50), "b.exe");
+    const Bytes second =
+        build_at(fs::file_time_type::clock::now() - std::chrono::hours(50), "b.exe");
     EXPECT_TRUE(first == second) << "the two builds differ";
     const InProcess list = run_in_process({"list", (dir / "a.exe").string()});
-    EXPECT_NE(list.out.find(" 0  APP.EXE  P  \"App\"  1970-01-01 00:16:40"), std::string::npos) << list.out;
+    EXPECT_NE(list.out.find(" 0  APP.EXE  P  \"App\"  1970-01-01 00:16:40"), std::string::npos)
+        << list.out;
   }
   for (const std::string bad : {"soon", "-1", "99999999999"}) {
     const korvi_test::ScopedEnv epoch("SOURCE_DATE_EPOCH", bad);

@@ -1,12 +1,12 @@
 #include "korvpack_fixture.h"
 
-#include <sys/wait.h>
-#include <zlib.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+
+#include <sys/wait.h>
+#include <zlib.h>
 
 #include "core/compiler_quirks.h"
 #include "support/shell_quote.h"

@@ -124,8 +124,8 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
   if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
     options.latestTimeStamp = parse_epoch(epoch);
     if (!options.latestTimeStamp) {
-      err << "korvpack: SOURCE_DATE_EPOCH is not a time in seconds from 1970 that fits 32 bits: \"" << epoch
-          << "\"\n";
+      err << "korvpack: SOURCE_DATE_EPOCH is not a time in seconds from 1970 that fits 32 bits: \""
+          << epoch << "\"\n";
       return ExitStatus::Unusable;
     }
   }
@@ -135,7 +135,8 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
     err << "korvpack: " << error << "\n";
     return ExitStatus::Failed;
   }
-  if (const std::optional<std::string> problem = checkStub ? stub_problem(options.stubPath) : std::nullopt) {
+  if (const std::optional<std::string> problem =
+          checkStub ? stub_problem(options.stubPath) : std::nullopt) {
     err << "korvpack: stub " << *problem << "\n";
     return ExitStatus::Unusable;
   }

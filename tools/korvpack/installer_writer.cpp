@@ -1,13 +1,13 @@
 #include "korvpack/installer_writer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/compiler_quirks.h"
 #include "core/crc16.h"
@@ -148,8 +148,8 @@ bool is_readable_file(const fs::path& path, std::string& error) {
   return true;
 }
 
-bool source_time_stamp(const PackFile& file, std::optional<std::uint32_t> latest, std::uint32_t& stamp,
-                       std::string& error) {
+bool source_time_stamp(const PackFile& file, std::optional<std::uint32_t> latest,
+                       std::uint32_t& stamp, std::string& error) {
   if (file.timeStamp) {
     stamp = *file.timeStamp;
     return true;
@@ -232,7 +232,8 @@ class Builder {
     std::string error;
     std::uint32_t stamp = 0;
     if (!file.contents && !is_readable_file(file.source, error)) return output_.fail(error);
-    if (!source_time_stamp(file, options_.latestTimeStamp, stamp, error)) return output_.fail(error);
+    if (!source_time_stamp(file, options_.latestTimeStamp, stamp, error))
+      return output_.fail(error);
     write_record(make_file_name_record(stamp, file.name, file.typeLetter, file.title), "the name of " + file.name);
     write_file_data(file);
   }

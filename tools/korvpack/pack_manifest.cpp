@@ -1,7 +1,7 @@
 #include "korvpack/pack_manifest.h"
 
-#include "core/layout.h"
 #include "core/compiler_quirks.h"
+#include "core/layout.h"
 
 namespace korvpack {
 

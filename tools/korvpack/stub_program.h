@@ -10,8 +10,9 @@
 namespace korvpack {
 
 struct StubIdentity {
-  bool readable = false;            // false: the file could not be opened or read
-  std::optional<std::string> note;  // the note's text ("4.34 Release"), when it is an installer program
+  bool readable = false;  // false: the file could not be opened or read
+  std::optional<std::string>
+      note;  // the note's text ("4.34 Release"), when it is an installer program
 };
 
 StubIdentity identify_stub(const std::filesystem::path& path);
