@@ -62,6 +62,14 @@ static_assert(TRAILER_FREE_OFFSET + TRAILER_FREE_SIZE == TRAILER_SIZE);
 // The last record's length field stands directly in front of the trailer.
 inline constexpr std::uint32_t LAST_LENGTH_FROM_END = TRAILER_SIZE + RECORD_LENGTH_SIZE;  // 54
 
+// The longest texts that a reader of the records holds, so that its memory
+// stays flat whatever length a record claims; of a longer record the text is
+// cut there. The title, the default directory and a file-name record's text
+// (name, '!', type letter and title): a few KiB. The introduction and the
+// licence: what the message list shows of a text.
+inline constexpr std::uint32_t MAX_SHORT_TEXT = 4096;
+inline constexpr std::uint32_t MAX_DISPLAY_TEXT = 65535;
+
 // At most this many files: the install manifest has 40 entries.
 inline constexpr std::uint32_t MAX_FILES = 40;
 

@@ -27,7 +27,8 @@ class InstallManifest {
   static constexpr std::int32_t ENTRY_COUNT = static_cast<std::int32_t>(layout::MAX_FILES);
 
   std::uint32_t titlePos = 0;
-  std::unique_ptr<char[]> titleText;  // the title body as stored; null when none
+  std::unique_ptr<char[]>
+      titleText;  // the title body as stored, cut at MAX_SHORT_TEXT; null when none
   std::uint32_t titleSize = 0;
   std::uint32_t introPos = 0;
   std::uint32_t introSize = 0;

@@ -1,5 +1,6 @@
 #include "payload/payload_reader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -48,10 +49,12 @@ class InstallerBytes final : public payload::ByteSource {
   std::FILE* file_;
 };
 
-// The body with one zero byte behind it, so that every text in it ends
-// inside what is held, whatever the body holds.
-std::unique_ptr<char[]> read_body(payload::ByteSource& source, const Record& record) {
-  const std::uint32_t size = record.body_size();
+// The first `most` bytes of the body (all of a shorter one) with one zero
+// byte behind them, so that every text in them ends inside what is held,
+// whatever the body holds.
+std::unique_ptr<char[]> read_body(payload::ByteSource& source, const Record& record,
+                                  std::uint32_t most) {
+  const std::uint32_t size = std::min(record.body_size(), most);
   std::unique_ptr<char[]> body(new (std::nothrow) char[std::size_t{size} + 1]);
   if (!body) return nullptr;
   if (size > 0 && !source.read_at(record.body_position(), body.get(), size)) return nullptr;
@@ -68,11 +71,13 @@ std::unique_ptr<char[]> copy_text(std::string_view text) {
 }
 
 // Introduction and licence: the body's last byte is never part of the text,
-// and the text ends at the first end-of-file mark.
+// and the text ends at the first end-of-file mark. Of a longer body the text
+// is its first MAX_DISPLAY_TEXT characters, all that the message list shows.
 std::unique_ptr<char[]> read_display_text(payload::ByteSource& source, const Record& record) {
-  std::unique_ptr<char[]> text = read_body(source, record);
+  const std::uint32_t held = std::min(record.body_size(), layout::MAX_DISPLAY_TEXT + 1);
+  std::unique_ptr<char[]> text = read_body(source, record, held);
   if (!text) return nullptr;
-  if (record.body_size() > 0) text[record.body_size() - 1] = '\0';
+  if (held > 0) text[held - 1] = '\0';
   if (char* mark = std::strchr(text.get(), END_OF_FILE_MARK)) *mark = '\0';
   return text;
 }
@@ -99,7 +104,7 @@ class DirectoryReader {
 
  private:
   RecordCheck read_title(const Record& record) {
-    std::unique_ptr<char[]> text = read_body(source_, record);
+    std::unique_ptr<char[]> text = read_body(source_, record, layout::MAX_SHORT_TEXT);
     if (!text) return RecordCheck::Damaged;
     manifest_.titlePos = record.body_position();
     manifest_.titleSize = record.body_size();
@@ -147,7 +152,8 @@ class DirectoryReader {
     const payload::EntrySlot slot = pairing_.name_record();
     if (slot.kind != payload::EntrySlot::Kind::Entry) return RecordCheck::Fine;
     if (!payload::holds_time_stamp(record)) return RecordCheck::Damaged;
-    const std::unique_ptr<char[]> body = read_body(source_, record);
+    const std::unique_ptr<char[]> body =
+        read_body(source_, record, layout::FILE_TIME_STAMP_SIZE + layout::MAX_SHORT_TEXT);
     if (!body) return RecordCheck::Damaged;
     manifest_.lastEntry = static_cast<std::int32_t>(slot.index);
     ManifestEntry& entry = manifest_.entries[slot.index];

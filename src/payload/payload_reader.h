@@ -10,8 +10,11 @@
 // record in front of the file's first bytes, a record too short for its
 // kind, or a failed read ends the walk with one message line; an unknown
 // tag ends it quietly. Texts are terminated even when their body lacks the
-// terminator. File records beyond the manifest's 40 entries are skipped
-// (the texts in front of them are still read) and one line says so.
+// terminator, and cut at the bounds of layout.h (MAX_SHORT_TEXT for the
+// title and a file-name record, MAX_DISPLAY_TEXT for the introduction and
+// the licence), so that no record's length decides how much is held. File
+// records beyond the manifest's 40 entries are skipped (the texts in front
+// of them are still read) and one line says so.
 #pragma once
 
 #include <cstdio>

@@ -349,6 +349,81 @@ std::optional<fs::path> sparse_installer(const fs::path& path, std::uint64_t siz
   return path;
 }
 
+// An installer whose title record holds `titleBytes`: 5000 letters, then a
+// hole of zeros (sparse, so that hundreds of MB cost no disk), then the rest
+// of the product; a trailer without its marker, so that the check answers at
+// once. Nothing when the file system keeps no holes.
+std::optional<fs::path> installer_with_long_title(const fs::path& path, std::uint32_t titleBytes) {
+  const std::string letters(5000, 'T');
+  Bytes head = {'s', 't', 'u', 'b'};
+  korvpack::append(head, korvpack::payload_head());
+  unsigned char word[4];
+  layout::write_u32(word, layout::TAG_TITLE);
+  head.insert(head.end(), word, word + 4);
+  korvpack::append(head, letters);
+  Bytes tail(4);
+  layout::write_u32(tail.data(), titleBytes + layout::RECORD_OVERHEAD);
+  korvpack::append(tail,
+                   korvpack::make_record(layout::TAG_LICENCE, korvpack::text_body("Free\r\n")));
+  korvpack::append(tail, korvpack::make_text_record(layout::TAG_DEFAULT_DIR, "\\BIG"));
+  korvpack::append(tail, korvpack::make_file_name_record(TIME_STAMP, "FAR.TXT", 'T', "Far"));
+  const Bytes data = korvpack::compress_raw("far away\r\n");
+  korvpack::append(tail,
+                   korvpack::make_record(
+                       layout::TAG_FILE_DATA,
+                       std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+  const std::uint64_t tailAt = head.size() + titleBytes - letters.size();
+  korvpack::Trailer trailer =
+      korvpack::make_trailer(0, static_cast<std::uint32_t>(tailAt + tail.size()));
+  trailer[0] = 'X';  // no marker
+  tail.insert(tail.end(), trailer.begin(), trailer.end());
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(head.data()),
+              static_cast<std::streamsize>(head.size()));
+    out.seekp(static_cast<std::streamoff>(tailAt));
+    out.write(reinterpret_cast<const char*>(tail.data()),
+              static_cast<std::streamsize>(tail.size()));
+    if (!out) return std::nullopt;
+  }
+  struct stat status {};
+  constexpr std::uint64_t MOST_BLOCK_BYTES = 16ull << 20;
+  if (::stat(path.c_str(), &status) != 0 ||
+      static_cast<std::uint64_t>(status.st_blocks) * 512 > MOST_BLOCK_BYTES) {
+    fs::remove(path);
+    return std::nullopt;
+  }
+  return path;
+}
+
+// A 300 MB title is cut where every title is, and the run's peak memory is
+// that of a run with a short one.
+TEST_F(Limits, AHugeTitleIsCutAndMemoryStaysFlat) {
+  std::vector<long> peaks;
+  for (const std::uint32_t titleBytes : {std::uint32_t{6000}, std::uint32_t{300} << 20}) {
+    SCOPED_TRACE(std::to_string(titleBytes) + " bytes of title");
+    machine_.clear_installation();
+    const std::optional<fs::path> installer =
+        installer_with_long_title(machine_.host_file("title-setup.exe"), titleBytes);
+    if (!installer)
+      GTEST_SKIP() << "the file system of " << machine_.root().path() << " keeps no sparse files";
+    const InstallerRun run = run_installer_in_child(machine_.root(), *installer,
+                                                    {install_script_after_box("Cancel"), ""});
+    fs::remove(*installer);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_TRUE(fs::exists(machine_.target() / "FAR.TXT"));
+    const auto objects = run.lines_of("object");
+    ASSERT_FALSE(objects.empty());
+    EXPECT_EQ(objects.front().at(4),
+              std::string(layout::MAX_SHORT_TEXT, 'T'));  // the folder's title
+    peaks.push_back(run.peakMemoryKiB);
+  }
+  ASSERT_EQ(peaks.size(), 2u);
+  constexpr long FLAT_KIB = 8 * 1024;
+  EXPECT_LT(peaks[1] - peaks[0], FLAT_KIB)
+      << "peak memory " << peaks[0] << " KiB, then " << peaks[1] << " KiB";
+}
+
 TEST_F(Limits, InstallerFilesOnBothSidesOf2GiB) {
   struct Case {
     std::uint64_t size;

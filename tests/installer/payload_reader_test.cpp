@@ -212,5 +212,42 @@ TEST(PayloadWalk, DamagedPayloadsEndTheWalkWithALineAndNeverReadOutside) {
   }
 }
 
+// No record's length decides how much the reader holds: the title and a
+// file-name record's text are cut at MAX_SHORT_TEXT characters, the
+// introduction at MAX_DISPLAY_TEXT (what the message list shows of a text).
+TEST(PayloadWalk, TextsAreCutAtTheirBounds) {
+  const std::size_t shortText = layout::MAX_SHORT_TEXT;
+  const std::size_t displayText = layout::MAX_DISPLAY_TEXT;
+  struct Case {
+    const char* what;
+    std::size_t titleLength;        // of the stored title
+    std::size_t objectTitleLength;  // of the stored file's object title, behind "A.EXE!P"
+    std::size_t introLength;        // of the stored introduction, behind which CR LF follows
+    std::size_t titleHeld, objectTitleHeld, introShown;
+  };
+  const std::size_t namePart = std::string("A.EXE!P").size();
+  const Case cases[] = {
+      {"at the bounds", shortText, shortText - namePart, displayText - 1, shortText,
+       shortText - namePart, displayText},
+      {"one beyond", shortText + 1, shortText - namePart + 1, displayText, shortText,
+       shortText - namePart, displayText},
+      {"far beyond", 10 * shortText, 10 * shortText, 4 * displayText, shortText,
+       shortText - namePart, displayText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const WalkResult result = walk(installer(join(
+        {title(std::string(c.titleLength, 'T')), intro(std::string(c.introLength, 'i') + "\r\n"),
+         file("A.EXE!P" + std::string(c.objectTitleLength, 'o'))})));
+    const std::string expected = "title=" + std::string(c.titleHeld, 'T') +
+                                 " dir=0 last=0 [A.EXE|P|" + std::string(c.objectTitleHeld, 'o') +
+                                 "|1073741824|4]";
+    EXPECT_TRUE(result.manifest == expected)
+        << result.manifest.size() << " characters instead of " << expected.size();
+    ASSERT_EQ(result.introTexts.size(), 1u);
+    EXPECT_EQ(result.introTexts[0].size(), c.introShown);
+  }
+}
+
 }  // namespace
 }  // namespace korvi_test

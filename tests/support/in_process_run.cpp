@@ -1,16 +1,17 @@
 #include "support/in_process_run.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "app/installer_run.h"
 #include "platform/base/base_process.h"
-#include "platform/harness/fault_injection.h"
 #include "platform/files/path_view.h"
+#include "platform/harness/fault_injection.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"
 
@@ -93,9 +94,11 @@ InstallerRun run_installer_in_child(const TempRoot& root, const fs::path& instal
   InstallerRun result;
   if (child < 0) return result;
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
+  struct rusage usage {};
+  while (::wait4(child, &status, 0, &usage) < 0) {
   }
   set_wait_status(result, status);
+  result.peakMemoryKiB = usage.ru_maxrss;
   RunFiles(root).read_into(result);
   return result;
 }
