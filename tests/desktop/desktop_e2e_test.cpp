@@ -5,12 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "korvpack/pack_manifest.h"
+#include "platform/desktop/object_store.h"
 #include "support/installer_session.h"
 #include "support/temp_root.h"
 #include "support/transcript_reader.h"
@@ -60,17 +60,13 @@ class DesktopEndToEnd : public ::testing::Test {
     return run;
   }
 
-  // The store's rows without their handles, in file order.
+  // The store's objects without their handles, in the order of their handles.
   std::vector<Row> store() const {
     std::vector<Row> rows;
-    std::ifstream in(root_.path() / "objects.tsv");
-    for (std::string line; std::getline(in, line);) {
-      const auto fields = split_transcript_line(line);
-      if (!fields) {
-        ADD_FAILURE() << "object store line: " << line;
-        continue;
-      }
-      rows.emplace_back(std::next(fields->begin()), fields->end());  // past the handle
+    const auto objects = object_store::load_store();
+    EXPECT_TRUE(objects);
+    for (const auto& o : objects.value_or(std::vector<object_store::StoredObject>{})) {
+      rows.push_back({o.className, o.location, o.objectId, o.title, o.setup});
     }
     return rows;
   }
@@ -138,7 +134,7 @@ TEST_F(DesktopEndToEnd, AFailedObjectIsReportedAndTheRestGetNone) {
   EXPECT_EQ(ids_in(FOLDER).size(), 1U);
   EXPECT_NE(failedEntry.texts_of(100, 104).back(), "The installation completed without error.");
 
-  fs::remove(root_.path() / "objects.tsv");
+  fs::remove(object_store::store_path());
   const InstallerRun failedFolder = install(pack(), "create-object:1");
   const auto folderLines = failedFolder.list_lines();
   EXPECT_NE(std::find(folderLines.begin(), folderLines.end(), "Error creating application folder on your desktop"),

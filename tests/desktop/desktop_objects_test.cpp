@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "desktop/desktop_objects.h"
+#include "platform/desktop/object_store.h"
 #include "platform/api/pmwin.h"
 #include "platform/api/pmwp.h"
 #include "platform/harness/transcript.h"
@@ -113,15 +113,10 @@ class DesktopObjects : public ::testing::Test {
 
   std::vector<StoredObject> store() const {
     std::vector<StoredObject> objects;
-    std::ifstream in(root_.path() / "objects.tsv");
-    for (std::string line; std::getline(in, line);) {
-      const auto fields = korvi_test::split_transcript_line(line);
-      if (!fields || fields->size() != 6) {
-        ADD_FAILURE() << "object store line: " << line;
-        continue;
-      }
-      const korvi_test::TranscriptFields& f = *fields;
-      objects.push_back({f[0], f[1], f[2], f[3], f[4], f[5]});
+    const auto stored = object_store::load_store();
+    EXPECT_TRUE(stored);
+    for (const auto& o : stored.value_or(std::vector<object_store::StoredObject>{})) {
+      objects.push_back({std::to_string(o.handle), o.className, o.location, o.objectId, o.title, o.setup});
     }
     return objects;
   }

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
@@ -29,7 +30,9 @@ std::optional<std::string> scratch_folder() {
 // Files of the machine a run may write or that the harness put there.
 bool allowed(const fs::path& relative) {
   const std::string first = relative.begin()->string();
-  if (first == "host" || first == "objects.tsv" || first.rfind("run.", 0) == 0) return true;
+  // The store's database and the files SQLite keeps beside it.
+  const bool store = first.rfind(fs::path(object_store::store_path()).filename().string(), 0) == 0;
+  if (first == "host" || store || first.rfind("run.", 0) == 0) return true;
   if (first != "drive_c") return false;
   auto part = std::next(relative.begin());
   return part == relative.end() || part->string() == "TARGET";
@@ -56,10 +59,15 @@ fs::path HardeningMachine::target() const { return root_->path() / "drive_c" / "
 
 fs::path HardeningMachine::host_file(const std::string& name) const { return root_->path() / "host" / name; }
 
+void remove_store() {
+  const std::string store = object_store::store_path();
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(store + suffix);
+}
+
 void HardeningMachine::clear_installation() const {
   fs::remove_all(target());
   fs::create_directories(target());
-  fs::remove(root_->path() / "objects.tsv");
+  remove_store();
 }
 
 namespace {
@@ -73,19 +81,20 @@ const object_store::StoredObject BYSTANDER_OBJECT{
 
 void HardeningMachine::plant_bystanders() const {
   root_->write_file(target() / BYSTANDER_FILE, BYSTANDER_CONTENTS);
-  root_->write_file(object_store::store_path(), object_store::format_object(BYSTANDER_OBJECT) + "\n");
+  remove_store();
+  const object_store::StoredObject& o = BYSTANDER_OBJECT;
+  if (object_store::create_object({o.className, o.title, o.setup, o.location, object_store::IfExists::Fail}) !=
+      o.handle) {
+    throw std::runtime_error("the bystander object cannot be made");
+  }
 }
 
 std::vector<std::string> HardeningMachine::bystanders_lost() const {
   std::vector<std::string> lost;
   const std::string contents = read_host_file(target() / BYSTANDER_FILE);
   if (contents != BYSTANDER_CONTENTS) lost.push_back(BYSTANDER_FILE);
-  const std::optional<object_store::StoreContents> store = object_store::load_store();
-  bool kept = false;
-  for (const auto& object : store ? store->objects : std::vector<object_store::StoredObject>{}) {
-    kept = kept || object_store::format_object(object) == object_store::format_object(BYSTANDER_OBJECT);
-  }
-  if (!kept) lost.push_back(BYSTANDER_OBJECT.objectId);
+  const auto store = object_store::load_store().value_or(std::vector<object_store::StoredObject>{});
+  if (std::find(store.begin(), store.end(), BYSTANDER_OBJECT) == store.end()) lost.push_back(BYSTANDER_OBJECT.objectId);
   return lost;
 }
 

@@ -1,5 +1,5 @@
 // What the hardening suites share: an emulated machine on a memory file
-// system where there is one (the object store flushes each rewrite to the
+// system where there is one (the object store flushes each creation to the
 // disk, which would dominate hundreds of runs), the scripted install into
 // C:\TARGET, and the check that a run wrote nothing on the machine outside
 // its target directory and the object store.
@@ -55,6 +55,9 @@ class HardeningMachine {
   ScopedEnv scratch_;  // TMPDIR while the root is made
   std::unique_ptr<TempRoot> root_;
 };
+
+// Removes the object store's database and the files beside it.
+void remove_store();
 
 // The last text the program set on the prompt line (item 104), or "".
 std::string last_prompt(const InstallerRun& run);

@@ -1,13 +1,15 @@
 // Interrupted installations: killed (SIGKILL, by KORVI_FAIL) in the middle
 // of a file, then run again; killed at every point of the object store's
-// rewrites, after which the store must be whole and hold everything an
-// earlier installation put there. The runs are child processes of the test;
+// creations, after which the store must be a whole database that holds
+// everything an earlier installation and the creations committed before the
+// kill put there. The runs are child processes of the test;
 // one kill goes to the real program.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,61 +117,56 @@ TEST_F(Interruptions, TheRealProgramKilledInAFileIsReplacedByTheNextRun) {
   expect_installed_whole();
 }
 
-// The store's lines, each of which must read back as an object.
-struct StoreState {
-  std::string text;
-  std::vector<object_store::StoredObject> objects;
-  std::size_t unreadLines = 0;
-};
+using object_store::StoredObject;
 
-StoreState store_state() {
-  StoreState state;
-  state.text = read_host_file(object_store::store_path());
-  if (auto contents = object_store::load_store()) {
-    state.objects = contents->objects;
-    state.unreadLines = contents->unreadLines.size();
-  }
-  return state;
+// The objects of the store, which must be a whole database that opens.
+std::vector<StoredObject> whole_store() {
+  EXPECT_TRUE(object_store::store_is_whole());
+  const std::optional<std::vector<StoredObject>> objects = object_store::load_store();
+  EXPECT_TRUE(objects);
+  return objects.value_or(std::vector<StoredObject>{});
 }
 
-bool holds(const StoreState& state, const object_store::StoredObject& object) {
-  for (const auto& o : state.objects) {
+bool holds(const std::vector<StoredObject>& objects, const StoredObject& object) {
+  for (const auto& o : objects) {
     if (o.handle == object.handle && o.objectId == object.objectId && o.setup == object.setup) return true;
   }
   return false;
 }
 
-TEST_F(Interruptions, StoreIsWholeAfterAKillAtEveryPointOfItsRewrites) {
+TEST_F(Interruptions, StoreIsWholeAfterAKillAtEveryPointOfItsCreations) {
   ASSERT_EQ(install().exitCode, 0);
-  const StoreState first = store_state();
-  ASSERT_EQ(first.objects.size(), 3u);  // the folder and the two files' objects
+  const std::vector<StoredObject> first = whole_store();
+  ASSERT_EQ(first.size(), 3u);  // the folder and the two files' objects
+  const std::string firstDatabase = read_host_file(object_store::store_path());
 
-  // A second installation rewrites the store three times: the folder, then
-  // one object per file.
-  constexpr int REWRITES = 3;
-  std::vector<StoreState> killedAt(1, first);  // killedAt[P]: the store after a kill at point P
-  for (int point = 1; point <= REWRITES * fault_injection::STORE_KILL_POINTS; ++point) {
+  // A second installation makes three creations: the folder (an update),
+  // then one new object per file.
+  constexpr int CREATIONS = 3;
+  constexpr int POINTS = fault_injection::STORE_KILL_POINTS;
+  std::vector<std::vector<StoredObject>> committed(1, first);  // committed[k]: the store after k creations
+  for (int point = 1; point <= CREATIONS * POINTS; ++point) {
     SCOPED_TRACE("killed at store point " + std::to_string(point));
-    korvpack::write_host_file(object_store::store_path(), first.text);
+    remove_store();
+    korvpack::write_host_file(object_store::store_path(), firstDatabase);
     const InstallerRun killed = install("kill-in-store:" + std::to_string(point));
     EXPECT_EQ(killed.signal, SIGKILL);
-    const StoreState state = store_state();
-    EXPECT_EQ(state.unreadLines, 0u) << state.text;
-    for (const auto& object : first.objects) EXPECT_TRUE(holds(state, object)) << object.objectId;
-    // Until its rename a rewrite leaves the store as the one before left it.
-    const int rewrite = (point - 1) / fault_injection::STORE_KILL_POINTS;
-    if (point % fault_injection::STORE_KILL_POINTS != 0) {
-      EXPECT_EQ(state.text, killedAt[static_cast<std::size_t>(rewrite * fault_injection::STORE_KILL_POINTS)].text);
+    const std::vector<StoredObject> state = whole_store();
+    for (const auto& object : first) EXPECT_TRUE(holds(state, object)) << object.objectId;
+    const auto creation = static_cast<std::size_t>((point - 1) / POINTS);
+    if (point % POINTS != static_cast<int>(fault_injection::StoreKillPoint::Committed) % POINTS) {
+      // Until its commit a creation leaves the store as the one before left it.
+      EXPECT_EQ(state, committed[creation]);
     } else {
-      EXPECT_EQ(state.objects.size(), first.objects.size() + static_cast<std::size_t>(rewrite));
+      EXPECT_EQ(state.size(), first.size() + creation);
+      committed.push_back(state);
     }
-    killedAt.push_back(state);
   }
 
   // After the last kill a new run finishes cleanly beside what is there.
   const InstallerRun again = install();
   EXPECT_EQ(again.exitCode, 0) << again.errors;
-  EXPECT_EQ(store_state().unreadLines, 0u);
+  EXPECT_EQ(whole_store().size(), first.size() + 2 * (CREATIONS - 1));
   expect_installed_whole();
 }
 

@@ -133,10 +133,10 @@ TEST_F(Limits, NamesOf20And21CharactersKeepTheirWholeIdentifiers) {
   const InstallerRun run = install(product({file(name20), file(name21)}), install_script());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
 
-  const std::optional<object_store::StoreContents> store = object_store::load_store();
+  const std::optional<std::vector<object_store::StoredObject>> store = object_store::load_store();
   ASSERT_TRUE(store);
   std::vector<std::string> ids;
-  for (const auto& object : store->objects) ids.push_back(object.objectId);
+  for (const auto& object : *store) ids.push_back(object.objectId);
   for (const char* id : {"<ABCDEFGHIJKLMNOP_TXT_SHORTCUT>", "<ABCDEFGHIJKLMNOPQ_TXT_SHORTCUT>"}) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
   }
@@ -159,11 +159,11 @@ TEST_F(Limits, OutputPathsOf399And400Characters) {
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(*installed).parent_path()), fs::directory_iterator()), 1);
 
   // The object of the 399-character path names it whole; the refused file has none.
-  const std::optional<object_store::StoreContents> store = object_store::load_store();
+  const std::optional<std::vector<object_store::StoredObject>> store = object_store::load_store();
   ASSERT_TRUE(store);
   bool named = false;
   bool refusedNamed = false;
-  for (const auto& object : store->objects) {
+  for (const auto& object : *store) {
     named = named || object.setup.find(target + name399 + ";") != std::string::npos;
     refusedNamed = refusedNamed || object.setup.find(name400) != std::string::npos;
   }

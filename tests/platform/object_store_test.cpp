@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "platform/desktop/object_store.h"
 #include "platform/api/pmwp.h"
 #include "platform/harness/transcript.h"
+#include "support/host_file.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
 
@@ -18,6 +21,7 @@ namespace {
 
 using korvi_test::ScopedEnv;
 using korvi_test::TempRoot;
+using object_store::StoredObject;
 
 std::vector<std::string> read_lines(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,14 +41,15 @@ class ObjectStoreTest : public testing::Test {
   }
   void TearDown() override { transcript_close(); }
 
-  std::filesystem::path store() const { return root_.path() / "objects.tsv"; }
+  std::filesystem::path store() const { return root_.path() / "desktop.db"; }
   std::vector<std::string> transcript() const { return read_lines(transcriptFile_); }
+  std::vector<StoredObject> objects() const { return object_store::load_store().value_or(std::vector<StoredObject>{}); }
   HOBJECT make_folder() const {
     return WinCreateObject("WPFolder", "Sample tools", kFolderSetup, "<WP_DESKTOP>", CO_UPDATEIFEXISTS);
   }
-  HOBJECT make_program(const char* title, const char* id) const {
+  HOBJECT make_program(const char* title, const char* id, ULONG flags = CO_UPDATEIFEXISTS) const {
     std::string setup = std::string("PROGTYPE=PM;EXENAME=C:\\APPS\\APP.EXE;OBJECTID=") + id + ";";
-    return WinCreateObject("WPProgram", title, setup.c_str(), kFolderId, CO_UPDATEIFEXISTS);
+    return WinCreateObject("WPProgram", title, setup.c_str(), kFolderId, flags);
   }
 
   TempRoot root_;
@@ -54,21 +59,21 @@ class ObjectStoreTest : public testing::Test {
 
 TEST_F(ObjectStoreTest, CreatesObjectsInTheStoreAndTheTranscript) {
   EXPECT_EQ(make_folder(), 2u);
-  EXPECT_EQ(make_program("App\tone", "<APP_EXE_SHORTCUT>"), 3u);
-  EXPECT_EQ(read_lines(store()),
-            (std::vector<std::string>{
-                "2\tWPFolder\t<WP_DESKTOP>\t<Sample t_FOLDER>\tSample tools\t" + std::string(kFolderSetup),
-                "3\tWPProgram\t<Sample t_FOLDER>\t<APP_EXE_SHORTCUT>\tApp\\tone\t"
-                "PROGTYPE=PM;EXENAME=C:\\\\APPS\\\\APP.EXE;OBJECTID=<APP_EXE_SHORTCUT>;",
-            }));
+  // Texts are kept as the platform's bytes, control and high bytes included.
+  EXPECT_EQ(make_program("App\tone \x82\xff", "<APP_EXE_SHORTCUT>"), 3u);
+  const std::string programSetup = "PROGTYPE=PM;EXENAME=C:\\APPS\\APP.EXE;OBJECTID=<APP_EXE_SHORTCUT>;";
+  EXPECT_EQ(objects(), (std::vector<StoredObject>{
+                           {2, "WPFolder", "<WP_DESKTOP>", kFolderId, "Sample tools", kFolderSetup},
+                           {3, "WPProgram", kFolderId, "<APP_EXE_SHORTCUT>", "App\tone \x82\xff", programSetup},
+                       }));
   EXPECT_EQ(transcript(), (std::vector<std::string>{
                               "object\t2\tWPFolder\t<WP_DESKTOP>\tSample tools\t" + std::string(kFolderSetup),
-                              "object\t3\tWPProgram\t<Sample t_FOLDER>\tApp\\tone\t"
+                              "object\t3\tWPProgram\t<Sample t_FOLDER>\tApp\\tone \x82\xff\t"
                               "PROGTYPE=PM;EXENAME=C:\\\\APPS\\\\APP.EXE;OBJECTID=<APP_EXE_SHORTCUT>;",
                           }));
 }
 
-TEST_F(ObjectStoreTest, UpdateIfExistsKeepsTheHandleAndTakesTheNewSetup) {
+TEST_F(ObjectStoreTest, UpdateKeepsTheHandleAndReplaceTakesTheNextAboveTheHighest) {
   ASSERT_EQ(make_folder(), 2u);
   ASSERT_EQ(make_program("Old", "<APP_EXE_SHORTCUT>"), 3u);
   ASSERT_EQ(make_program("Other", "<APP_EXE_SHORTCAT>"), 4u);
@@ -76,14 +81,21 @@ TEST_F(ObjectStoreTest, UpdateIfExistsKeepsTheHandleAndTakesTheNewSetup) {
   EXPECT_EQ(WinCreateObject("WPProgram", "New", "EXENAME=X.EXE;OBJECTID=<APP_EXE_SHORTCUT>", kFolderId,
                             CO_UPDATEIFEXISTS),
             3u);
-  auto contents = *object_store::load_store();
-  ASSERT_EQ(contents.objects.size(), 3u);
-  EXPECT_EQ(contents.objects[1].handle, 3u);
-  EXPECT_EQ(contents.objects[1].title, "New");
-  EXPECT_EQ(contents.objects[1].setup, "EXENAME=X.EXE;OBJECTID=<APP_EXE_SHORTCUT>");
-  EXPECT_EQ(contents.objects[2].title, "Other");
+  std::vector<StoredObject> stored = objects();
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[1], (StoredObject{3, "WPProgram", kFolderId, "<APP_EXE_SHORTCUT>", "New",
+                                     "EXENAME=X.EXE;OBJECTID=<APP_EXE_SHORTCUT>"}));
+  EXPECT_EQ(stored[2].title, "Other");
   EXPECT_EQ(WinQueryObject("<APP_EXE_SHORTCUT>"), 3u);
   EXPECT_EQ(transcript().back(), "query\t<APP_EXE_SHORTCUT>\t3");
+
+  EXPECT_EQ(make_program("Again", "<APP_EXE_SHORTCUT>", CO_REPLACEIFEXISTS), 5u);
+  stored = objects();
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[1].handle, 4u);
+  EXPECT_EQ(stored[2].handle, 5u);
+  EXPECT_EQ(stored[2].title, "Again");
+  EXPECT_EQ(WinQueryObject("<APP_EXE_SHORTCUT>"), 5u);
 }
 
 TEST_F(ObjectStoreTest, RefusesWhatThePlatformRefuses) {
@@ -115,7 +127,7 @@ TEST_F(ObjectStoreTest, RefusesWhatThePlatformRefuses) {
     EXPECT_EQ(transcript().back().rfind(std::string("object\t") + (c.made ? "4" : "0") + "\t", 0), 0u);
   }
   EXPECT_EQ(WinCreateObject(nullptr, "T", "", kFolderId, CO_UPDATEIFEXISTS), 0u);
-  EXPECT_EQ(object_store::load_store()->objects.size(), 3u);
+  EXPECT_EQ(objects().size(), 3u);
 }
 
 TEST_F(ObjectStoreTest, QueryFindsTheDesktopAndStoredIdentifiersOnly) {
@@ -129,45 +141,85 @@ TEST_F(ObjectStoreTest, QueryFindsTheDesktopAndStoredIdentifiersOnly) {
   EXPECT_EQ(transcript()[3], "query\t<sample t_folder>\t0");
 }
 
-TEST_F(ObjectStoreTest, ReplacesTheFileAsAWholeBesideTheOld) {
+TEST_F(ObjectStoreTest, AStoreThatCannotBeUsedFailsAndIsNeverWritten) {
   ASSERT_EQ(make_folder(), 2u);
-  const auto oldCopy = root_.path() / "before.tsv";
-  std::filesystem::create_hard_link(store(), oldCopy);
-  const auto before = read_lines(oldCopy);
-  ASSERT_EQ(make_program("App", "<APP_EXE_SHORTCUT>"), 3u);
-  // The old file was never written into: the new one was renamed over it.
-  EXPECT_EQ(read_lines(oldCopy), before);
-  EXPECT_EQ(read_lines(store()).size(), 2u);
-  for (const auto& entry : std::filesystem::directory_iterator(root_.path())) {
-    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
-  }
-}
-
-TEST_F(ObjectStoreTest, SkipsDamagedLinesAndKeepsThem) {
-  const std::vector<std::string> damaged = {
-      "not a line", "x\tWPFolder\t<WP_DESKTOP>\t<X>\tT\tS", "1\tWPFolder\t<WP_DESKTOP>\t<X>\tT\tS",
-      "9\tWPFolder\t<WP_DESKTOP>\t<X>\tbad\\q\tS", "9\t\t<WP_DESKTOP>\t<X>\tT\tS", "99999999999\tWPFolder\ta\tb\tc\td",
+  const std::string database = korvi_test::read_host_file(store());
+  std::string damagedHeader = database;
+  damagedHeader.replace(0, 6, "SQLITE");
+  const struct Case {
+    const char* what;
+    std::string bytes;  // the store file; a folder when empty
+  } cases[] = {
+      {"a folder", ""},
+      {"a text file", "2\tWPFolder\t<WP_DESKTOP>\t<Sample t_FOLDER>\tSample tools\tOBJECTID=<Sample t_FOLDER>\n"},
+      {"a database whose header is damaged", damagedHeader},
   };
-  {
-    std::ofstream out(store(), std::ios::binary);
-    out << "7\tWPFolder\t<WP_DESKTOP>\t<Sample t_FOLDER>\tSample tools\tOBJECTID=<Sample t_FOLDER>\n";
-    for (const auto& line : damaged) out << line << "\n";
-    out << "\n";
-  }
-  EXPECT_EQ(WinQueryObject(kFolderId), 7u);
-  EXPECT_EQ(WinQueryObject("<X>"), 0u);
-  EXPECT_EQ(make_program("App", "<APP_EXE_SHORTCUT>"), 8u);
-  auto lines = read_lines(store());
-  for (const auto& line : damaged) {
-    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(store());
+    if (c.bytes.empty()) {
+      std::filesystem::create_directories(store() / "keep");
+    } else {
+      root_.write_file(store(), c.bytes);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(make_program("App", "<APP_EXE_SHORTCUT>"), 0u);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.rfind("korvinst: the desktop object store " + store().string() + " cannot be used: ", 0), 0u)
+        << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(WinQueryObject(kFolderId), 0u);
+    EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+    if (c.bytes.empty()) {
+      EXPECT_TRUE(std::filesystem::is_directory(store() / "keep"));
+    } else {
+      EXPECT_EQ(korvi_test::read_host_file(store()), c.bytes);
+    }
   }
 }
 
-TEST_F(ObjectStoreTest, AStoreThatCannotBeReadIsNeverReplaced) {
-  std::filesystem::create_directories(store() / "keep");
-  EXPECT_EQ(make_folder(), 0u);
-  EXPECT_EQ(WinQueryObject(kFolderId), 0u);
-  EXPECT_TRUE(std::filesystem::is_directory(store() / "keep"));
+// Processes that create objects at the same moment wait for each other:
+// every object of every one is kept, each with a handle of its own.
+TEST_F(ObjectStoreTest, ProcessesCreatingAtOnceKeepEveryObject) {
+  constexpr int kProcesses = 4;
+  constexpr int kObjectsEach = 20;
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(gate[1]);
+      char released = 0;
+      (void)!::read(gate[0], &released, 1);  // returns when the parent closes the gate
+      const std::string folder = "<P" + std::to_string(p) + "_FOLDER>";
+      bool made = object_store::create_object({"WPFolder", "P", "OBJECTID=" + folder, "<WP_DESKTOP>",
+                                               object_store::IfExists::Fail}) != 0;
+      for (int i = 0; i < kObjectsEach; ++i) {
+        const std::string setup = "EXENAME=A.EXE;OBJECTID=<P" + std::to_string(p) + "_" + std::to_string(i) + ">";
+        made = made && object_store::create_object({"WPProgram", "A", setup, folder, object_store::IfExists::Fail}) != 0;
+      }
+      ::_exit(made ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::vector<StoredObject> stored = objects();
+  ASSERT_EQ(stored.size(), static_cast<std::size_t>(kProcesses * (kObjectsEach + 1)));
+  std::set<std::string> ids;
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    EXPECT_EQ(stored[i].handle, i + 2);  // unique and without gaps: each the next above the highest
+    ids.insert(stored[i].objectId);
+  }
+  EXPECT_EQ(ids.size(), stored.size());
+  EXPECT_TRUE(object_store::store_is_whole());
 }
 
 TEST_F(ObjectStoreTest, FailsTheNthCreationOnRequest) {
@@ -176,7 +228,12 @@ TEST_F(ObjectStoreTest, FailsTheNthCreationOnRequest) {
   EXPECT_EQ(make_program("App", "<APP_EXE_SHORTCUT>"), 0u);
   EXPECT_EQ(make_program("App", "<APP_EXE_SHORTCUT>"), 3u);
   EXPECT_EQ(transcript()[1].rfind("object\t0\tWPProgram\t<Sample t_FOLDER>\tApp\t", 0), 0u);
-  EXPECT_EQ(object_store::load_store()->objects.size(), 2u);
+  EXPECT_EQ(objects().size(), 2u);
+  // A failure on request leaves the store alone: no store is made for it.
+  ScopedEnv failFirst("KORVI_FAIL", "create-object:1");
+  std::filesystem::remove(store());
+  EXPECT_EQ(make_folder(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(store()));
 }
 
 TEST(SetupValue, FindsKeysWithoutCaseTheLastOneWinning) {

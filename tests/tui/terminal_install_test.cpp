@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "korvpack/installer_writer.h"
 #include "korvpack/manifest_file.h"
+#include "platform/desktop/object_store.h"
 #include "support/host_file.h"
 #include "support/installer_session.h"
 #include "support/temp_root.h"
@@ -41,16 +45,20 @@ std::string full_bar() {
   return bar + "│";
 }
 
-// Every line of the object store has its six fields: the store is whole.
-bool object_store_whole(const fs::path& store) {
-  std::ifstream in(store);
-  std::string line;
-  int lines = 0;
-  while (std::getline(in, line)) {
-    ++lines;
-    if (std::count(line.begin(), line.end(), '\t') != 5) return false;
-  }
-  return lines > 0;
+using object_store::StoredObject;
+
+// The objects of the machine's store, which must be whole and hold some.
+std::vector<StoredObject> whole_store() {
+  EXPECT_TRUE(object_store::store_is_whole());
+  const std::optional<std::vector<StoredObject>> objects = object_store::load_store();
+  EXPECT_TRUE(objects && !objects->empty());
+  return objects.value_or(std::vector<StoredObject>{});
+}
+
+bool has_object(const std::vector<StoredObject>& objects, std::string_view className, std::string_view title) {
+  return std::any_of(objects.begin(), objects.end(), [&](const StoredObject& o) {
+    return o.className == className && (title.empty() || o.title == title);
+  });
 }
 
 class TerminalInstall : public ::testing::Test {
@@ -160,11 +168,12 @@ TEST_F(TerminalInstall, KeysAloneInstallEveryFile) {
   const fs::path target = root_.drive('C') / "APPS" / "TOOL";
   EXPECT_EQ(read_host_file(target / "TOOL.EXE"), std::string(30000, 't'));
   EXPECT_EQ(read_host_file(target / "README.TXT"), "Read me\r\n");
-  const std::string objects = read_host_file(at("objects.tsv"));
-  EXPECT_NE(objects.find("WPFolder\t<WP_DESKTOP>"), std::string::npos) << objects;
-  EXPECT_NE(objects.find("The tool"), std::string::npos) << objects;
-  EXPECT_NE(objects.find("Read me"), std::string::npos) << objects;
-  EXPECT_TRUE(object_store_whole(at("objects.tsv")));
+  const std::vector<StoredObject> objects = whole_store();
+  ASSERT_FALSE(objects.empty());
+  EXPECT_EQ(objects.front().className, "WPFolder");
+  EXPECT_EQ(objects.front().location, "<WP_DESKTOP>");
+  EXPECT_TRUE(has_object(objects, "WPProgram", "The tool"));
+  EXPECT_TRUE(has_object(objects, "WPProgram", "Read me"));
 }
 
 TEST_F(TerminalInstall, TheBundledSampleInstallsWithKeysAlone) {
@@ -202,13 +211,12 @@ TEST_F(TerminalInstall, TheBundledSampleInstallsWithKeysAlone) {
   }
   EXPECT_EQ(read_host_file(target / "README.TXT"),
             read_host_file(fs::path(KORVI_SOURCE_DIR) / "examples/sample/files/readme.txt"));
-  const std::string objects = read_host_file(at("objects.tsv"));
+  const std::vector<StoredObject> objects = whole_store();
   for (const char* title : {"Tally Counter", "Tally Counter Help", "Read Me", "Tally from the command line"}) {
     SCOPED_TRACE(title);
-    EXPECT_NE(objects.find(std::string("\t") + title + "\t"), std::string::npos) << objects;
+    EXPECT_TRUE(has_object(objects, "WPProgram", title));
   }
-  EXPECT_NE(objects.find("WPShadow"), std::string::npos) << objects;
-  EXPECT_TRUE(object_store_whole(at("objects.tsv")));
+  EXPECT_TRUE(has_object(objects, "WPShadow", ""));
 }
 
 TEST_F(TerminalInstall, BrowseChoosesAnExistingDirectory) {
@@ -239,7 +247,7 @@ TEST_F(TerminalInstall, BrowseChoosesAnExistingDirectory) {
   expect_terminal_restored(*tmux);
   EXPECT_NE(tmux->screen().find("EXIT=0"), std::string::npos) << tmux->screen();
   EXPECT_EQ(read_host_file(root_.drive('C') / "PROGRAMS" / "README.TXT"), "Read me\r\n");
-  EXPECT_TRUE(object_store_whole(at("objects.tsv")));
+  whole_store();
 }
 
 // Where a line of the screen holds `text`: its row and column (in cells).
@@ -303,13 +311,12 @@ TEST_F(TerminalInstall, CtrlCLeavesTheTerminalUsable) {
 TEST_F(TerminalInstall, KillAfterInstallingLeavesTerminalAndObjectStoreWhole) {
   auto tmux = start();
   ASSERT_NO_FATAL_FAILURE(install_with_accelerators(*tmux));
-  const std::string before = read_host_file(at("objects.tsv"));
+  const std::vector<StoredObject> before = whole_store();
   ASSERT_GT(installer_pid(), 0);
   ::kill(installer_pid(), SIGTERM);
   expect_terminal_restored(*tmux);
   EXPECT_NE(tmux->screen().find("EXIT=143"), std::string::npos) << tmux->screen();
-  EXPECT_EQ(read_host_file(at("objects.tsv")), before);
-  EXPECT_TRUE(object_store_whole(at("objects.tsv")));
+  EXPECT_EQ(whole_store(), before);
 }
 
 TEST_F(TerminalInstall, CorruptFileMessageBoxShowsItsWholeTextAndGoesOn) {
@@ -449,11 +456,10 @@ TEST_F(TerminalInstall, ClosedTerminalEndsTheRunWithTheObjectStoreWhole) {
   ASSERT_NO_FATAL_FAILURE(install_with_accelerators(*tmux));
   const int pid = installer_pid();
   ASSERT_GT(pid, 0);
-  const std::string before = read_host_file(at("objects.tsv"));
+  const std::vector<StoredObject> before = whole_store();
   tmux.reset();  // the terminal goes away: SIGHUP
   EXPECT_TRUE(process_ends(pid));
-  EXPECT_EQ(read_host_file(at("objects.tsv")), before);
-  EXPECT_TRUE(object_store_whole(at("objects.tsv")));
+  EXPECT_EQ(whole_store(), before);
 }
 
 TEST_F(TerminalInstall, InputAtItsEndEndsTheRunInsteadOfSpinning) {

@@ -1,5 +1,5 @@
 // Desktop object services. Objects live in the object store
-// ($KORVI_ROOT/objects.tsv); the desktop <WP_DESKTOP> always exists.
+// (the database $KORVI_ROOT/desktop.db); the desktop <WP_DESKTOP> always exists.
 // Classes: WPFolder, WPProgram, WPShadow.
 #pragma once
 

@@ -1,36 +1,54 @@
 #include "platform/desktop/object_store.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
 #include <cstdint>
-#include <iterator>
+#include <cstdio>
 #include <limits>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "platform/files/host_file.h"
-#include "platform/files/path_view.h"
+#include "platform/desktop/desktop_database.h"
 #include "platform/harness/fault_injection.h"
-#include "platform/harness/transcript.h"
+#include "platform/files/path_view.h"
 // After the host headers, whose macros it undoes.
 #include "platform/api/crt.h"
 
 namespace object_store {
 namespace {
 
-constexpr const char* kStoreFile = "objects.tsv";
-constexpr const char* kTemporarySuffix = ".new-";
+using fault_injection::StoreKillPoint;
+
+constexpr const char* kStoreFile = "desktop.db";
 constexpr std::string_view kObjectIdKey = "OBJECTID";
 constexpr std::string_view kShadowIdKey = "SHADOWID";
-constexpr char kFieldSeparator = '\t';
 constexpr char kPairSeparator = ';';
 constexpr char kKeyEnd = '=';
-constexpr std::size_t kFieldCount = 6;
-constexpr int kNoFile = -1;
-constexpr mode_t kStoreFileMode = 0644;
+constexpr std::int64_t kLowestHandle = kDesktopHandle + 1;
+constexpr std::int64_t kHighestHandle = std::numeric_limits<HOBJECT>::max();
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS objects(handle INTEGER PRIMARY KEY, class TEXT, location TEXT, "
+    "object_id TEXT, title TEXT, setup TEXT)";
+// Look-ups by identifier stay as quick in a store of thousands of objects as in an empty one.
+constexpr const char* kCreateIndex = "CREATE INDEX IF NOT EXISTS objects_by_object_id ON objects(object_id)";
+constexpr const char* kHasTable = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'objects'";
+// ?2 and ?3 bound to kLowestHandle and kHighestHandle: the rows that are objects.
+constexpr const char* kFindById =
+    "SELECT handle FROM objects WHERE object_id = ?1 AND handle BETWEEN ?2 AND ?3 ORDER BY handle LIMIT 1";
+constexpr const char* kFindFolder =
+    "SELECT 1 FROM objects WHERE object_id = ?1 AND handle BETWEEN ?2 AND ?3 AND class = ?4 LIMIT 1";
+constexpr const char* kHighest = "SELECT MAX(handle) FROM objects WHERE handle BETWEEN ?1 AND ?2";
+constexpr const char* kInsert =
+    "INSERT INTO objects(handle, class, location, object_id, title, setup) VALUES(?1, ?2, ?3, ?4, ?5, ?6)";
+constexpr const char* kUpdate = "UPDATE objects SET title = ?1, location = ?2, setup = ?3 WHERE handle = ?4";
+constexpr const char* kDelete = "DELETE FROM objects WHERE handle = ?1";
+constexpr const char* kLoadAll =
+    "SELECT handle, class, location, object_id, title, setup FROM objects WHERE handle BETWEEN ?1 AND ?2 "
+    "ORDER BY handle";
+
+// A write transaction from the start: the look-ups, the identifier rule and
+// the write then see no other process's creation in between.
+constexpr const char* kBeginWrite = "BEGIN IMMEDIATE";
+constexpr const char* kBeginRead = "BEGIN";
+constexpr const char* kCommit = "COMMIT";
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -39,37 +57,8 @@ bool same_without_case(std::string_view a, std::string_view b) {
          std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t end = text.find(separator, start);
-    if (end == std::string_view::npos) {
-      parts.push_back(text.substr(start));
-      return parts;
-    }
-    parts.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-}
-
-std::optional<HOBJECT> parse_handle(std::string_view text) {
-  std::uint64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value <= kDesktopHandle || value > std::numeric_limits<HOBJECT>::max()) return std::nullopt;
-  return static_cast<HOBJECT>(value);
-}
-
 bool is_known_class(std::string_view className) {
   return className == kFolderClass || className == kProgramClass || className == kShadowClass;
-}
-
-bool is_existing_folder(const StoreContents& contents, std::string_view location) {
-  if (location == kDesktopId) return true;
-  return std::any_of(contents.objects.begin(), contents.objects.end(), [&](const StoredObject& object) {
-    return object.className == kFolderClass && !object.objectId.empty() && object.objectId == location;
-  });
 }
 
 // A shadow stands for a file-system object that must exist (a file, or a
@@ -80,199 +69,179 @@ bool shadow_target_exists(std::string_view setup) {
   return target && crt::stat(target->c_str(), &status) == 0;
 }
 
-HOBJECT next_handle(const StoreContents& contents) {
-  HOBJECT highest = kDesktopHandle;
-  for (const auto& object : contents.objects) highest = std::max(highest, object.handle);
-  return highest == std::numeric_limits<HOBJECT>::max() ? 0 : highest + 1;
+// Says on standard error why the store failed; answers 0, the handle of a failure.
+HOBJECT store_failed(const Database& database) {
+  std::fprintf(stderr, "korvinst: the desktop object store %s cannot be used: %s\n", store_path().c_str(),
+               database.error().c_str());
+  return 0;
 }
 
-StoredObject* find_by_id(StoreContents& contents, std::string_view objectId) {
-  if (objectId.empty()) return nullptr;
-  auto found = std::find_if(contents.objects.begin(), contents.objects.end(),
-                            [&](const StoredObject& object) { return object.objectId == objectId; });
-  return found == contents.objects.end() ? nullptr : &*found;
+// Whether the one statement's query found a row; nothing when the store failed.
+std::optional<bool> found_row(Database& database, const char* sql, std::initializer_list<BoundValue> values) {
+  Statement statement;
+  if (!database.prepare(statement, sql, values)) return std::nullopt;
+  const Statement::Step step = statement.step();
+  if (step == Statement::Step::Failed) return std::nullopt;
+  return step == Statement::Step::Row;
 }
 
-// Closes a file descriptor at the end of its scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ != kNoFile) ::close(fd_);
+// The handle of the first object bearing `objectId`, 0 when none does.
+std::optional<HOBJECT> find_by_id(Database& database, std::string_view objectId) {
+  Statement statement;
+  if (!database.prepare(statement, kFindById, {objectId, kLowestHandle, kHighestHandle})) return std::nullopt;
+  switch (statement.step()) {
+    case Statement::Step::Row: return static_cast<HOBJECT>(statement.integer(0));
+    case Statement::Step::Done: return 0;
+    case Statement::Step::Failed: break;
   }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes now; false when the close reports an error.
-  bool close() {
-    int fd = fd_;
-    fd_ = kNoFile;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+  return std::nullopt;
 }
 
-std::string store_text(const StoreContents& contents) {
-  std::string text;
-  for (const auto& object : contents.objects) text += format_object(object) + "\n";
-  for (const auto& line : contents.unreadLines) text += line + "\n";
-  return text;
+std::optional<bool> is_existing_folder(Database& database, std::string_view location) {
+  if (location == kDesktopId) return true;
+  if (location.empty()) return false;
+  return found_row(database, kFindFolder, {location, kLowestHandle, kHighestHandle, kFolderClass});
 }
 
-// The rename is made lasting by flushing the folder that holds the entry.
-void sync_folder(const std::string& folder) {
-  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() != kNoFile) ::fsync(fd.get());
+// The handle next above the highest, 0 when the handles are used up.
+std::optional<HOBJECT> next_handle(Database& database) {
+  Statement statement;
+  if (!database.prepare(statement, kHighest, {kLowestHandle, kHighestHandle})) return std::nullopt;
+  if (statement.step() != Statement::Step::Row) return std::nullopt;
+  const std::int64_t highest = statement.is_null(0) ? kDesktopHandle : statement.integer(0);
+  return highest == kHighestHandle ? 0 : static_cast<HOBJECT>(highest + 1);
+}
+
+bool insert(Database& database, HOBJECT handle, const CreateRequest& request, std::string_view objectId) {
+  return database.execute(kInsert, {static_cast<std::int64_t>(handle), request.className, request.location,
+                                    objectId, request.title, request.setup});
+}
+
+// The look-ups, the identifier rule and the write of one creation inside its
+// transaction: the handle made or updated, 0 when the platform refuses the
+// creation, nothing when the store failed.
+std::optional<HOBJECT> write_object(Database& database, const CreateRequest& request, std::string_view objectId) {
+  const std::optional<bool> folder = is_existing_folder(database, request.location);
+  if (!folder) return std::nullopt;
+  if (!*folder) return 0;
+  std::optional<HOBJECT> existing = objectId.empty() ? std::optional<HOBJECT>(0) : find_by_id(database, objectId);
+  if (!existing) return std::nullopt;
+  if (*existing != 0 && request.ifExists == IfExists::Fail) return 0;
+
+  HOBJECT handle = *existing;
+  if (*existing != 0 && request.ifExists == IfExists::Update) {
+    if (!database.execute(kUpdate, {request.title, request.location, request.setup,
+                                    static_cast<std::int64_t>(handle)})) {
+      return std::nullopt;
+    }
+  } else {
+    if (*existing != 0 && !database.execute(kDelete, {static_cast<std::int64_t>(*existing)})) return std::nullopt;
+    const std::optional<HOBJECT> next = next_handle(database);
+    if (!next) return std::nullopt;
+    if (*next == 0) return 0;
+    handle = *next;
+    if (!insert(database, handle, request, objectId)) return std::nullopt;
+  }
+  fault_injection::pass_store_point(StoreKillPoint::Written);
+  // One row written, or the store is not what it seems.
+  if (database.changes() != 1) return std::nullopt;
+  return handle;
+}
+
+bool create_schema(Database& database) { return database.execute(kCreateTable) && database.execute(kCreateIndex); }
+
+// Opens an existing store to read it: false, with `absent` set, when there is none.
+bool open_to_read(Database& database) { return database.open(store_path(), Database::Missing::Absent); }
+
+// Every object, in one read transaction; nothing when the store failed.
+std::optional<std::vector<StoredObject>> read_all(Database& database) {
+  if (!database.execute(kBeginRead)) return std::nullopt;
+  const std::optional<bool> hasTable = found_row(database, kHasTable, {});
+  if (!hasTable) return std::nullopt;
+  std::vector<StoredObject> objects;
+  if (!*hasTable) return objects;
+  Statement statement;
+  if (!database.prepare(statement, kLoadAll, {kLowestHandle, kHighestHandle})) return std::nullopt;
+  Statement::Step step = statement.step();
+  for (; step == Statement::Step::Row; step = statement.step()) {
+    objects.push_back({static_cast<HOBJECT>(statement.integer(0)), statement.text(1), statement.text(2),
+                       statement.text(3), statement.text(4), statement.text(5)});
+  }
+  if (step == Statement::Step::Failed) return std::nullopt;
+  return objects;
 }
 
 }  // namespace
 
 std::string store_path() { return path_view::machine_root() + "/" + kStoreFile; }
 
-std::string format_object(const StoredObject& object) {
-  std::string line = transcript_number(object.handle);
-  for (const std::string* field :
-       {&object.className, &object.location, &object.objectId, &object.title, &object.setup}) {
-    line += kFieldSeparator;
-    line += transcript_escape(*field);
-  }
-  return line;
-}
-
-std::optional<StoredObject> parse_object(std::string_view line) {
-  std::vector<std::string_view> fields = split(line, kFieldSeparator);
-  if (fields.size() != kFieldCount) return std::nullopt;
-  std::optional<HOBJECT> handle = parse_handle(fields[0]);
-  if (!handle) return std::nullopt;
-  StoredObject object;
-  object.handle = *handle;
-  std::string* texts[] = {&object.className, &object.location, &object.objectId, &object.title, &object.setup};
-  for (std::size_t i = 0; i < std::size(texts); ++i) {
-    std::optional<std::string> text = transcript_unescape(fields[i + 1]);
-    if (!text) return std::nullopt;
-    *texts[i] = std::move(*text);
-  }
-  if (object.className.empty()) return std::nullopt;
-  return object;
-}
-
-std::optional<StoreContents> load_store() {
-  StoreContents contents;
-  const std::string path = store_path();
-  struct ::stat status {};
-  if (::stat(path.c_str(), &status) != 0) {
-    if (errno == ENOENT) return contents;
-    return std::nullopt;
-  }
-  if (!S_ISREG(status.st_mode)) return std::nullopt;
-  const std::optional<std::string> text = korvi::platform::read_host_file(path);
-  if (!text) return std::nullopt;
-  std::size_t start = 0;
-  while (start < text->size()) {
-    std::size_t end = text->find('\n', start);
-    if (end == std::string::npos) end = text->size();
-    const std::string line = text->substr(start, end - start);
-    start = end + 1;
-    if (line.empty()) continue;
-    if (std::optional<StoredObject> object = parse_object(line)) {
-      contents.objects.push_back(std::move(*object));
-    } else {
-      contents.unreadLines.push_back(line);
-    }
-  }
-  return contents;
-}
-
-bool save_store(const StoreContents& contents) {
-  const std::string root = path_view::machine_root();
-  const std::string target = root + "/" + kStoreFile;
-  const std::string temporary = target + kTemporarySuffix + std::to_string(::getpid());
-  {
-    FileDescriptor fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, kStoreFileMode));
-    if (fd.get() == kNoFile) return false;
-    using fault_injection::StoreKillPoint;
-    fault_injection::pass_store_point(StoreKillPoint::TemporaryOpened);
-    // Written in two halves so that a kill can strike in the middle.
-    const std::string text = store_text(contents);
-    const std::string_view whole(text);
-    bool written = write_all(fd.get(), whole.substr(0, whole.size() / 2));
-    fault_injection::pass_store_point(StoreKillPoint::HalfWritten);
-    written = written && write_all(fd.get(), whole.substr(whole.size() / 2));
-    fault_injection::pass_store_point(StoreKillPoint::AllWritten);
-    written = written && ::fsync(fd.get()) == 0;
-    if (!fd.close() || !written) {
-      ::unlink(temporary.c_str());
-      return false;
-    }
-  }
-  fault_injection::pass_store_point(fault_injection::StoreKillPoint::Closed);
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  fault_injection::pass_store_point(fault_injection::StoreKillPoint::Renamed);
-  sync_folder(root);
-  return true;
-}
-
 std::optional<std::string> setup_value(std::string_view setup, std::string_view key) {
   std::optional<std::string> value;
-  for (std::string_view pair : split(setup, kPairSeparator)) {
-    std::size_t equals = pair.find(kKeyEnd);
+  while (true) {
+    const std::size_t end = std::min(setup.find(kPairSeparator), setup.size());
+    const std::string_view pair = setup.substr(0, end);
+    const std::size_t equals = pair.find(kKeyEnd);
     if (equals != std::string_view::npos && same_without_case(pair.substr(0, equals), key)) {
       value = std::string(pair.substr(equals + 1));
     }
+    if (end == setup.size()) return value;
+    setup.remove_prefix(end + 1);
   }
-  return value;
 }
 
 HOBJECT create_object(const CreateRequest& request) {
   if (!is_known_class(request.className)) return 0;
   if (request.className == kShadowClass && !shadow_target_exists(request.setup)) return 0;
-  std::optional<StoreContents> loaded = load_store();
-  if (!loaded) return 0;
-  StoreContents& contents = *loaded;
-  if (!is_existing_folder(contents, request.location)) return 0;
-
   const std::string objectId = setup_value(request.setup, kObjectIdKey).value_or(std::string());
   // The desktop's identifier belongs to the desktop.
   if (objectId == kDesktopId) return 0;
-  StoredObject* existing = find_by_id(contents, objectId);
-  if (existing != nullptr && request.ifExists == IfExists::Fail) return 0;
-  if (existing != nullptr && request.ifExists == IfExists::Update) {
-    existing->title = request.title;
-    existing->location = request.location;
-    existing->setup = request.setup;
-    return save_store(contents) ? existing->handle : 0;
-  }
-  if (existing != nullptr) {
-    contents.objects.erase(contents.objects.begin() + (existing - contents.objects.data()));
-  }
-  StoredObject object{next_handle(contents), request.className, request.location, objectId, request.title,
-                      request.setup};
-  if (object.handle == 0) return 0;
-  contents.objects.push_back(object);
-  return save_store(contents) ? object.handle : 0;
+
+  Database database;
+  if (!database.open(store_path(), Database::Missing::Create)) return store_failed(database);
+  fault_injection::pass_store_point(StoreKillPoint::BeforeBegin);
+  if (!database.execute(kBeginWrite) || !create_schema(database)) return store_failed(database);
+  const std::optional<HOBJECT> handle = write_object(database, request, objectId);
+  if (!handle) return store_failed(database);
+  // A refused creation wrote nothing; the close ends its transaction.
+  if (*handle == 0) return 0;
+  fault_injection::pass_store_point(StoreKillPoint::BeforeCommit);
+  if (!database.execute(kCommit)) return store_failed(database);
+  fault_injection::pass_store_point(StoreKillPoint::Committed);
+  return *handle;
 }
 
 HOBJECT query_object(std::string_view objectId) {
   if (objectId == kDesktopId) return kDesktopHandle;
-  std::optional<StoreContents> contents = load_store();
-  if (!contents) return 0;
-  StoredObject* found = find_by_id(*contents, objectId);
-  return found == nullptr ? 0 : found->handle;
+  // No object is found by an empty identifier, not even one that has none.
+  if (objectId.empty()) return 0;
+  Database database;
+  if (!open_to_read(database)) return database.absent() ? 0 : store_failed(database);
+  if (!database.execute(kBeginRead)) return store_failed(database);
+  const std::optional<bool> hasTable = found_row(database, kHasTable, {});
+  if (!hasTable) return store_failed(database);
+  const std::optional<HOBJECT> handle = *hasTable ? find_by_id(database, objectId) : std::optional<HOBJECT>(0);
+  if (!handle || !database.execute(kCommit)) return store_failed(database);
+  return *handle;
+}
+
+std::optional<std::vector<StoredObject>> load_store() {
+  Database database;
+  if (!open_to_read(database)) {
+    if (database.absent()) return std::vector<StoredObject>();
+    store_failed(database);
+    return std::nullopt;
+  }
+  std::optional<std::vector<StoredObject>> objects = read_all(database);
+  if (!objects) store_failed(database);
+  return objects;
+}
+
+bool store_is_whole() {
+  Database database;
+  if (!open_to_read(database)) return database.absent();
+  Statement statement;
+  return database.prepare(statement, "PRAGMA integrity_check") && statement.step() == Statement::Step::Row &&
+         statement.text(0) == "ok";
 }
 
 }  // namespace object_store

@@ -1,17 +1,21 @@
 // The desktop object store: the objects that WinCreateObject made, kept in
-// $KORVI_ROOT/objects.tsv so that they outlive the installer, one a line:
+// the SQLite database $KORVI_ROOT/desktop.db so that they outlive the
+// installer, in one table:
 //
-//   HANDLE <tab> CLASS <tab> LOCATION <tab> OBJECTID <tab> TITLE <tab> SETUP
+//   objects(handle INTEGER PRIMARY KEY, class TEXT, location TEXT,
+//           object_id TEXT, title TEXT, setup TEXT)
 //
-// HANDLE in decimal; the texts escaped as in the transcript (transcript.h);
-// SETUP is the whole setup string last applied, OBJECTID the value of its
-// OBJECTID key (empty when it has none). The desktop <WP_DESKTOP> always
-// exists and is no line of the file. A line that cannot be read is skipped
-// and written back as it stands, so nothing in the file is lost.
+// The texts are the platform's bytes as they stand; SETUP is the whole setup
+// string last applied, OBJECT_ID the value of its OBJECTID key ("" when it
+// has none). The desktop <WP_DESKTOP> is handle 1: it always exists and is
+// no row of the table. A row whose handle is not above 1 or beyond the
+// handles of the platform is no object: nothing finds it.
 //
-// The file is read afresh by every operation (another process may have
-// changed it) and replaced atomically: written beside it, flushed to the
-// disk, then renamed over it.
+// Each creation is one write transaction that takes the database before it
+// looks anything up, so processes that create objects at the same time wait
+// for each other and never lose each other's objects; a look-up reads in a
+// transaction of its own. A store that cannot be opened or is no database
+// is never written to: the operation fails and says why on standard error.
 #pragma once
 
 #include <optional>
@@ -36,11 +40,7 @@ struct StoredObject {
   std::string objectId;
   std::string title;
   std::string setup;
-};
-
-struct StoreContents {
-  std::vector<StoredObject> objects;       // in file order
-  std::vector<std::string> unreadLines;    // damaged lines, kept as they stand
+  bool operator==(const StoredObject&) const = default;
 };
 
 // What to do when an object already bears the setup string's OBJECTID.
@@ -54,19 +54,15 @@ struct CreateRequest {
   IfExists ifExists = IfExists::Fail;
 };
 
-// The host path of the store file.
+// The host path of the store's database.
 std::string store_path();
 
-// The store's contents; empty when the file does not exist, nothing when it
-// exists but cannot be read (so that no write replaces what it holds).
-std::optional<StoreContents> load_store();
+// Every object of the store in the order of their handles; empty when there
+// is no store, nothing when it cannot be read.
+std::optional<std::vector<StoredObject>> load_store();
 
-// Replaces the store file atomically; false (the old file untouched) when it cannot be written.
-bool save_store(const StoreContents& contents);
-
-// One line of the file (without its line end), and back; nothing for a damaged line.
-std::string format_object(const StoredObject& object);
-std::optional<StoredObject> parse_object(std::string_view line);
+// True when there is no store or the database passes SQLite's integrity check.
+bool store_is_whole();
 
 // The value of `key` (compared without case) in a setup string of
 // KEY=VALUE pairs separated by ';'; the last one when the key repeats.
@@ -75,9 +71,10 @@ std::optional<std::string> setup_value(std::string_view setup, std::string_view 
 // Creates (or replaces or updates) an object and answers its handle, 0 when
 // it fails: an unknown class, a location that is no existing folder's
 // identifier, a shadow whose SHADOWID names nothing, an object bearing the
-// OBJECTID with IfExists::Fail, or a store that cannot be read or written. An update
-// keeps the object's handle and class and takes the new title, location and
-// setup string.
+// OBJECTID with IfExists::Fail, or a store that cannot be used. A new object
+// takes the handle next above the highest stored. An update keeps the
+// object's handle and class and takes the new title, location and setup
+// string; a replacement removes the object and makes a new one.
 HOBJECT create_object(const CreateRequest& request);
 
 // The handle of the object bearing `objectId`, 0 when none does.

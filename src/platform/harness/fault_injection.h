@@ -18,10 +18,12 @@
 //                     transfers the bytes up to it, they are flushed to the file,
 //                     and the kill follows, so a file is cut at a known byte
 //   kill-in-store:N   the process is killed (SIGKILL) at the Nth point of the
-//                     object store's rewrites, counted from 1 over the process;
-//                     each rewrite passes STORE_KILL_POINTS points (see
-//                     StoreKillPoint), so N = 5 * k + p kills the (k+1)th
-//                     rewrite at point p
+//                     object store's creations, counted from 1 over the
+//                     process: a creation passes the first of its
+//                     STORE_KILL_POINTS points (see StoreKillPoint) once the
+//                     store is open and the others when it writes an object,
+//                     so when every creation writes, N = 4 * k + p kills the
+//                     (k+1)th at point p
 //
 // An entry that is not understood is reported once on standard error and
 // otherwise ignored. The variable is read at every query; when its value
@@ -43,15 +45,14 @@ bool next_stat_reports_file();
 // The most bytes a file opened "wb" may take; nothing when writes do not fail.
 std::optional<std::uint64_t> write_limit();
 
-// The points of one object store rewrite at which kill-in-store can strike.
+// The points of one creation in the object store at which kill-in-store can strike.
 enum class StoreKillPoint : int {
-  TemporaryOpened = 1,  // the file beside the store exists, nothing written
-  HalfWritten = 2,      // half of the new text is written
-  AllWritten = 3,       // all of it is written, not yet flushed to the disk
-  Closed = 4,           // flushed and closed, not yet renamed over the store
-  Renamed = 5,          // renamed over the store, its folder not yet flushed
+  BeforeBegin = 1,   // the store is open, its transaction not yet begun
+  Written = 2,       // the object is written inside the transaction
+  BeforeCommit = 3,  // the write is checked, the commit not yet asked
+  Committed = 4,     // committed, the store not yet closed
 };
-inline constexpr int STORE_KILL_POINTS = 5;
+inline constexpr int STORE_KILL_POINTS = 4;
 
 // How many of `bytes`, about to be written to a "wb" file, may go before the
 // kill of kill-after-write is due; all of them when no kill is asked.
@@ -61,7 +62,7 @@ std::size_t bytes_before_kill(std::size_t bytes);
 // caller flushes what it wrote, then calls kill_process).
 bool count_written_bytes(std::size_t bytes);
 
-// Passes one point of a store rewrite; kills the process when it is the one
+// Passes one point of a store creation; kills the process when it is the one
 // that kill-in-store names.
 void pass_store_point(StoreKillPoint point);
 

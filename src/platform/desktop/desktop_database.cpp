@@ -1,0 +1,107 @@
+#include "platform/desktop/desktop_database.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace object_store {
+namespace {
+
+// Parallel installers wait for each other's creations this long before one gives up.
+constexpr int kBusyTimeoutMs = 30'000;
+
+// A write-ahead log lets look-ups read while another process writes, and a
+// crash at any point leaves the last committed state. synchronous=FULL
+// flushes the log at every commit, so an object whose creation the
+// installer reported survives a power cut as well; NORMAL would save a
+// flush but could lose the last creations.
+constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL";
+constexpr const char* kSynchronous = "PRAGMA synchronous=FULL";
+
+}  // namespace
+
+void Statement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+Statement::Step Statement::step() {
+  switch (sqlite3_step(statement_.get())) {
+    case SQLITE_ROW: return Step::Row;
+    case SQLITE_DONE: return Step::Done;
+    default: return Step::Failed;
+  }
+}
+
+std::string Statement::text(int column) const {
+  const unsigned char* bytes = sqlite3_column_text(statement_.get(), column);
+  if (bytes == nullptr) return std::string();
+  const int size = sqlite3_column_bytes(statement_.get(), column);
+  return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+}
+
+std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(statement_.get(), column); }
+
+bool Statement::is_null(int column) const { return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL; }
+
+void Database::Closer::operator()(sqlite3* connection) const {
+  // A transaction still open is rolled back by the close.
+  sqlite3_close_v2(connection);
+}
+
+bool Database::open(const std::string& path, Missing missing) {
+  absent_ = false;
+  struct ::stat status {};
+  if (missing == Missing::Absent && ::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
+    absent_ = true;
+    return false;
+  }
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (missing == Missing::Create ? SQLITE_OPEN_CREATE : 0);
+  sqlite3* connection = nullptr;
+  const int opened = sqlite3_open_v2(path.c_str(), &connection, flags, nullptr);
+  connection_.reset(connection);
+  if (opened != SQLITE_OK) return false;
+  sqlite3_busy_timeout(connection, kBusyTimeoutMs);
+  if (!execute(kSynchronous)) return false;
+  // Only a writer sets the journal mode (it lasts in the file); a reader
+  // takes the file as it is and never writes to it.
+  return missing == Missing::Absent || execute(kJournalMode);
+}
+
+bool Database::prepare(Statement& statement, const char* sql, std::initializer_list<BoundValue> values) {
+  sqlite3_stmt* prepared = nullptr;
+  const int result = sqlite3_prepare_v2(connection_.get(), sql, -1, &prepared, nullptr);
+  statement.statement_.reset(prepared);
+  if (result != SQLITE_OK) return false;
+  int index = 1;
+  for (const BoundValue& value : values) {
+    int bound = SQLITE_OK;
+    if (const auto* number = std::get_if<std::int64_t>(&value)) {
+      bound = sqlite3_bind_int64(prepared, index, *number);
+    } else {
+      // The platform's bytes as they stand; "" rather than NULL for an empty text.
+      const std::string_view text = std::get<std::string_view>(value);
+      bound = sqlite3_bind_text64(prepared, index, text.data() == nullptr ? "" : text.data(), text.size(),
+                                  SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    if (bound != SQLITE_OK) return false;
+    ++index;
+  }
+  return true;
+}
+
+bool Database::execute(const char* sql, std::initializer_list<BoundValue> values) {
+  Statement statement;
+  if (!prepare(statement, sql, values)) return false;
+  Statement::Step step = statement.step();
+  while (step == Statement::Step::Row) step = statement.step();
+  return step == Statement::Step::Done;
+}
+
+std::int64_t Database::changes() const { return sqlite3_changes64(connection_.get()); }
+
+std::string Database::error() const {
+  if (absent_) return "there is no such file";
+  if (!connection_) return "out of memory";
+  return sqlite3_errmsg(connection_.get());
+}
+
+}  // namespace object_store

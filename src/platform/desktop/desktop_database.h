@@ -1,0 +1,67 @@
+// The SQLite connection under the object store: opened with the store's
+// settings, statements with bound values, and the text of the last error.
+// Every call answers whether it worked; on failure error() says why, until
+// the next call on the connection.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace object_store {
+
+// A value bound to a statement's `?`: an integer or a text taken as its bytes.
+using BoundValue = std::variant<std::int64_t, std::string_view>;
+
+class Statement {
+ public:
+  enum class Step { Row, Done, Failed };
+
+  Step step();
+  // A column of the current row; a NULL reads as "" or 0.
+  std::string text(int column) const;
+  std::int64_t integer(int column) const;
+  bool is_null(int column) const;
+
+ private:
+  friend class Database;
+  struct Finalizer {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+  std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
+};
+
+class Database {
+ public:
+  enum class Missing { Create, Absent };
+
+  // Opens the database at `path` with the store's settings (see the source).
+  // With Missing::Absent a file that does not exist is not made: the open
+  // fails with absent() true.
+  bool open(const std::string& path, Missing missing);
+  bool absent() const { return absent_; }
+
+  // Runs a statement that answers no rows.
+  bool execute(const char* sql, std::initializer_list<BoundValue> values = {});
+  // Prepares a statement and binds its values; false when it cannot.
+  bool prepare(Statement& statement, const char* sql, std::initializer_list<BoundValue> values = {});
+  // Rows changed by the last statement.
+  std::int64_t changes() const;
+
+  std::string error() const;
+
+ private:
+  struct Closer {
+    void operator()(sqlite3* connection) const;
+  };
+  std::unique_ptr<sqlite3, Closer> connection_;
+  bool absent_ = false;
+};
+
+}  // namespace object_store
