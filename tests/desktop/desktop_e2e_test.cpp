@@ -1,13 +1,13 @@
 // Desktop objects after real installs: a packed installer with one file of
 // every type letter runs headless into C:\APPS\TOOL; the object store of the
 // temporary machine then holds the folder and the entries' objects.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "korvpack/pack_manifest.h"
 #include "platform/desktop/object_store.h"

@@ -1,7 +1,7 @@
 // create_desktop_objects against the real object store of a temporary
 // machine, run inside a small dialog with the message list 101 so that the
 // error lines are seen in the transcript.
-#include <gtest/gtest.h>
+#include "desktop/desktop_objects.h"
 
 #include <cstring>
 #include <map>
@@ -10,16 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "desktop/desktop_objects.h"
-#include "platform/desktop/object_store.h"
+#include <gtest/gtest.h>
+
+#include "core/wizard_handles.h"
 #include "platform/api/pmwin.h"
 #include "platform/api/pmwp.h"
+#include "platform/desktop/object_store.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"
-#include "support/transcript_reader.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
-#include "core/wizard_handles.h"
+#include "support/transcript_reader.h"
 
 namespace korvi {
 namespace {
@@ -116,7 +117,8 @@ class DesktopObjects : public ::testing::Test {
     const auto stored = object_store::load_store();
     EXPECT_TRUE(stored);
     for (const auto& o : stored.value_or(std::vector<object_store::StoredObject>{})) {
-      objects.push_back({std::to_string(o.handle), o.className, o.location, o.objectId, o.title, o.setup});
+      objects.push_back(
+          {std::to_string(o.handle), o.className, o.location, o.objectId, o.title, o.setup});
     }
     return objects;
   }

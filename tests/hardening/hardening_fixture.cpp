@@ -1,16 +1,16 @@
 #include "hardening_fixture.h"
 
-#include "platform/desktop/object_store.h"
-#include "support/host_file.h"
-
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+
+#include <unistd.h>
+
+#include "platform/desktop/object_store.h"
+#include "support/host_file.h"
 
 namespace korvi_test {
 namespace {
@@ -83,8 +83,8 @@ void HardeningMachine::plant_bystanders() const {
   root_->write_file(target() / BYSTANDER_FILE, BYSTANDER_CONTENTS);
   remove_store();
   const object_store::StoredObject& o = BYSTANDER_OBJECT;
-  if (object_store::create_object({o.className, o.title, o.setup, o.location, object_store::IfExists::Fail}) !=
-      o.handle) {
+  if (object_store::create_object(
+          {o.className, o.title, o.setup, o.location, object_store::IfExists::Fail}) != o.handle) {
     throw std::runtime_error("the bystander object cannot be made");
   }
 }
@@ -94,7 +94,8 @@ std::vector<std::string> HardeningMachine::bystanders_lost() const {
   const std::string contents = read_host_file(target() / BYSTANDER_FILE);
   if (contents != BYSTANDER_CONTENTS) lost.push_back(BYSTANDER_FILE);
   const auto store = object_store::load_store().value_or(std::vector<object_store::StoredObject>{});
-  if (std::find(store.begin(), store.end(), BYSTANDER_OBJECT) == store.end()) lost.push_back(BYSTANDER_OBJECT.objectId);
+  if (std::find(store.begin(), store.end(), BYSTANDER_OBJECT) == store.end())
+    lost.push_back(BYSTANDER_OBJECT.objectId);
   return lost;
 }
 

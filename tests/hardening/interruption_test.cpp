@@ -4,8 +4,6 @@
 // everything an earlier installation and the creations committed before the
 // kill put there. The runs are child processes of the test;
 // one kill goes to the real program.
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -13,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "hardening_fixture.h"
 #include "korvpack/installer_writer.h"
-#include "platform/harness/fault_injection.h"
 #include "platform/desktop/object_store.h"
+#include "platform/harness/fault_injection.h"
 #include "support/host_file.h"
 #include "support/in_process_run.h"
 #include "support/installer_session.h"
@@ -144,7 +144,8 @@ TEST_F(Interruptions, StoreIsWholeAfterAKillAtEveryPointOfItsCreations) {
   // then one new object per file.
   constexpr int CREATIONS = 3;
   constexpr int POINTS = fault_injection::STORE_KILL_POINTS;
-  std::vector<std::vector<StoredObject>> committed(1, first);  // committed[k]: the store after k creations
+  std::vector<std::vector<StoredObject>> committed(
+      1, first);  // committed[k]: the store after k creations
   for (int point = 1; point <= CREATIONS * POINTS; ++point) {
     SCOPED_TRACE("killed at store point " + std::to_string(point));
     remove_store();

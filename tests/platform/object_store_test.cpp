@@ -1,6 +1,4 @@
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/desktop/object_store.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,9 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/harness/fault_injection.h"
-#include "platform/desktop/object_store.h"
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/api/pmwp.h"
+#include "platform/harness/fault_injection.h"
 #include "platform/harness/transcript.h"
 #include "support/host_file.h"
 #include "support/scoped_env.h"
@@ -43,7 +44,9 @@ class ObjectStoreTest : public testing::Test {
 
   std::filesystem::path store() const { return root_.path() / "desktop.db"; }
   std::vector<std::string> transcript() const { return read_lines(transcriptFile_); }
-  std::vector<StoredObject> objects() const { return object_store::load_store().value_or(std::vector<StoredObject>{}); }
+  std::vector<StoredObject> objects() const {
+    return object_store::load_store().value_or(std::vector<StoredObject>{});
+  }
   HOBJECT make_folder() const {
     return WinCreateObject("WPFolder", "Sample tools", kFolderSetup, "<WP_DESKTOP>", CO_UPDATEIFEXISTS);
   }
@@ -61,16 +64,20 @@ TEST_F(ObjectStoreTest, CreatesObjectsInTheStoreAndTheTranscript) {
   EXPECT_EQ(make_folder(), 2u);
   // Texts are kept as the platform's bytes, control and high bytes included.
   EXPECT_EQ(make_program("App\tone \x82\xff", "<APP_EXE_SHORTCUT>"), 3u);
-  const std::string programSetup = "PROGTYPE=PM;EXENAME=C:\\APPS\\APP.EXE;OBJECTID=<APP_EXE_SHORTCUT>;";
-  EXPECT_EQ(objects(), (std::vector<StoredObject>{
-                           {2, "WPFolder", "<WP_DESKTOP>", kFolderId, "Sample tools", kFolderSetup},
-                           {3, "WPProgram", kFolderId, "<APP_EXE_SHORTCUT>", "App\tone \x82\xff", programSetup},
-                       }));
-  EXPECT_EQ(transcript(), (std::vector<std::string>{
-                              "object\t2\tWPFolder\t<WP_DESKTOP>\tSample tools\t" + std::string(kFolderSetup),
-                              "object\t3\tWPProgram\t<Sample t_FOLDER>\tApp\\tone \x82\xff\t"
-                              "PROGTYPE=PM;EXENAME=C:\\\\APPS\\\\APP.EXE;OBJECTID=<APP_EXE_SHORTCUT>;",
-                          }));
+  const std::string programSetup =
+      "PROGTYPE=PM;EXENAME=C:\\APPS\\APP.EXE;OBJECTID=<APP_EXE_SHORTCUT>;";
+  EXPECT_EQ(
+      objects(),
+      (std::vector<StoredObject>{
+          {2, "WPFolder", "<WP_DESKTOP>", kFolderId, "Sample tools", kFolderSetup},
+          {3, "WPProgram", kFolderId, "<APP_EXE_SHORTCUT>", "App\tone \x82\xff", programSetup},
+      }));
+  EXPECT_EQ(transcript(),
+            (std::vector<std::string>{
+                "object\t2\tWPFolder\t<WP_DESKTOP>\tSample tools\t" + std::string(kFolderSetup),
+                "object\t3\tWPProgram\t<Sample t_FOLDER>\tApp\\tone \x82\xff\t"
+                "PROGTYPE=PM;EXENAME=C:\\\\APPS\\\\APP.EXE;OBJECTID=<APP_EXE_SHORTCUT>;",
+            }));
 }
 
 TEST_F(ObjectStoreTest, UpdateKeepsTheHandleAndReplaceTakesTheNextAboveTheHighest) {
@@ -151,7 +158,8 @@ TEST_F(ObjectStoreTest, AStoreThatCannotBeUsedFailsAndIsNeverWritten) {
     std::string bytes;  // the store file; a folder when empty
   } cases[] = {
       {"a folder", ""},
-      {"a text file", "2\tWPFolder\t<WP_DESKTOP>\t<Sample t_FOLDER>\tSample tools\tOBJECTID=<Sample t_FOLDER>\n"},
+      {"a text file",
+       "2\tWPFolder\t<WP_DESKTOP>\t<Sample t_FOLDER>\tSample tools\tOBJECTID=<Sample t_FOLDER>\n"},
       {"a database whose header is damaged", damagedHeader},
   };
   for (const Case& c : cases) {
@@ -165,7 +173,10 @@ TEST_F(ObjectStoreTest, AStoreThatCannotBeUsedFailsAndIsNeverWritten) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(make_program("App", "<APP_EXE_SHORTCUT>"), 0u);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(errors.rfind("korvinst: the desktop object store " + store().string() + " cannot be used: ", 0), 0u)
+    EXPECT_EQ(
+        errors.rfind("korvinst: the desktop object store " + store().string() + " cannot be used: ",
+                     0),
+        0u)
         << errors;
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     testing::internal::CaptureStderr();
@@ -194,11 +205,13 @@ TEST_F(ObjectStoreTest, ProcessesCreatingAtOnceKeepEveryObject) {
       char released = 0;
       (void)!::read(gate[0], &released, 1);  // returns when the parent closes the gate
       const std::string folder = "<P" + std::to_string(p) + "_FOLDER>";
-      bool made = object_store::create_object({"WPFolder", "P", "OBJECTID=" + folder, "<WP_DESKTOP>",
-                                               object_store::IfExists::Fail}) != 0;
+      bool made = object_store::create_object({"WPFolder", "P", "OBJECTID=" + folder,
+                                               "<WP_DESKTOP>", object_store::IfExists::Fail}) != 0;
       for (int i = 0; i < kObjectsEach; ++i) {
-        const std::string setup = "EXENAME=A.EXE;OBJECTID=<P" + std::to_string(p) + "_" + std::to_string(i) + ">";
-        made = made && object_store::create_object({"WPProgram", "A", setup, folder, object_store::IfExists::Fail}) != 0;
+        const std::string setup =
+            "EXENAME=A.EXE;OBJECTID=<P" + std::to_string(p) + "_" + std::to_string(i) + ">";
+        made = made && object_store::create_object(
+                           {"WPProgram", "A", setup, folder, object_store::IfExists::Fail}) != 0;
       }
       ::_exit(made ? 0 : 1);
     }

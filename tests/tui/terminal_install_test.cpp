@@ -1,9 +1,6 @@
 // The installer on a real terminal (tmux): a person installs with the keys
 // alone, once through Browse, and ends the run with Ctrl+C or a signal. Each
 // step is read off the screen; then the drive and the object store.
-#include <gtest/gtest.h>
-#include <signal.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +10,9 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <signal.h>
 
 #include "korvpack/installer_writer.h"
 #include "korvpack/manifest_file.h"
@@ -55,7 +55,8 @@ std::vector<StoredObject> whole_store() {
   return objects.value_or(std::vector<StoredObject>{});
 }
 
-bool has_object(const std::vector<StoredObject>& objects, std::string_view className, std::string_view title) {
+bool has_object(const std::vector<StoredObject>& objects, std::string_view className,
+                std::string_view title) {
   return std::any_of(objects.begin(), objects.end(), [&](const StoredObject& o) {
     return o.className == className && (title.empty() || o.title == title);
   });

@@ -1,9 +1,9 @@
 #include "platform/desktop/desktop_database.h"
 
+#include <cerrno>
+
 #include <sqlite3.h>
 #include <sys/stat.h>
-
-#include <cerrno>
 
 namespace object_store {
 namespace {
@@ -18,10 +18,13 @@ constexpr int kBusyTimeoutMs = 30'000;
 // flush but could lose the last creations.
 constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL";
 constexpr const char* kSynchronous = "PRAGMA synchronous=FULL";
+constexpr int kJournalRetryMs = 5;
 
 }  // namespace
 
-void Statement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+void Statement::Finalizer::operator()(sqlite3_stmt* statement) const {
+  sqlite3_finalize(statement);
+}
 
 Statement::Step Statement::step() {
   switch (sqlite3_step(statement_.get())) {
@@ -38,9 +41,13 @@ std::string Statement::text(int column) const {
   return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
 }
 
-std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(statement_.get(), column); }
+std::int64_t Statement::integer(int column) const {
+  return sqlite3_column_int64(statement_.get(), column);
+}
 
-bool Statement::is_null(int column) const { return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL; }
+bool Statement::is_null(int column) const {
+  return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+}
 
 void Database::Closer::operator()(sqlite3* connection) const {
   // A transaction still open is rolled back by the close.
@@ -54,7 +61,8 @@ bool Database::open(const std::string& path, Missing missing) {
     absent_ = true;
     return false;
   }
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (missing == Missing::Create ? SQLITE_OPEN_CREATE : 0);
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+                    (missing == Missing::Create ? SQLITE_OPEN_CREATE : 0);
   sqlite3* connection = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &connection, flags, nullptr);
   connection_.reset(connection);
@@ -63,10 +71,22 @@ bool Database::open(const std::string& path, Missing missing) {
   if (!execute(kSynchronous)) return false;
   // Only a writer sets the journal mode (it lasts in the file); a reader
   // takes the file as it is and never writes to it.
-  return missing == Missing::Absent || execute(kJournalMode);
+  return missing == Missing::Absent || set_journal_mode();
 }
 
-bool Database::prepare(Statement& statement, const char* sql, std::initializer_list<BoundValue> values) {
+// Turning a new store to WAL upgrades a read lock, which SQLite refuses at
+// once, without its busy wait, while another process does the same: try
+// again for as long as the busy timeout.
+bool Database::set_journal_mode() {
+  for (int waited = 0;; waited += kJournalRetryMs) {
+    if (execute(kJournalMode)) return true;
+    if (sqlite3_errcode(connection_.get()) != SQLITE_BUSY || waited >= kBusyTimeoutMs) return false;
+    sqlite3_sleep(kJournalRetryMs);
+  }
+}
+
+bool Database::prepare(Statement& statement, const char* sql,
+                       std::initializer_list<BoundValue> values) {
   sqlite3_stmt* prepared = nullptr;
   const int result = sqlite3_prepare_v2(connection_.get(), sql, -1, &prepared, nullptr);
   statement.statement_.reset(prepared);
@@ -79,8 +99,8 @@ bool Database::prepare(Statement& statement, const char* sql, std::initializer_l
     } else {
       // The platform's bytes as they stand; "" rather than NULL for an empty text.
       const std::string_view text = std::get<std::string_view>(value);
-      bound = sqlite3_bind_text64(prepared, index, text.data() == nullptr ? "" : text.data(), text.size(),
-                                  SQLITE_TRANSIENT, SQLITE_UTF8);
+      bound = sqlite3_bind_text64(prepared, index, text.data() == nullptr ? "" : text.data(),
+                                  text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
     if (bound != SQLITE_OK) return false;
     ++index;

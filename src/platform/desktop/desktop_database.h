@@ -50,13 +50,15 @@ class Database {
   // Runs a statement that answers no rows.
   bool execute(const char* sql, std::initializer_list<BoundValue> values = {});
   // Prepares a statement and binds its values; false when it cannot.
-  bool prepare(Statement& statement, const char* sql, std::initializer_list<BoundValue> values = {});
+  bool prepare(Statement& statement, const char* sql,
+               std::initializer_list<BoundValue> values = {});
   // Rows changed by the last statement.
   std::int64_t changes() const;
 
   std::string error() const;
 
  private:
+  bool set_journal_mode();
   struct Closer {
     void operator()(sqlite3* connection) const;
   };

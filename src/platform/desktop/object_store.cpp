@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "platform/desktop/desktop_database.h"
-#include "platform/harness/fault_injection.h"
 #include "platform/files/path_view.h"
+#include "platform/harness/fault_injection.h"
 // After the host headers, whose macros it undoes.
 #include "platform/api/crt.h"
 
@@ -28,20 +28,27 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS objects(handle INTEGER PRIMARY KEY, class TEXT, location TEXT, "
     "object_id TEXT, title TEXT, setup TEXT)";
 // Look-ups by identifier stay as quick in a store of thousands of objects as in an empty one.
-constexpr const char* kCreateIndex = "CREATE INDEX IF NOT EXISTS objects_by_object_id ON objects(object_id)";
-constexpr const char* kHasTable = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'objects'";
+constexpr const char* kCreateIndex =
+    "CREATE INDEX IF NOT EXISTS objects_by_object_id ON objects(object_id)";
+constexpr const char* kHasTable =
+    "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'objects'";
 // ?2 and ?3 bound to kLowestHandle and kHighestHandle: the rows that are objects.
 constexpr const char* kFindById =
-    "SELECT handle FROM objects WHERE object_id = ?1 AND handle BETWEEN ?2 AND ?3 ORDER BY handle LIMIT 1";
+    "SELECT handle FROM objects WHERE object_id = ?1 AND handle BETWEEN ?2 AND ?3 ORDER BY handle "
+    "LIMIT 1";
 constexpr const char* kFindFolder =
-    "SELECT 1 FROM objects WHERE object_id = ?1 AND handle BETWEEN ?2 AND ?3 AND class = ?4 LIMIT 1";
+    "SELECT 1 FROM objects WHERE object_id = ?1 AND handle BETWEEN ?2 AND ?3 AND class = ?4 LIMIT "
+    "1";
 constexpr const char* kHighest = "SELECT MAX(handle) FROM objects WHERE handle BETWEEN ?1 AND ?2";
 constexpr const char* kInsert =
-    "INSERT INTO objects(handle, class, location, object_id, title, setup) VALUES(?1, ?2, ?3, ?4, ?5, ?6)";
-constexpr const char* kUpdate = "UPDATE objects SET title = ?1, location = ?2, setup = ?3 WHERE handle = ?4";
+    "INSERT INTO objects(handle, class, location, object_id, title, setup) VALUES(?1, ?2, ?3, ?4, "
+    "?5, ?6)";
+constexpr const char* kUpdate =
+    "UPDATE objects SET title = ?1, location = ?2, setup = ?3 WHERE handle = ?4";
 constexpr const char* kDelete = "DELETE FROM objects WHERE handle = ?1";
 constexpr const char* kLoadAll =
-    "SELECT handle, class, location, object_id, title, setup FROM objects WHERE handle BETWEEN ?1 AND ?2 "
+    "SELECT handle, class, location, object_id, title, setup FROM objects WHERE handle BETWEEN ?1 "
+    "AND ?2 "
     "ORDER BY handle";
 
 // A write transaction from the start: the look-ups, the identifier rule and
@@ -71,13 +78,14 @@ bool shadow_target_exists(std::string_view setup) {
 
 // Says on standard error why the store failed; answers 0, the handle of a failure.
 HOBJECT store_failed(const Database& database) {
-  std::fprintf(stderr, "korvinst: the desktop object store %s cannot be used: %s\n", store_path().c_str(),
-               database.error().c_str());
+  std::fprintf(stderr, "korvinst: the desktop object store %s cannot be used: %s\n",
+               store_path().c_str(), database.error().c_str());
   return 0;
 }
 
 // Whether the one statement's query found a row; nothing when the store failed.
-std::optional<bool> found_row(Database& database, const char* sql, std::initializer_list<BoundValue> values) {
+std::optional<bool> found_row(Database& database, const char* sql,
+                              std::initializer_list<BoundValue> values) {
   Statement statement;
   if (!database.prepare(statement, sql, values)) return std::nullopt;
   const Statement::Step step = statement.step();
@@ -88,7 +96,8 @@ std::optional<bool> found_row(Database& database, const char* sql, std::initiali
 // The handle of the first object bearing `objectId`, 0 when none does.
 std::optional<HOBJECT> find_by_id(Database& database, std::string_view objectId) {
   Statement statement;
-  if (!database.prepare(statement, kFindById, {objectId, kLowestHandle, kHighestHandle})) return std::nullopt;
+  if (!database.prepare(statement, kFindById, {objectId, kLowestHandle, kHighestHandle}))
+    return std::nullopt;
   switch (statement.step()) {
     case Statement::Step::Row: return static_cast<HOBJECT>(statement.integer(0));
     case Statement::Step::Done: return 0;
@@ -112,19 +121,22 @@ std::optional<HOBJECT> next_handle(Database& database) {
   return highest == kHighestHandle ? 0 : static_cast<HOBJECT>(highest + 1);
 }
 
-bool insert(Database& database, HOBJECT handle, const CreateRequest& request, std::string_view objectId) {
-  return database.execute(kInsert, {static_cast<std::int64_t>(handle), request.className, request.location,
-                                    objectId, request.title, request.setup});
+bool insert(Database& database, HOBJECT handle, const CreateRequest& request,
+            std::string_view objectId) {
+  return database.execute(kInsert, {static_cast<std::int64_t>(handle), request.className,
+                                    request.location, objectId, request.title, request.setup});
 }
 
 // The look-ups, the identifier rule and the write of one creation inside its
 // transaction: the handle made or updated, 0 when the platform refuses the
 // creation, nothing when the store failed.
-std::optional<HOBJECT> write_object(Database& database, const CreateRequest& request, std::string_view objectId) {
+std::optional<HOBJECT> write_object(Database& database, const CreateRequest& request,
+                                    std::string_view objectId) {
   const std::optional<bool> folder = is_existing_folder(database, request.location);
   if (!folder) return std::nullopt;
   if (!*folder) return 0;
-  std::optional<HOBJECT> existing = objectId.empty() ? std::optional<HOBJECT>(0) : find_by_id(database, objectId);
+  std::optional<HOBJECT> existing =
+      objectId.empty() ? std::optional<HOBJECT>(0) : find_by_id(database, objectId);
   if (!existing) return std::nullopt;
   if (*existing != 0 && request.ifExists == IfExists::Fail) return 0;
 
@@ -135,7 +147,8 @@ std::optional<HOBJECT> write_object(Database& database, const CreateRequest& req
       return std::nullopt;
     }
   } else {
-    if (*existing != 0 && !database.execute(kDelete, {static_cast<std::int64_t>(*existing)})) return std::nullopt;
+    if (*existing != 0 && !database.execute(kDelete, {static_cast<std::int64_t>(*existing)}))
+      return std::nullopt;
     const std::optional<HOBJECT> next = next_handle(database);
     if (!next) return std::nullopt;
     if (*next == 0) return 0;
@@ -148,10 +161,14 @@ std::optional<HOBJECT> write_object(Database& database, const CreateRequest& req
   return handle;
 }
 
-bool create_schema(Database& database) { return database.execute(kCreateTable) && database.execute(kCreateIndex); }
+bool create_schema(Database& database) {
+  return database.execute(kCreateTable) && database.execute(kCreateIndex);
+}
 
 // Opens an existing store to read it: false, with `absent` set, when there is none.
-bool open_to_read(Database& database) { return database.open(store_path(), Database::Missing::Absent); }
+bool open_to_read(Database& database) {
+  return database.open(store_path(), Database::Missing::Absent);
+}
 
 // Every object, in one read transaction; nothing when the store failed.
 std::optional<std::vector<StoredObject>> read_all(Database& database) {
@@ -164,8 +181,8 @@ std::optional<std::vector<StoredObject>> read_all(Database& database) {
   if (!database.prepare(statement, kLoadAll, {kLowestHandle, kHighestHandle})) return std::nullopt;
   Statement::Step step = statement.step();
   for (; step == Statement::Step::Row; step = statement.step()) {
-    objects.push_back({static_cast<HOBJECT>(statement.integer(0)), statement.text(1), statement.text(2),
-                       statement.text(3), statement.text(4), statement.text(5)});
+    objects.push_back({static_cast<HOBJECT>(statement.integer(0)), statement.text(1),
+                       statement.text(2), statement.text(3), statement.text(4), statement.text(5)});
   }
   if (step == Statement::Step::Failed) return std::nullopt;
   return objects;
@@ -219,7 +236,8 @@ HOBJECT query_object(std::string_view objectId) {
   if (!database.execute(kBeginRead)) return store_failed(database);
   const std::optional<bool> hasTable = found_row(database, kHasTable, {});
   if (!hasTable) return store_failed(database);
-  const std::optional<HOBJECT> handle = *hasTable ? find_by_id(database, objectId) : std::optional<HOBJECT>(0);
+  const std::optional<HOBJECT> handle =
+      *hasTable ? find_by_id(database, objectId) : std::optional<HOBJECT>(0);
   if (!handle || !database.execute(kCommit)) return store_failed(database);
   return *handle;
 }
@@ -240,8 +258,8 @@ bool store_is_whole() {
   Database database;
   if (!open_to_read(database)) return database.absent();
   Statement statement;
-  return database.prepare(statement, "PRAGMA integrity_check") && statement.step() == Statement::Step::Row &&
-         statement.text(0) == "ok";
+  return database.prepare(statement, "PRAGMA integrity_check") &&
+         statement.step() == Statement::Step::Row && statement.text(0) == "ok";
 }
 
 }  // namespace object_store
