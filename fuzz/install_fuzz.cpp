@@ -49,7 +49,7 @@ constexpr const char* WRITE_CAP = "write:1048576";
 
 // The machine and the host folder of the installer file, for the whole
 // fuzzing process; removed when it ends. In memory where it can be: the
-// object store flushes every rewrite to the disk, which would cost more than
+// object store flushes every creation to the disk, which would cost more than
 // the rest of a run.
 struct Setting {
   fs::path folder = scratch_folder() / ("korvi-install-fuzz-" + std::to_string(::getpid()));
@@ -110,10 +110,12 @@ void fresh_machine(const Setting& setting) {
 // Everything on the machine lies in C:\TARGET or is the object store.
 bool written_only_into_target(const Setting& setting) {
   const fs::path target = setting.machine / "drive_c" / "TARGET";
-  const fs::path store = setting.machine / "objects.tsv";
+  // The store's database and the files SQLite keeps beside it.
+  const std::string store = (setting.machine / "desktop.db").string();
   for (const auto& entry : fs::recursive_directory_iterator(setting.machine)) {
     const fs::path& path = entry.path();
-    if (path == store || path == target || path == target.parent_path()) continue;
+    if (path.string().rfind(store, 0) == 0 || path == target || path == target.parent_path())
+      continue;
     const auto [targetEnd, pathAt] = std::mismatch(target.begin(), target.end(), path.begin(), path.end());
     if (targetEnd != target.end()) {
       std::fprintf(stderr, "install_fuzz: written outside the target: %s\n", path.c_str());

@@ -161,6 +161,7 @@ TEST_F(ObjectStoreTest, AStoreThatCannotBeUsedFailsAndIsNeverWritten) {
       {"a text file",
        "2\tWPFolder\t<WP_DESKTOP>\t<Sample t_FOLDER>\tSample tools\tOBJECTID=<Sample t_FOLDER>\n"},
       {"a database whose header is damaged", damagedHeader},
+      {"a file of one byte, which SQLite would take for an empty database", "S"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

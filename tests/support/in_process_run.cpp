@@ -67,7 +67,11 @@ int run(const std::string& programName) {
 
 InstallerRun run_installer_in_process(const TempRoot& root, const fs::path& installer,
                                       const RunSettings& settings) {
-  const RunFiles files(root);
+  return run_installer_in_process(root, installer, settings, RunFiles(root));
+}
+
+InstallerRun run_installer_in_process(const TempRoot& root, const fs::path& installer,
+                                      const RunSettings& settings, const RunFiles& files) {
   const RunEnvironment environment(root, files, settings);
   const std::string programName = path_view::from_host(fs::absolute(installer).string());
 

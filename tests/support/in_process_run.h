@@ -19,6 +19,9 @@ namespace korvi_test {
 // test program.
 InstallerRun run_installer_in_process(const TempRoot& root, const std::filesystem::path& installer,
                                       const RunSettings& settings);
+// The same with the run's files named by `files`.
+InstallerRun run_installer_in_process(const TempRoot& root, const std::filesystem::path& installer,
+                                      const RunSettings& settings, const RunFiles& files);
 
 // The same run in a child process made by fork, for runs that end the
 // process (KORVI_FAIL's kill faults): the answer's `signal` tells how it

@@ -61,10 +61,10 @@ std::vector<long> InstallerRun::bar_ends() const {
   return ends;
 }
 
-RunFiles::RunFiles(const TempRoot& root)
-    : script(root.path() / "run.script"),
-      transcript(root.path() / "run.transcript"),
-      errors(root.path() / "run.stderr") {}
+RunFiles::RunFiles(const TempRoot& root, const std::string& name)
+    : script(root.path() / (name + ".script")),
+      transcript(root.path() / (name + ".transcript")),
+      errors(root.path() / (name + ".stderr")) {}
 
 void RunFiles::read_into(InstallerRun& run) const {
   run.errors = read_host_file(errors);

@@ -40,7 +40,9 @@ struct RunSettings {
 
 // The host files of a scripted run on a TempRoot's machine.
 struct RunFiles {
-  explicit RunFiles(const TempRoot& root);
+  // NAME.script, NAME.transcript and NAME.stderr in the machine's folder;
+  // runs at the same time on one machine take a name each.
+  explicit RunFiles(const TempRoot& root, const std::string& name = "run");
 
   std::filesystem::path script;
   std::filesystem::path transcript;

@@ -56,9 +56,18 @@ void Database::Closer::operator()(sqlite3* connection) const {
 
 bool Database::open(const std::string& path, Missing missing) {
   absent_ = false;
+  notDatabase_ = false;
   struct ::stat status {};
-  if (missing == Missing::Absent && ::stat(path.c_str(), &status) != 0 && errno == ENOENT) {
+  const bool exists = ::stat(path.c_str(), &status) == 0;
+  if (missing == Missing::Absent && !exists && errno == ENOENT) {
     absent_ = true;
+    return false;
+  }
+  // SQLite takes a file of one byte for an empty database (a work-around of
+  // its own for one file system) and would write over it. No database is
+  // one byte long, so such a file is something else: left alone.
+  if (exists && S_ISREG(status.st_mode) && status.st_size == 1) {
+    notDatabase_ = true;
     return false;
   }
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
@@ -120,6 +129,7 @@ std::int64_t Database::changes() const { return sqlite3_changes64(connection_.ge
 
 std::string Database::error() const {
   if (absent_) return "there is no such file";
+  if (notDatabase_) return "file is not a database";
   if (!connection_) return "out of memory";
   return sqlite3_errmsg(connection_.get());
 }

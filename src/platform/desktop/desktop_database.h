@@ -64,6 +64,7 @@ class Database {
   };
   std::unique_ptr<sqlite3, Closer> connection_;
   bool absent_ = false;
+  bool notDatabase_ = false;
 };
 
 }  // namespace object_store
