@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "korvpack/pack_manifest.h"
+#include "platform/desktop/object_store.h"
 #include "support/host_file.h"
 #include "support/installer_session.h"
 #include "support/shell_quote.h"
@@ -203,7 +204,7 @@ TEST_F(CommandLine, UnattendedStopsWhereTheTargetIsRefused) {
     EXPECT_THAT(refused.out, Not(HasSubstr("Installing")));
   }
   EXPECT_FALSE(fs::exists(target("APPS")));
-  EXPECT_FALSE(fs::exists(root_.path() / "objects.tsv"));
+  EXPECT_FALSE(fs::exists(object_store::store_path()));
 }
 
 TEST_F(CommandLine, UnattendedStopsOnADamagedInstallerFile) {
