@@ -6,15 +6,15 @@
 // shared state block to 10 when it meets the introduction.
 //
 // The walk reads only what lies inside the installer file and never more
-// than a record holds: a record length under 8 or one that would start the
-// record in front of the file's first bytes, a record too short for its
-// kind, or a failed read ends the walk with one message line; an unknown
-// tag ends it quietly. Texts are terminated even when their body lacks the
-// terminator, and cut at the bounds of layout.h (MAX_SHORT_TEXT for the
-// title and a file-name record, MAX_DISPLAY_TEXT for the introduction and
-// the licence), so that no record's length decides how much is held. File
-// records beyond the manifest's 40 entries are skipped (the texts in front
-// of them are still read) and one line says so.
+// than a record holds. A walk that ends anywhere but at the payload head (a
+// record length under 8 or one that would start the record in front of the
+// file's first bytes, an unknown tag, which is also what a length into the
+// program's bytes meets, a record too short for its kind, a failed read)
+// has not read the package: one message line says so. Texts are terminated even when their body
+// lacks the terminator, and cut at the bounds of layout.h (MAX_SHORT_TEXT for the title and a
+// file-name record, MAX_DISPLAY_TEXT for the introduction and the licence), so that no record's
+// length decides how much is held. File records beyond the manifest's 40 entries are skipped (the
+// texts in front of them are still read) and one line says so.
 #pragma once
 
 #include <cstdio>

@@ -17,9 +17,11 @@ bool read_u32_at(ByteSource& source, std::uint32_t position, std::uint32_t& valu
 std::uint32_t Record::body_position() const { return start + layout::RECORD_TAG_SIZE; }
 std::uint32_t Record::body_size() const { return length - layout::RECORD_OVERHEAD; }
 
-bool is_damage(const WalkEnd& end) {
-  return end.stop != WalkStop::Head && end.stop != WalkStop::UnknownTag;
-}
+// A walk that did not reach the payload head has not read the package,
+// whatever stopped it: an unknown tag in the middle of the records, or a
+// length that led out of them (into the code image, whose bytes then pass
+// for a tag).
+bool is_damage(const WalkEnd& end) { return end.stop != WalkStop::Head; }
 
 WalkEnd walk_payload(ByteSource& source, std::uint64_t fileLength, const RecordVisitor& visit) {
   if (fileLength < layout::LAST_LENGTH_FROM_END) return {WalkStop::FileTooShort, 0, 0};

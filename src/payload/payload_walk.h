@@ -44,7 +44,8 @@ enum class RecordCheck {
 // Why the walk ended.
 enum class WalkStop {
   Head,          // the payload head: every record was seen
-  UnknownTag,    // a tag of no record kind; what lies in front is not read
+  UnknownTag,    // a tag of no record kind (or bytes of the code image); what lies in front is not
+                 // read
   FileTooShort,  // too short to hold the trailer and one length field
   FileTooLarge,  // 2 GiB or more: positions would not pass through the seek offsets
   Unreadable,    // a length field or a tag could not be read
@@ -59,7 +60,8 @@ struct WalkEnd {
 };
 
 // Whether a walk that ended so leaves the payload damaged: the one rule that
-// the installer's message and korvpack's verdict both follow.
+// the installer's message and korvpack's verdict both follow. Only the
+// payload head ends a walk that read the whole package.
 bool is_damage(const WalkEnd& end);
 
 using RecordVisitor = std::function<RecordCheck(const Record&)>;

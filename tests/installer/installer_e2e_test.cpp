@@ -483,21 +483,37 @@ TEST_F(InstallerEndToEnd, FortyOneFilesInstallForty) {
                        {wizard_bar_end(50), steps.front(), steps.back(), wizard_bar_end(100)}));
 }
 
-TEST_F(InstallerEndToEnd, BrokenRecordLengthAfterTheCorruptFileBox) {
+// The last record's length broken: under 8, in front of the file, or into
+// the code image (whose bytes the walk then takes for a tag); with the
+// trailer as it stands (the corrupt-file box, Cancel) or made right for it.
+TEST_F(InstallerEndToEnd, BrokenRecordLength) {
   make_target();
   const fs::path file = pack(manifest_of(THREE_FILES));
-  std::string bytes = read_host_file(file);
-  for (const std::uint32_t length : {3u, 0x7FFFFFF0u}) {
-    SCOPED_TRACE(length);
-    layout::write_u32(reinterpret_cast<unsigned char*>(bytes.data()) + bytes.size() - layout::LAST_LENGTH_FROM_END,
-                      length);
+  const std::string packed = read_host_file(file);
+  const auto intoCodeImage =
+      static_cast<std::uint32_t>(packed.size() - 60);  // the record would start at 10
+  const struct {
+    std::uint32_t length;
+    bool trailerMadeRight;
+  } cases[] = {{3u, false}, {0x7FFFFFF0u, false}, {intoCodeImage, false}, {intoCodeImage, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + (c.trailerMadeRight ? ", trailer made right" : ""));
+    Bytes bytes(packed.begin(), packed.end());
+    layout::write_u32(bytes.data() + bytes.size() - layout::LAST_LENGTH_FROM_END, c.length);
+    if (c.trailerMadeRight) {
+      bytes.resize(bytes.size() - layout::TRAILER_SIZE);
+      korvpack::append_trailer(bytes);
+    }
     ASSERT_TRUE(korvpack::write_host_file(file, bytes));
-    const InstallerRun run = this->run(file, "press Cancel\npress Next>>\npress Next>>\ntype 117 C:\\APPS\\TOOL\n"
-                                             "press Next>>\npress Next>>\npress END\n");
+    const InstallerRun run =
+        this->run(file, std::string(c.trailerMadeRight ? "" : "press Cancel\n") +
+                            "press Next>>\npress Next>>\ntype 117 C:\\APPS\\TOOL\n"
+                            "press Next>>\npress Next>>\npress END\n");
     EXPECT_EQ(run.exitCode, 2) << run.errors;
     EXPECT_EQ(run.list_lines().front(), "The installer file is damaged: part of its contents cannot be read");
     EXPECT_EQ(run.texts_of(100, 117).front(), "C:");
     EXPECT_TRUE(in_order(run.list_lines(), {"Files of the package may be missing: the installer file is damaged"}));
+    EXPECT_EQ(run.texts_of(100, 104).back(), ERRORS_PROMPT);
     EXPECT_TRUE(files_under(drive_c()).empty());
   }
 }

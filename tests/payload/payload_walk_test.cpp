@@ -214,12 +214,11 @@ TEST(PayloadWalk, CutOrBentAnywhereItStaysInsideAndEnds) {
   }
 }
 
-TEST(PayloadWalk, OnlyTheHeadAndAnUnknownTagAreNoDamage) {
-  for (const WalkStop stop : {WalkStop::Head, WalkStop::UnknownTag}) {
-    EXPECT_FALSE(payload::is_damage({stop, 0, 0}));
-  }
-  for (const WalkStop stop : {WalkStop::FileTooShort, WalkStop::FileTooLarge, WalkStop::Unreadable,
-                              WalkStop::BadLength, WalkStop::RecordDamaged}) {
+// A walk that stops anywhere but the payload head has not read the package.
+TEST(PayloadWalk, OnlyTheHeadIsNoDamage) {
+  EXPECT_FALSE(payload::is_damage({WalkStop::Head, 0, 0}));
+  for (const WalkStop stop : {WalkStop::UnknownTag, WalkStop::FileTooShort, WalkStop::FileTooLarge,
+                              WalkStop::Unreadable, WalkStop::BadLength, WalkStop::RecordDamaged}) {
     EXPECT_TRUE(payload::is_damage({stop, 0, 0}));
   }
 }
