@@ -3,7 +3,11 @@
 // damaged payloads.
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,24 +94,80 @@ std::string summary(const korvi::InstallManifest& m) {
   return out.str();
 }
 
+// The installer's bytes as an unbuffered stream that notes every read
+// reaching past the file's end, so that a test sees where the reader reads.
+class RecordingFile {
+ public:
+  explicit RecordingFile(const Bytes& bytes) : bytes_(bytes) {
+    const cookie_io_functions_t calls{read, nullptr, seek, nullptr};
+    stream_ = fopencookie(this, "rb", calls);
+    if (stream_ != nullptr) std::setvbuf(stream_, nullptr, _IONBF, 0);
+  }
+  ~RecordingFile() {
+    if (stream_ != nullptr) std::fclose(stream_);
+  }
+  RecordingFile(const RecordingFile&) = delete;
+  RecordingFile& operator=(const RecordingFile&) = delete;
+
+  std::FILE* stream() const { return stream_; }
+  // Reads that asked for bytes past the end, as "position+size".
+  const Lines& outside() const { return outside_; }
+  std::size_t reads() const { return reads_; }
+
+ private:
+  static ssize_t read(void* cookie, char* buffer, std::size_t size) {
+    auto& self = *static_cast<RecordingFile*>(cookie);
+    ++self.reads_;
+    if (self.position_ + size > self.bytes_.size()) {
+      self.outside_.push_back(std::to_string(self.position_) + "+" + std::to_string(size));
+    }
+    const std::size_t count = self.position_ < self.bytes_.size()
+                                  ? std::min(size, static_cast<std::size_t>(self.bytes_.size() - self.position_))
+                                  : 0;
+    std::memcpy(buffer, self.bytes_.data() + self.position_, count);
+    self.position_ += count;
+    return static_cast<ssize_t>(count);
+  }
+  static int seek(void* cookie, off64_t* offset, int whence) {
+    auto& self = *static_cast<RecordingFile*>(cookie);
+    const off64_t base = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? static_cast<off64_t>(self.position_)
+                                              : static_cast<off64_t>(self.bytes_.size());
+    if (base + *offset < 0) return -1;
+    self.position_ = static_cast<std::size_t>(base + *offset);
+    *offset = base + *offset;
+    return 0;
+  }
+
+  const Bytes& bytes_;
+  std::FILE* stream_ = nullptr;
+  std::size_t position_ = 0;
+  std::size_t reads_ = 0;
+  Lines outside_;
+};
+
 struct WalkResult {
   std::string manifest;
   Lines introTexts;  // static 103
   Lines prompts;     // static 104
   Lines list;        // message list 101
   int progress;
+  Lines readsOutside;  // reads past the file's end
 };
 
 WalkResult walk(const Bytes& bytes) {
   DialogRig rig;
-  const auto path = rig.root().write_file(rig.root().path() / "setup.exe",
-                                          std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  std::FILE* stream = std::fopen(path.c_str(), "rb");
+  RecordingFile file(bytes);
+  EXPECT_NE(file.stream(), nullptr);
   korvi::InstallManifest manifest;
-  const auto transcript = rig.run([&] { korvi::read_payload_directory(manifest, stream); });
-  std::fclose(stream);
-  return {summary(manifest), rig_texts(transcript, "text", 103), rig_texts(transcript, "text", 104),
-          rig_texts(transcript, "list", 101), rig.state().progress};
+  const auto transcript = rig.run([&] { korvi::read_payload_directory(manifest, file.stream()); });
+  EXPECT_GT(file.reads(), 0u);
+  return {summary(manifest),
+          rig_texts(transcript, "text", 103),
+          rig_texts(transcript, "text", 104),
+          rig_texts(transcript, "list", 101),
+          rig.state().progress,
+          file.outside()};
 }
 
 const std::string PROMPT = "Read the license above and press next to accept";
@@ -175,6 +235,50 @@ TEST(PayloadWalk, WellFormedAndUnusualPayloads) {
     EXPECT_EQ(result.list, c.list);
     EXPECT_EQ(result.prompts, c.introTexts.empty() ? Lines{} : Lines{PROMPT});
     EXPECT_EQ(result.progress, c.introTexts.empty() ? 0 : 10);
+    EXPECT_EQ(result.readsOutside, Lines{});
+  }
+}
+
+// Each record at the least length the reader takes, and one byte less
+// (a length field that cannot even hold the tag and itself): a text record
+// of 8 bytes has an empty body, a file-name record needs its 4-byte time
+// stamp. The title in front shows whether the walk went on past the record.
+TEST(PayloadWalk, SmallestRecordsAndOneByteLess) {
+  const std::string damaged = "The installer file is damaged: part of its contents cannot be read";
+  const Bytes data = record(layout::TAG_FILE_DATA, "DATA");
+  struct Case {
+    const char* what;
+    Bytes bytes;
+    std::string manifest;
+    Lines list;
+  };
+  std::vector<Case> cases;
+  const std::pair<const char*, std::uint32_t> texts[] = {{"title", layout::TAG_TITLE},
+                                                         {"introduction", layout::TAG_INTRO},
+                                                         {"licence", layout::TAG_LICENCE},
+                                                         {"default directory", layout::TAG_DEFAULT_DIR}};
+  for (const auto& [what, tag] : texts) {
+    const Bytes empty = record(tag, "");
+    ASSERT_EQ(empty.size(), 8u);
+    const bool isDirectory = tag == layout::TAG_DEFAULT_DIR;
+    const Bytes inFront = isDirectory ? title("App") : directory("\\APPS\\APP");
+    const std::string shown = tag == layout::TAG_TITLE ? "title= dir=10"
+                              : isDirectory            ? "title=App dir=0"
+                                                       : "title=(none) dir=10";
+    cases.push_back({what, installer(join({inFront, empty})), shown + " last=255", {}});
+    cases.push_back({what, patched(installer(join({inFront, empty})), 4, 7),
+                     "title=(none) dir=0 last=255 damaged", {damaged}});
+  }
+  cases.push_back({"file name", installer(join({title("App"), record(layout::TAG_FILE_NAME, std::string("\0\0\0\x40", 4)), data})),
+                   "title=App dir=0 last=0 [|0|(none)|1073741824|4]", {}});
+  cases.push_back({"file name", installer(join({title("App"), record(layout::TAG_FILE_NAME, std::string("\0\0\0", 3)), data})),
+                   "title=(none) dir=0 last=0 [(none)|0|(none)|0|4] damaged", {damaged}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.bytes.size()) + " bytes");
+    const WalkResult result = walk(c.bytes);
+    EXPECT_EQ(result.manifest, c.manifest);
+    EXPECT_EQ(result.list, c.list);
+    EXPECT_EQ(result.readsOutside, Lines{});
   }
 }
 
@@ -257,6 +361,7 @@ TEST(PayloadWalk, DamagedPayloadsEndTheWalkWithALineAndNeverReadOutside) {
     const WalkResult result = walk(c.bytes);
     EXPECT_EQ(result.manifest, c.manifest);
     EXPECT_EQ(result.list, c.list);
+    EXPECT_EQ(result.readsOutside, Lines{});
   }
 }
 
