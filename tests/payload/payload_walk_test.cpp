@@ -142,6 +142,20 @@ TEST(PayloadWalk, EndsWhereAndWhyTheFileSays) {
        WalkStop::FileTooShort,
        0,
        {}},
+      {"a record of 8 bytes, the least: an empty body",
+       [] {
+         Bytes b;
+         korvpack::append(b, STUB);
+         korvpack::append(b, korvpack::payload_head());
+         korvpack::append(b, korvpack::make_text_record(layout::TAG_TITLE, "App"));
+         korvpack::append(b, korvpack::make_record(layout::TAG_INTRO, ""));
+         korvpack::append_trailer(b);
+         return b;
+       }(),
+       0,
+       WalkStop::Head,
+       HEAD,
+       {layout::TAG_INTRO, layout::TAG_TITLE}},
       {"last length under 8",
        with_u32(good, lastLength, 7),
        0,
