@@ -1,9 +1,7 @@
 // The backward walk over real installer bytes: what lands in the manifest
 // and what the walk shows on the dialog, for well-formed, unusual and
 // damaged payloads.
-#include <gtest/gtest.h>
-
-#include <sys/types.h>
+#include "payload/payload_reader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,11 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include "core/layout.h"
 #include "dialog_rig.h"
 #include "korvpack/records.h"
 #include "payload/install_manifest.h"
-#include "core/layout.h"
-#include "payload/payload_reader.h"
 
 namespace korvi_test {
 namespace {
@@ -121,9 +121,10 @@ class RecordingFile {
     if (self.position_ + size > self.bytes_.size()) {
       self.outside_.push_back(std::to_string(self.position_) + "+" + std::to_string(size));
     }
-    const std::size_t count = self.position_ < self.bytes_.size()
-                                  ? std::min(size, static_cast<std::size_t>(self.bytes_.size() - self.position_))
-                                  : 0;
+    const std::size_t count =
+        self.position_ < self.bytes_.size()
+            ? std::min(size, static_cast<std::size_t>(self.bytes_.size() - self.position_))
+            : 0;
     std::memcpy(buffer, self.bytes_.data() + self.position_, count);
     self.position_ += count;
     return static_cast<ssize_t>(count);
@@ -253,10 +254,11 @@ TEST(PayloadWalk, SmallestRecordsAndOneByteLess) {
     Lines list;
   };
   std::vector<Case> cases;
-  const std::pair<const char*, std::uint32_t> texts[] = {{"title", layout::TAG_TITLE},
-                                                         {"introduction", layout::TAG_INTRO},
-                                                         {"licence", layout::TAG_LICENCE},
-                                                         {"default directory", layout::TAG_DEFAULT_DIR}};
+  const std::pair<const char*, std::uint32_t> texts[] = {
+      {"title", layout::TAG_TITLE},
+      {"introduction", layout::TAG_INTRO},
+      {"licence", layout::TAG_LICENCE},
+      {"default directory", layout::TAG_DEFAULT_DIR}};
   for (const auto& [what, tag] : texts) {
     const Bytes empty = record(tag, "");
     ASSERT_EQ(empty.size(), 8u);
@@ -266,13 +268,22 @@ TEST(PayloadWalk, SmallestRecordsAndOneByteLess) {
                               : isDirectory            ? "title=App dir=0"
                                                        : "title=(none) dir=10";
     cases.push_back({what, installer(join({inFront, empty})), shown + " last=255", {}});
-    cases.push_back({what, patched(installer(join({inFront, empty})), 4, 7),
-                     "title=(none) dir=0 last=255 damaged", {damaged}});
+    cases.push_back({what,
+                     patched(installer(join({inFront, empty})), 4, 7),
+                     "title=(none) dir=0 last=255 damaged",
+                     {damaged}});
   }
-  cases.push_back({"file name", installer(join({title("App"), record(layout::TAG_FILE_NAME, std::string("\0\0\0\x40", 4)), data})),
-                   "title=App dir=0 last=0 [|0|(none)|1073741824|4]", {}});
-  cases.push_back({"file name", installer(join({title("App"), record(layout::TAG_FILE_NAME, std::string("\0\0\0", 3)), data})),
-                   "title=(none) dir=0 last=0 [(none)|0|(none)|0|4] damaged", {damaged}});
+  cases.push_back(
+      {"file name",
+       installer(
+           join({title("App"), record(layout::TAG_FILE_NAME, std::string("\0\0\0\x40", 4)), data})),
+       "title=App dir=0 last=0 [|0|(none)|1073741824|4]",
+       {}});
+  cases.push_back({"file name",
+                   installer(join({title("App"),
+                                   record(layout::TAG_FILE_NAME, std::string("\0\0\0", 3)), data})),
+                   "title=(none) dir=0 last=0 [(none)|0|(none)|0|4] damaged",
+                   {damaged}});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.bytes.size()) + " bytes");
     const WalkResult result = walk(c.bytes);
