@@ -238,7 +238,6 @@ TEST_F(CommandLine, WithoutTerminalOrScriptSaysHowToRunIt) {
   for (const Case& c : {
            Case{"stdin from /dev/null", Input::DevNull, "", NO_TERMINAL},
            Case{"stdin from a pipe", Input::Pipe, "", NO_TERMINAL},
-           Case{"dumb terminal type", Input::Pipe, "TERM=dumb", NO_TERMINAL},
            Case{"empty script", Input::DevNull, "KORVI_SCRIPT=" + shell_quote(emptyScript.string()),
                 "korvinst: script used up (the script has no actions) while dialog 100 waits for "
                 "input\n"},

@@ -430,6 +430,21 @@ TEST_F(TerminalInstall, WithoutUtf8TheMarksStayDistinct) {
   }
 }
 
+// A terminal that cannot place the cursor is no terminal to show the
+// installer on: with no script either, the run says how to run it instead.
+TEST_F(TerminalInstall, DumbTerminalSaysHowToRunIt) {
+  const std::string dir = shell_quote(root_.path().string());
+  TmuxSession tmux("cd " + dir + " && env -u KORVI_UI -u KORVI_SCRIPT TERM=dumb KORVI_ROOT=" + dir +
+                   " " + shell_quote(installer_.string()) + "; echo \"EXIT=$?\"; exec sleep 600");
+  ASSERT_TRUE(tmux.wait_for("EXIT=")) << tmux.screen();
+  EXPECT_NE(
+      tmux.screen().find("no terminal to show the installer on: run it from a terminal, or with"),
+      std::string::npos)
+      << tmux.screen();
+  EXPECT_NE(tmux.screen().find("EXIT=255"), std::string::npos) << tmux.screen();
+  EXPECT_TRUE(fs::is_empty(root_.drive('C')));
+}
+
 // No colours and no dim (vt100): a disabled button in round brackets, and
 // square ones once it is enabled.
 TEST_F(TerminalInstall, DisabledButtonLooksDisabledWithoutColours) {
