@@ -16,6 +16,30 @@ constexpr const char* FOLDER_CLASS = "WPFolder";
 constexpr const char* DESKTOP_LOCATION = "<WP_DESKTOP>";
 constexpr const char* FOLDER_FAILED = "Error creating application folder on your desktop";
 constexpr const char* OBJECT_FAILED = "Error creating application incon in application folder";
+constexpr const char* OBJECT_LEFT_OUT = "Not installed: the desktop object of ";
+
+// A lastEntry of 255 or below 0 gives no entries; none beyond the manifest's room.
+std::int32_t entries_in_use(const InstallManifest& manifest) {
+  return std::min(manifest.entry_count(), InstallManifest::ENTRY_COUNT);
+}
+
+// A file refused for its name was not installed: no object may point at
+// what that name leads to.
+bool has_object(const ManifestEntry& entry, const char* targetPath) {
+  return is_installable_entry(entry.name.get(), targetPath) && makes_object(entry.typeLetter);
+}
+
+// After a failed creation the remaining objects are not made: one line
+// names each file, from entry `first` on, whose object is missing, so that
+// the messages say what the failure cost.
+void name_objects_left_out(const InstallManifest& manifest, std::int32_t first,
+                           const char* targetPath) {
+  for (std::int32_t i = first; i < entries_in_use(manifest); ++i) {
+    const ManifestEntry& entry = manifest.entries[i];
+    if (!has_object(entry, targetPath)) continue;
+    add_message_line((OBJECT_LEFT_OUT + std::string(targetPath) + entry.name.get()).c_str());
+  }
+}
 
 HOBJECT look_up_object(const char* objectId) { return WinQueryObject(objectId); }
 
@@ -46,16 +70,14 @@ DesktopResult create_desktop_objects(InstallManifest& manifest, const char* targ
       WinCreateObject(FOLDER_CLASS, title, folderSetup.c_str(), DESKTOP_LOCATION, CO_UPDATEIFEXISTS);
   if (manifest.createdObject == NULLHANDLE) {
     add_message_line(FOLDER_FAILED);
+    name_objects_left_out(manifest, 0, targetPath);
     return DesktopResult::FolderFailed;
   }
-  // A lastEntry of 255 or below 0 gives no entries; none beyond the manifest's room.
-  const std::int32_t count = std::min(manifest.entry_count(), InstallManifest::ENTRY_COUNT);
-  for (std::int32_t i = 0; i < count; ++i) {
-    // A file refused for its name was not installed: no object may point at
-    // what that name leads to.
+  for (std::int32_t i = 0; i < entries_in_use(manifest); ++i) {
     if (!is_installable_entry(manifest.entries[i].name.get(), targetPath)) continue;
     if (!create_entry_object(manifest, manifest.entries[i], folderId, targetPath)) {
       add_message_line(OBJECT_FAILED);
+      name_objects_left_out(manifest, i, targetPath);
       return DesktopResult::ObjectFailed;
     }
   }

@@ -6,6 +6,8 @@
 
 namespace korvi {
 
+// A failure's line is followed by one line for each file whose object was
+// then not made ("Not installed: the desktop object of PATH").
 enum class DesktopResult {
   Ok,            // the folder and every entry's object exist
   FolderFailed,  // "Error creating application folder on your desktop" was added

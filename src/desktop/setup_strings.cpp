@@ -34,6 +34,8 @@ std::string program_setup(const std::string& file, const std::string& directory,
 
 }  // namespace
 
+bool makes_object(char typeLetter) { return typeLetter != NO_OBJECT_LETTER; }
+
 std::optional<EntryObject> entry_object(const EntryTexts& entry) {
   const std::string directory = text_or_empty(entry.targetPath);
   const std::string file = directory + text_or_empty(entry.name);

@@ -25,4 +25,7 @@ struct EntryTexts {
 // Empty for the letter U, which makes no object.
 std::optional<EntryObject> entry_object(const EntryTexts& entry);
 
+// False for the letter U alone.
+bool makes_object(char typeLetter);
+
 }  // namespace korvi

@@ -257,19 +257,29 @@ TEST_F(DesktopObjects, TwentyFiveTakenIdentifiersLeadToTheUncheckedYVariant) {
   }
 }
 
+// After the failure's line, one line for each file whose object is missing
+// (the failed one and those left out; a U file never has one).
 TEST_F(DesktopObjects, FailuresAddTheirLineAndStopTheRemainingEntries) {
-  manifest("Sample tools", {{"APP.EXE", 'P', "The app"}, {"GUIDE.INF", 'H', "Guide"}, {"RUN.CMD", 'V', "Run"}});
+  manifest("Sample tools", {{"APP.EXE", 'P', "The app"},
+                            {"GUIDE.INF", 'H', "Guide"},
+                            {"DATA.BIN", 'U', "Data"},
+                            {"RUN.CMD", 'V', "Run"}});
+  const std::string missing = "Not installed: the desktop object of C:\\APPS\\";
   {
     korvi_test::ScopedEnv fail("KORVI_FAIL", "create-object:1");
     EXPECT_EQ(install(), DesktopResult::FolderFailed);
-    EXPECT_EQ(list_lines(), std::vector<std::string>{"Error creating application folder on your desktop"});
+    EXPECT_EQ(list_lines(), (std::vector<std::string>{
+                                "Error creating application folder on your desktop",
+                                missing + "APP.EXE", missing + "GUIDE.INF", missing + "RUN.CMD"}));
     EXPECT_TRUE(objects_in(FOLDER).empty());
     EXPECT_TRUE(objects_in("<WP_DESKTOP>").empty());
   }
   {
     korvi_test::ScopedEnv fail("KORVI_FAIL", "create-object:3");
     EXPECT_EQ(install(), DesktopResult::ObjectFailed);
-    EXPECT_EQ(list_lines(), std::vector<std::string>{"Error creating application incon in application folder"});
+    EXPECT_EQ(list_lines(),
+              (std::vector<std::string>{"Error creating application incon in application folder",
+                                        missing + "GUIDE.INF", missing + "RUN.CMD"}));
     std::vector<std::string> ids;
     for (const auto& o : objects_in(FOLDER)) ids.push_back(o.objectId);
     EXPECT_EQ(ids, std::vector<std::string>{"<APP_EXE_SHORTCUT>"});
