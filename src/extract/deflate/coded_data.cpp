@@ -1,10 +1,12 @@
 #include "extract/deflate/coded_data.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "extract/deflate/bit_input.h"
 #include "extract/deflate/deflate_codes.h"
+#include "extract/deflate/fast_tables.h"
 #include "extract/deflate/window_output.h"
 
 namespace korvi::deflate {
@@ -14,54 +16,53 @@ namespace {
 constexpr std::uint32_t WINDOW_END = WINDOW_SIZE;
 constexpr std::uint32_t WINDOW_MASK = WINDOW_END - 1;
 
-// One pass of the fast loop (a literal, then a literal or a length and a
-// distance with their extra bits) consumes at most 9 + 15 + 5 + 15 + 13
-// bits and leaves at most 31 in the buffer: 11 bytes; 16 bytes of input
-// cover it without any check per byte.
+// One pass of the fast loop refills the bit buffer at most twice, and a
+// refill reads 8 bytes and moves at most 7 on: 16 bytes of input cover a
+// pass without any check per byte.
 constexpr std::ptrdiff_t FAST_INPUT_MARGIN = 16;
-// Room for a literal and the longest match without reaching the window's end.
-constexpr std::uint32_t FAST_WINDOW_LIMIT = WINDOW_END - MAX_MATCH - 2;
+// Room for three literals and the longest match without reaching the
+// window's end.
+constexpr std::uint32_t FAST_WINDOW_LIMIT = WINDOW_END - MAX_MATCH - 3;
 
 enum class Step { Next, EndOfBlock, Invalid, WriteFailed, LeaveFastPath };
 
-// Bits read straight from the input buffer: the fast path runs only while
-// enough bytes of the stream are in the buffer. A need of at most 16 bits
-// takes at most two bytes, so it is written out as two steps.
-struct BufferBits {
-  static constexpr std::uint32_t TOP_UP_LIMIT = 31;
+// Bits read straight from the input buffer through a 64-bit buffer, refilled
+// a word at a time: the fast path runs only while enough bytes of the stream
+// are in the buffer. A refill leaves at least 56 bits, which is more than
+// any symbol of the fast loop needs between two refills (three literals of
+// at most 15 bits; or a length code and its extra bits and a distance code
+// and its extra bits, 15 + 5 + 15 + 13), so `need` has nothing to do.
+struct WordBits {
+  static constexpr std::uint32_t REFILLED = 56;
+  static constexpr std::uint32_t BITS_PER_BYTE = 8;
 
-  std::uint32_t buffer;
-  std::uint32_t count;
+  std::uint64_t buffer;
+  std::uint32_t count;  // 0..63
   const unsigned char* next;
 
-  void need(std::uint32_t bits) {
-    if (count < bits) {
-      fetch();
-      if (count < bits) {
-        fetch();
-      }
-    }
+  // The next 8 bytes are placed behind the held bits and as many whole bytes
+  // as fit are counted as taken. Bits of a byte not yet counted sit in the
+  // buffer as exactly the bits its later refill brings again.
+  void refill() {
+    std::uint64_t word;
+    std::memcpy(&word, next, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    buffer |= word << count;
+    next += (63 - count) / BITS_PER_BYTE;
+    count |= REFILLED;
   }
-  // At least 24 bits, enough for two primary lookups, without a test:
-  // the next bytes are placed behind the held bits and as many whole bytes
-  // as fit are counted as fetched. Bits of a byte not yet counted sit in
-  // the buffer as exactly the bits its later fetch will bring.
-  void top_up() {
-    const std::uint32_t ahead = std::uint32_t{next[0]} | std::uint32_t{next[1]} << 8 |
-                                std::uint32_t{next[2]} << 16 | std::uint32_t{next[3]} << 24;
-    buffer |= ahead << count;
-    const std::uint32_t bytes = (TOP_UP_LIMIT - count) / 8;
-    next += bytes;
-    count += bytes * 8;
-  }
-  void fetch() {
-    buffer |= std::uint32_t{*next++} << count;
-    count += 8;
-  }
-  std::uint32_t peek() const { return buffer; }
+  void need(std::uint32_t) const {}
+  std::uint32_t peek() const { return static_cast<std::uint32_t>(buffer); }
   void drop(std::uint32_t bits) {
     buffer >>= bits;
     count -= bits;
+  }
+  // Whole bytes still held go back to the input, so that what is left fits
+  // the decoder's own bit buffer.
+  void give_back() {
+    next -= count / BITS_PER_BYTE;
+    count %= BITS_PER_BYTE;
+    buffer &= (std::uint64_t{1} << count) - 1;
   }
 };
 
@@ -136,6 +137,28 @@ inline void copy_spaced(unsigned char* out, const unsigned char* in, std::uint32
   }
 }
 
+// Copies with the source at least 8 bytes behind the destination: pieces
+// of 8 from the start and one more ending exactly at the end, which
+// rewrites a few bytes with what they already hold (its source lies before
+// every byte still to be written). Shorter copies likewise in two pieces.
+inline void copy_behind(unsigned char* out, const unsigned char* in, std::uint32_t count) {
+  if (count >= 8) {
+    const std::uint32_t last = count - 8;
+    for (std::uint32_t done = 0; done < last; done += 8) {
+      move_piece<8>(out + done, in + done);
+    }
+    move_piece<8>(out + last, in + last);
+  } else if (count >= 4) {
+    move_piece<4>(out, in);
+    move_piece<4>(out + count - 4, in + count - 4);
+  } else if (count >= 2) {
+    move_piece<2>(out, in);
+    move_piece<2>(out + count - 2, in + count - 2);
+  } else if (count == 1) {
+    *out = *in;
+  }
+}
+
 // Copies `count` bytes inside the window, source and destination both
 // ending at or before the window's end, with the bytes a byte-by-byte copy
 // in increasing order gives: an overlapping source repeats the bytes just
@@ -147,6 +170,10 @@ inline void copy_match(unsigned char* window, std::uint32_t to, std::uint32_t fr
   unsigned char* out = window + to;
   const unsigned char* in = window + from;
   const std::uint32_t gap = to - from;  // unsigned: huge when the source lies ahead
+  if (gap >= SPACING && from < to) {
+    copy_behind(out, in, count);
+    return;
+  }
   if (gap >= SPACING) {
     copy_spaced(out, in, count);
     return;
@@ -171,71 +198,115 @@ inline void copy_match(unsigned char* window, std::uint32_t to, std::uint32_t fr
   }
 }
 
-// The fast path: no window write can fall due inside one symbol, and the
-// buffer holds enough of the stream, so neither is checked per byte.
+inline std::uint32_t take_bits(WordBits& bits, std::uint32_t count) {
+  const std::uint32_t value = low_bits(bits.peek(), count);
+  bits.drop(count);
+  return value;
+}
+
+// A match inside the window, split where its source runs past the window's end.
+inline void copy_window_match(unsigned char* window, std::uint32_t pos, std::uint32_t length,
+                              std::uint32_t distance) {
+  const std::uint32_t from = (pos - distance) & WINDOW_MASK;
+  const std::uint32_t first = std::min(length, WINDOW_END - from);
+  copy_match(window, pos, from, first);
+  if (first < length) {
+    copy_match(window, pos + first, 0, length - first);
+  }
+}
+
+// The fast path: no window write can fall due inside one pass, and the
+// buffer holds enough of the stream, so neither is checked per byte. Codes
+// are looked up in the block's fast tables; those they do not hold go
+// through the decode tables.
 Step decode_fast(DecoderState& state, const CodeTables& tables) {
+  namespace fe = fast_entry;
   const std::int32_t available = std::min(state.inputLeft, state.packedLeft);
   if (available < FAST_INPUT_MARGIN) {
     return Step::LeaveFastPath;
   }
   const unsigned char* const start = state.inputNext;
   const unsigned char* const end = start + available;
-  BufferBits bits{state.bitBuffer, state.bitCount, start};
+  WordBits bits{low_bits(state.bitBuffer, state.bitCount), state.bitCount, start};
   unsigned char* const window = state.window.bytes();
   std::uint32_t pos = state.windowPos;
   // Local copies: the window's byte stores could alias anything reached
   // through a reference, which would reload these on every symbol.
+  const std::uint32_t* const fastLiterals = state.fast.literals.data();
+  const std::uint32_t* const fastDistances = state.fast.distances.data();
+  constexpr std::uint32_t fastLiteralMask = (std::uint32_t{1} << FAST_LITERAL_BITS) - 1;
+  constexpr std::uint32_t fastDistanceMask = (std::uint32_t{1} << FAST_DISTANCE_BITS) - 1;
   const DecodeEntry* const literals = tables.literals;
   const std::uint32_t literalBits = tables.literalBits;
   const DecodeEntry* const distances = tables.distances;
   const std::uint32_t distanceBits = tables.distanceBits;
   Step step = Step::LeaveFastPath;
   while (end - bits.next >= FAST_INPUT_MARGIN && pos <= FAST_WINDOW_LIMIT) {
-    bits.top_up();
-    const DecodeEntry* entry = &literals[low_bits(bits.peek(), literalBits)];
-    if (entry->op == OP_LITERAL) {  // most symbols: a literal found by one lookup
-      bits.drop(entry->bits);
-      window[pos++] = static_cast<unsigned char>(entry->value);
-      // The bits left still cover a lookup: a second symbol without refill.
-      entry = &literals[low_bits(bits.peek(), literalBits)];
-      if (entry->op == OP_LITERAL) {
-        bits.drop(entry->bits);
-        window[pos++] = static_cast<unsigned char>(entry->value);
-        continue;
+    bits.refill();
+    std::uint32_t entry = fastLiterals[bits.peek() & fastLiteralMask];
+    if ((entry & fe::LITERAL) != 0) {  // most symbols: literals, up to three a refill
+      bits.drop(fe::code_length(entry));
+      window[pos++] = static_cast<unsigned char>(fe::value(entry));
+      entry = fastLiterals[bits.peek() & fastLiteralMask];
+      if ((entry & fe::LITERAL) != 0) {
+        bits.drop(fe::code_length(entry));
+        window[pos++] = static_cast<unsigned char>(fe::value(entry));
+        entry = fastLiterals[bits.peek() & fastLiteralMask];
+        if ((entry & fe::LITERAL) != 0) {
+          bits.drop(fe::code_length(entry));
+          window[pos++] = static_cast<unsigned char>(fe::value(entry));
+          continue;
+        }
       }
+      // A length and a distance need a full buffer.
+      bits.refill();
     }
-    entry = finish_code(bits, entry);
-    if (entry->op == OP_LITERAL) {
-      window[pos++] = static_cast<unsigned char>(entry->value);
-      continue;
-    }
-    if (entry->op == OP_END_OF_BLOCK) {
+    std::uint32_t length = 0;
+    if ((entry & (fe::SLOW | fe::END_OF_BLOCK)) == 0) {
+      bits.drop(fe::code_length(entry));
+      length = fe::value(entry) + take_bits(bits, fe::extra_bits(entry));
+    } else if ((entry & fe::END_OF_BLOCK) != 0) {
+      bits.drop(fe::code_length(entry));
       step = Step::EndOfBlock;
       break;
+    } else {
+      const DecodeEntry* slow = decode_code(bits, literals, literalBits);
+      if (slow->op == OP_LITERAL) {
+        window[pos++] = static_cast<unsigned char>(slow->value);
+        continue;
+      }
+      if (slow->op == OP_END_OF_BLOCK) {
+        step = Step::EndOfBlock;
+        break;
+      }
+      if (slow->op == OP_INVALID) {
+        step = Step::Invalid;
+        break;
+      }
+      length = take_extra(bits, slow);
     }
-    if (entry->op == OP_INVALID) {
-      step = Step::Invalid;
-      break;
+    std::uint32_t distance = 0;
+    entry = fastDistances[bits.peek() & fastDistanceMask];
+    if ((entry & fe::SLOW) == 0) {
+      bits.drop(fe::code_length(entry));
+      distance = fe::value(entry) + take_bits(bits, fe::extra_bits(entry));
+    } else {
+      const DecodeEntry* slow = decode_code(bits, distances, distanceBits);
+      if (slow->op == OP_INVALID) {
+        step = Step::Invalid;
+        break;
+      }
+      distance = take_extra(bits, slow);
     }
-    const std::uint32_t length = take_extra(bits, entry);
-    entry = decode_code(bits, distances, distanceBits);
-    if (entry->op == OP_INVALID) {
-      step = Step::Invalid;
-      break;
-    }
-    const std::uint32_t from = (pos - take_extra(bits, entry)) & WINDOW_MASK;
-    const std::uint32_t first = std::min(length, WINDOW_END - from);
-    copy_match(window, pos, from, first);
-    if (first < length) {
-      copy_match(window, pos + first, 0, length - first);
-    }
+    copy_window_match(window, pos, length, distance);
     pos += length;
   }
+  bits.give_back();
   const auto consumed = static_cast<std::int32_t>(bits.next - start);
   state.inputNext = bits.next;
   state.inputLeft -= consumed;
   state.packedLeft -= consumed;
-  state.bitBuffer = bits.buffer;
+  state.bitBuffer = static_cast<std::uint32_t>(bits.buffer);
   state.bitCount = bits.count;
   state.windowPos = pos;
   return step;
@@ -301,6 +372,7 @@ Step decode_checked(DecoderState& state, const CodeTables& tables) {
 }  // namespace
 
 std::int32_t decode_coded_data(DecoderState& state, const CodeTables& tables) {
+  build_fast_tables(state.fast, tables.literals, tables.literalBits, tables.distances, tables.distanceBits);
   for (;;) {
     Step step = decode_fast(state, tables);
     if (step == Step::LeaveFastPath) {

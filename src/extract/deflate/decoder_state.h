@@ -7,6 +7,7 @@
 #include "extract/deflate/decode_table.h"
 #include "extract/deflate/decoder.h"
 #include "extract/deflate/decoder_memory.h"
+#include "extract/deflate/fast_tables.h"
 
 namespace korvi::deflate {
 
@@ -50,8 +51,8 @@ struct DecoderState : DecoderHost {
   std::int32_t inputLeft = 0;
   std::uint32_t windowPos = 0;
   std::uint32_t bitBuffer = 0;  // next bit in bit 0
-  std::uint32_t bitCount = 0;   // at most 31: needs of up to 16 bits stop at 23,
-                                // the fast path's top-up goes to 31
+  std::uint32_t bitCount = 0;   // at most 23: needs of up to 16 bits stop there,
+                                // and the fast path hands back at most 7
   DecodeTableSet fixedLiteralTable;
   DecodeTableSet fixedDistanceTable;
   std::uint32_t fixedLiteralBits = 0;
@@ -59,6 +60,8 @@ struct DecoderState : DecoderHost {
   std::array<std::uint32_t, MAX_SYMBOLS> symbolsByLength{};
   std::array<std::uint32_t, MAX_SYMBOLS> fixedLengths{};
   std::array<std::uint32_t, MAX_SYMBOLS + 32> codeLengths{};
+
+  FastTables fast{};  // the current block's, for the fast loop
 
   std::int32_t fillBytes = 0;    // all-ones bytes fetched since the stream began
   bool dataAfterFill = false;    // a real byte arrived behind fill bytes

@@ -1,0 +1,46 @@
+// Compact look-up tables for the fast loop, derived from a block's decode
+// tables: one 4-byte entry per pattern of the next FAST_*_BITS input bits,
+// holding the whole code (through its sub-tables, where they fit), what it
+// means and, for a length or a distance, its base and extra bits. A code
+// longer than the index, or an invalid one, is marked SLOW: the fast loop
+// then walks the decode tables themselves for it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "extract/deflate/decode_table.h"
+
+namespace korvi::deflate {
+
+inline constexpr std::uint32_t FAST_LITERAL_BITS = 10;
+inline constexpr std::uint32_t FAST_DISTANCE_BITS = 8;
+
+// Entry layout: bits 0-4 the code's length, bits 8-11 the extra bits after
+// it, bits 16-30 the literal byte, base length or base distance; and the
+// kind flags below (a length or a distance has none of them).
+namespace fast_entry {
+inline constexpr std::uint32_t LITERAL = 0x8000'0000u;
+inline constexpr std::uint32_t END_OF_BLOCK = 0x4000u;
+inline constexpr std::uint32_t SLOW = 0x2000u;
+inline constexpr std::uint32_t CODE_LENGTH_MASK = 0x1Fu;
+inline constexpr std::uint32_t EXTRA_SHIFT = 8;
+inline constexpr std::uint32_t EXTRA_MASK = 0xFu;
+inline constexpr std::uint32_t VALUE_SHIFT = 16;
+inline constexpr std::uint32_t VALUE_MASK = 0x7FFFu;
+
+inline constexpr std::uint32_t code_length(std::uint32_t entry) { return entry & CODE_LENGTH_MASK; }
+inline constexpr std::uint32_t extra_bits(std::uint32_t entry) { return (entry >> EXTRA_SHIFT) & EXTRA_MASK; }
+inline constexpr std::uint32_t value(std::uint32_t entry) { return (entry >> VALUE_SHIFT) & VALUE_MASK; }
+}  // namespace fast_entry
+
+struct FastTables {
+  std::array<std::uint32_t, std::size_t{1} << FAST_LITERAL_BITS> literals;
+  std::array<std::uint32_t, std::size_t{1} << FAST_DISTANCE_BITS> distances;
+};
+
+// Fills `fast` from the literal/length and distance decode tables of a block.
+void build_fast_tables(FastTables& fast, const DecodeEntry* literals, std::uint32_t literalBits,
+                       const DecodeEntry* distances, std::uint32_t distanceBits);
+
+}  // namespace korvi::deflate
