@@ -15,12 +15,21 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#if KORVI_BENCH_LIBDEFLATE
+#include <libdeflate.h>
+#endif
+#if KORVI_BENCH_ISAL
+#include <isa-l/igzip_lib.h>
+#endif
+
 #include "extract/deflate/decoder.h"
+#include "interleaved_main.h"
 #include "korvpack/raw_deflate.h"
 
 namespace {
@@ -268,6 +277,61 @@ void bench_zlib_flat(benchmark::State& state, const Corpus* corpus) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus->outputBytes));
 }
 
+#if KORVI_BENCH_LIBDEFLATE
+// libdeflate, which decodes only whole buffers: each stream into one output.
+void bench_libdeflate(benchmark::State& state, const Corpus* corpus) {
+  Bytes output(largest_output(*corpus));
+  libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+  bool ok = decompressor != nullptr;
+  for (auto _ : state) {
+    for (const Entry& entry : corpus->entries) {
+      std::size_t written = 0;
+      ok &= libdeflate_deflate_decompress(decompressor, entry.stream.data(), entry.stream.size(), output.data(),
+                                          output.size(), &written) == LIBDEFLATE_SUCCESS &&
+            written == entry.original.size();
+    }
+    benchmark::DoNotOptimize(output.data());
+  }
+  libdeflate_free_decompressor(decompressor);
+  check(ok, state, "libdeflate failed");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus->outputBytes));
+}
+#endif
+
+#if KORVI_BENCH_ISAL
+// ISA-L's inflate streaming through a 65536-byte output buffer, each full
+// buffer handed on (copied) as the decoder's window is.
+void bench_isal(benchmark::State& state, const Corpus* corpus) {
+  constexpr std::size_t ISAL_CHUNK = 65536;
+  Bytes output(largest_output(*corpus));
+  Bytes chunk(ISAL_CHUNK);
+  auto inflater = std::make_unique<inflate_state>();
+  bool ok = true;
+  for (auto _ : state) {
+    for (const Entry& entry : corpus->entries) {
+      isal_inflate_init(inflater.get());
+      inflater->crc_flag = IGZIP_DEFLATE;
+      inflater->next_in = const_cast<unsigned char*>(entry.stream.data());
+      inflater->avail_in = static_cast<std::uint32_t>(entry.stream.size());
+      std::size_t written = 0;
+      while (ok && inflater->block_state != ISAL_BLOCK_FINISH) {
+        inflater->next_out = chunk.data();
+        inflater->avail_out = static_cast<std::uint32_t>(chunk.size());
+        ok &= isal_inflate(inflater.get()) == ISAL_DECOMP_OK;
+        const std::size_t produced = chunk.size() - inflater->avail_out;
+        ok &= written + produced <= output.size() && (produced > 0 || inflater->block_state == ISAL_BLOCK_FINISH);
+        if (ok) std::memcpy(output.data() + written, chunk.data(), produced);
+        written += produced;
+      }
+      ok &= written == entry.original.size();
+    }
+    benchmark::DoNotOptimize(output.data());
+  }
+  check(ok, state, "ISA-L failed");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * corpus->outputBytes));
+}
+#endif
+
 // Prints the runs as usual and keeps each one's throughput for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
@@ -286,9 +350,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
   }
 
+  // An anchor's throughput over zlib's, as "MB/s (ratio)"; "-" when it was not built.
+  std::string ratio_to(const std::string& name, double zlib) const {
+    const auto found = rates_.find(name);
+    if (found == rates_.end()) return "-";
+    char text[40];
+    std::snprintf(text, sizeof text, "%.0f (%.2f)", found->second / 1e6, found->second / zlib);
+    return text;
+  }
+
   void print_ratios(const std::vector<Corpus>& corpora) const {
-    std::printf("\n%-12s %12s %12s %8s %16s %8s\n", "data", "korvi MB/s", "zlib MB/s", "ratio",
-                "zlib flat MB/s", "ratio");
+    std::printf("\n%-12s %12s %12s %8s %16s %8s %12s %12s\n", "data", "korvi MB/s", "zlib MB/s", "ratio",
+                "zlib flat MB/s", "ratio", "libdeflate", "isa-l");
     for (const Corpus& corpus : corpora) {
       const auto korvi = rates_.find("korvi/" + corpus.kind);
       const auto zlib = rates_.find("zlib/" + corpus.kind);
@@ -296,9 +369,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (korvi == rates_.end() || zlib == rates_.end() || flat == rates_.end()) {
         continue;
       }
-      std::printf("%-12s %12.1f %12.1f %8.3f %16.1f %8.3f\n", corpus.kind.c_str(),
+      std::printf("%-12s %12.1f %12.1f %8.3f %16.1f %8.3f %12s %12s\n", corpus.kind.c_str(),
                   korvi->second / 1e6, zlib->second / 1e6, korvi->second / zlib->second,
-                  flat->second / 1e6, korvi->second / flat->second);
+                  flat->second / 1e6, korvi->second / flat->second,
+                  ratio_to("libdeflate/" + corpus.kind, zlib->second).c_str(),
+                  ratio_to("isa-l/" + corpus.kind, zlib->second).c_str());
     }
   }
 
@@ -309,7 +384,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  initialize_interleaved(argc, argv);
   const std::vector<Corpus> corpora = load_corpora();
   for (const Corpus& corpus : corpora) {
     std::printf("corpus %-12s %3zu files, %10zu bytes\n", corpus.kind.c_str(), corpus.entries.size(),
@@ -320,6 +395,14 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("zlib-flat/" + corpus.kind).c_str(), bench_zlib_flat, &corpus)
         ->Unit(benchmark::kMillisecond);
+#if KORVI_BENCH_LIBDEFLATE
+    benchmark::RegisterBenchmark(("libdeflate/" + corpus.kind).c_str(), bench_libdeflate, &corpus)
+        ->Unit(benchmark::kMillisecond);
+#endif
+#if KORVI_BENCH_ISAL
+    benchmark::RegisterBenchmark(("isa-l/" + corpus.kind).c_str(), bench_isal, &corpus)
+        ->Unit(benchmark::kMillisecond);
+#endif
   }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -21,8 +21,8 @@ constexpr std::uint32_t WINDOW_MASK = WINDOW_END - 1;
 // pass without any check per byte.
 constexpr std::ptrdiff_t FAST_INPUT_MARGIN = 16;
 // Room for three literals and the longest match without reaching the
-// window's end.
-constexpr std::uint32_t FAST_WINDOW_LIMIT = WINDOW_END - MAX_MATCH - 3;
+// window's end, and for the bytes a short match's copy keeps behind it.
+constexpr std::uint32_t FAST_WINDOW_LIMIT = WINDOW_END - MAX_MATCH - 3 - 16;
 
 enum class Step { Next, EndOfBlock, Invalid, WriteFailed, LeaveFastPath };
 
@@ -107,7 +107,7 @@ inline std::uint32_t take_extra(Bits& bits, const DecodeEntry* entry) {
   return value;
 }
 
-// Moves `size` bytes (at most 8) through a register: the same bytes as a
+// Moves `size` bytes (at most 16) through a register: the same bytes as a
 // byte loop wherever the source is at least `size` bytes behind or ahead.
 template <std::uint32_t size>
 inline void move_piece(unsigned char* out, const unsigned char* in) {
@@ -141,7 +141,7 @@ inline void copy_spaced(unsigned char* out, const unsigned char* in, std::uint32
 // of 8 from the start and one more ending exactly at the end, which
 // rewrites a few bytes with what they already hold (its source lies before
 // every byte still to be written). Shorter copies likewise in two pieces.
-inline void copy_behind(unsigned char* out, const unsigned char* in, std::uint32_t count) {
+[[gnu::always_inline]] inline void copy_behind(unsigned char* out, const unsigned char* in, std::uint32_t count) {
   if (count >= 8) {
     const std::uint32_t last = count - 8;
     for (std::uint32_t done = 0; done < last; done += 8) {
@@ -157,6 +157,28 @@ inline void copy_behind(unsigned char* out, const unsigned char* in, std::uint32
   } else if (count == 1) {
     *out = *in;
   }
+}
+
+// Copies with the source at least 16 bytes behind, in 16-byte pieces. A
+// short match (most are) is one piece, which writes past its end: the bytes
+// there are old history still to be read, so they are loaded before and put
+// back after, and no test of the length is needed. The fast loop leaves room
+// for the piece inside the window.
+constexpr std::uint32_t WIDE_SPACING = 16;
+
+[[gnu::always_inline]] inline void copy_wide_behind(unsigned char* out, const unsigned char* in, std::uint32_t count) {
+  if (count <= WIDE_SPACING) {
+    unsigned char kept[WIDE_SPACING];
+    std::memcpy(kept, out + count, WIDE_SPACING);
+    move_piece<WIDE_SPACING>(out, in);
+    std::memcpy(out + count, kept, WIDE_SPACING);
+    return;
+  }
+  const std::uint32_t last = count - WIDE_SPACING;
+  for (std::uint32_t done = 0; done < last; done += WIDE_SPACING) {
+    move_piece<WIDE_SPACING>(out + done, in + done);
+  }
+  move_piece<WIDE_SPACING>(out + last, in + last);
 }
 
 // Copies `count` bytes inside the window, source and destination both
@@ -198,15 +220,18 @@ inline void copy_match(unsigned char* window, std::uint32_t to, std::uint32_t fr
   }
 }
 
-inline std::uint32_t take_bits(WordBits& bits, std::uint32_t count) {
-  const std::uint32_t value = low_bits(bits.peek(), count);
-  bits.drop(count);
-  return value;
-}
-
 // A match inside the window, split where its source runs past the window's end.
 inline void copy_window_match(unsigned char* window, std::uint32_t pos, std::uint32_t length,
                               std::uint32_t distance) {
+  constexpr std::uint32_t SPACING = 8;
+  if (distance <= pos && distance >= WIDE_SPACING) {  // the common cases, kept inline
+    copy_wide_behind(window + pos, window + pos - distance, length);
+    return;
+  }
+  if (distance <= pos && distance >= SPACING) {
+    copy_behind(window + pos, window + pos - distance, length);
+    return;
+  }
   const std::uint32_t from = (pos - distance) & WINDOW_MASK;
   const std::uint32_t first = std::min(length, WINDOW_END - from);
   copy_match(window, pos, from, first);
@@ -245,15 +270,15 @@ Step decode_fast(DecoderState& state, const CodeTables& tables) {
     bits.refill();
     std::uint32_t entry = fastLiterals[bits.peek() & fastLiteralMask];
     if ((entry & fe::LITERAL) != 0) {  // most symbols: literals, up to three a refill
-      bits.drop(fe::code_length(entry));
+      bits.drop(fe::consumed(entry));
       window[pos++] = static_cast<unsigned char>(fe::value(entry));
       entry = fastLiterals[bits.peek() & fastLiteralMask];
       if ((entry & fe::LITERAL) != 0) {
-        bits.drop(fe::code_length(entry));
+        bits.drop(fe::consumed(entry));
         window[pos++] = static_cast<unsigned char>(fe::value(entry));
         entry = fastLiterals[bits.peek() & fastLiteralMask];
         if ((entry & fe::LITERAL) != 0) {
-          bits.drop(fe::code_length(entry));
+          bits.drop(fe::consumed(entry));
           window[pos++] = static_cast<unsigned char>(fe::value(entry));
           continue;
         }
@@ -263,10 +288,11 @@ Step decode_fast(DecoderState& state, const CodeTables& tables) {
     }
     std::uint32_t length = 0;
     if ((entry & (fe::SLOW | fe::END_OF_BLOCK)) == 0) {
-      bits.drop(fe::code_length(entry));
-      length = fe::value(entry) + take_bits(bits, fe::extra_bits(entry));
+      const std::uint64_t before = bits.buffer;
+      bits.drop(fe::consumed(entry));
+      length = fe::value_with_extra(entry, before);
     } else if ((entry & fe::END_OF_BLOCK) != 0) {
-      bits.drop(fe::code_length(entry));
+      bits.drop(fe::consumed(entry));
       step = Step::EndOfBlock;
       break;
     } else {
@@ -288,8 +314,9 @@ Step decode_fast(DecoderState& state, const CodeTables& tables) {
     std::uint32_t distance = 0;
     entry = fastDistances[bits.peek() & fastDistanceMask];
     if ((entry & fe::SLOW) == 0) {
-      bits.drop(fe::code_length(entry));
-      distance = fe::value(entry) + take_bits(bits, fe::extra_bits(entry));
+      const std::uint64_t before = bits.buffer;
+      bits.drop(fe::consumed(entry));
+      distance = fe::value_with_extra(entry, before);
     } else {
       const DecodeEntry* slow = decode_code(bits, distances, distanceBits);
       if (slow->op == OP_INVALID) {

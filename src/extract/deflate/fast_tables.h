@@ -13,25 +13,33 @@
 
 namespace korvi::deflate {
 
-inline constexpr std::uint32_t FAST_LITERAL_BITS = 10;
-inline constexpr std::uint32_t FAST_DISTANCE_BITS = 8;
+inline constexpr std::uint32_t FAST_LITERAL_BITS = 11;
+inline constexpr std::uint32_t FAST_DISTANCE_BITS = 10;
 
-// Entry layout: bits 0-4 the code's length, bits 8-11 the extra bits after
-// it, bits 16-30 the literal byte, base length or base distance; and the
-// kind flags below (a length or a distance has none of them).
+// Entry layout: bits 0-5 the bits the whole entry consumes (the code and,
+// for a length or a distance, its extra bits behind it), bits 8-12 the
+// code's own length, bits 16-30 the literal byte, base length or base
+// distance; and the kind flags below (a length or a distance has none of
+// them). The extra bits are taken from the bits as they were before the
+// drop, so that the next look-up need not wait for them.
 namespace fast_entry {
-inline constexpr std::uint32_t LITERAL = 0x8000'0000u;
+inline constexpr std::uint32_t LITERAL = 0x8000u;
 inline constexpr std::uint32_t END_OF_BLOCK = 0x4000u;
 inline constexpr std::uint32_t SLOW = 0x2000u;
-inline constexpr std::uint32_t CODE_LENGTH_MASK = 0x1Fu;
-inline constexpr std::uint32_t EXTRA_SHIFT = 8;
-inline constexpr std::uint32_t EXTRA_MASK = 0xFu;
+inline constexpr std::uint32_t CONSUMED_MASK = 0x3Fu;
+inline constexpr std::uint32_t CODE_SHIFT = 8;
+inline constexpr std::uint32_t CODE_MASK = 0x1Fu;
 inline constexpr std::uint32_t VALUE_SHIFT = 16;
 inline constexpr std::uint32_t VALUE_MASK = 0x7FFFu;
 
-inline constexpr std::uint32_t code_length(std::uint32_t entry) { return entry & CODE_LENGTH_MASK; }
-inline constexpr std::uint32_t extra_bits(std::uint32_t entry) { return (entry >> EXTRA_SHIFT) & EXTRA_MASK; }
-inline constexpr std::uint32_t value(std::uint32_t entry) { return (entry >> VALUE_SHIFT) & VALUE_MASK; }
+inline constexpr std::uint32_t consumed(std::uint32_t entry) { return entry & CONSUMED_MASK; }
+inline constexpr std::uint32_t code_length(std::uint32_t entry) { return (entry >> CODE_SHIFT) & CODE_MASK; }
+inline constexpr std::uint32_t value(std::uint32_t entry) { return entry >> VALUE_SHIFT; }
+// The entry's value plus its extra bits, from the bits held before its drop.
+inline constexpr std::uint32_t value_with_extra(std::uint32_t entry, std::uint64_t before) {
+  const std::uint32_t extra = consumed(entry) - code_length(entry);
+  return value(entry) + (static_cast<std::uint32_t>(before >> code_length(entry)) & ((std::uint32_t{1} << extra) - 1));
+}
 }  // namespace fast_entry
 
 struct FastTables {
