@@ -159,14 +159,15 @@ inline void copy_spaced(unsigned char* out, const unsigned char* in, std::uint32
   }
 }
 
-// Copies with the source at least 16 bytes behind, in 16-byte pieces. A
-// short match (most are) is one piece, which writes past its end: the bytes
-// there are old history still to be read, so they are loaded before and put
-// back after, and no test of the length is needed. The fast loop leaves room
-// for the piece inside the window.
+// Copies with source and destination at least 16 bytes apart, in 16-byte
+// pieces. A short match (most are) is one piece, which writes past its end:
+// the bytes there are old history still to be read, so they are loaded
+// before and put back after, and no test of the length is needed. A longer
+// one ends with a piece that ends exactly at its end. The fast loop leaves
+// room for the pieces inside the window.
 constexpr std::uint32_t WIDE_SPACING = 16;
 
-[[gnu::always_inline]] inline void copy_wide_behind(unsigned char* out, const unsigned char* in, std::uint32_t count) {
+[[gnu::always_inline]] inline void copy_wide(unsigned char* out, const unsigned char* in, std::uint32_t count) {
   if (count <= WIDE_SPACING) {
     unsigned char kept[WIDE_SPACING];
     std::memcpy(kept, out + count, WIDE_SPACING);
@@ -220,19 +221,17 @@ inline void copy_match(unsigned char* window, std::uint32_t to, std::uint32_t fr
   }
 }
 
-// A match inside the window, split where its source runs past the window's end.
+// A match inside the window. Source and destination 16 bytes apart or more,
+// and a source that does not run past the window's end, are the common
+// case, copied inline; a source that runs past it is split there.
 inline void copy_window_match(unsigned char* window, std::uint32_t pos, std::uint32_t length,
                               std::uint32_t distance) {
-  constexpr std::uint32_t SPACING = 8;
-  if (distance <= pos && distance >= WIDE_SPACING) {  // the common cases, kept inline
-    copy_wide_behind(window + pos, window + pos - distance, length);
-    return;
-  }
-  if (distance <= pos && distance >= SPACING) {
-    copy_behind(window + pos, window + pos - distance, length);
-    return;
-  }
   const std::uint32_t from = (pos - distance) & WINDOW_MASK;
+  const std::uint32_t apart = from < pos ? pos - from : from - pos;
+  if (apart >= WIDE_SPACING && from + length <= WINDOW_END - WIDE_SPACING) {
+    copy_wide(window + pos, window + from, length);
+    return;
+  }
   const std::uint32_t first = std::min(length, WINDOW_END - from);
   copy_match(window, pos, from, first);
   if (first < length) {
