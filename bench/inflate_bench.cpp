@@ -4,9 +4,6 @@
 // does; "zlib-flat" inflates each stream into one buffer in one call. The corpus is the folder that scripts/bench-corpus builds
 // (KORVI_INFLATE_CORPUS, else corpus/inflate beside this program); without
 // it a small one is made from files of /usr/bin and /usr/share.
-#include <benchmark/benchmark.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +17,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #if KORVI_BENCH_LIBDEFLATE
 #include <libdeflate.h>
@@ -286,8 +286,9 @@ void bench_libdeflate(benchmark::State& state, const Corpus* corpus) {
   for (auto _ : state) {
     for (const Entry& entry : corpus->entries) {
       std::size_t written = 0;
-      ok &= libdeflate_deflate_decompress(decompressor, entry.stream.data(), entry.stream.size(), output.data(),
-                                          output.size(), &written) == LIBDEFLATE_SUCCESS &&
+      ok &= libdeflate_deflate_decompress(decompressor, entry.stream.data(), entry.stream.size(),
+                                          output.data(), output.size(),
+                                          &written) == LIBDEFLATE_SUCCESS &&
             written == entry.original.size();
     }
     benchmark::DoNotOptimize(output.data());
@@ -319,7 +320,8 @@ void bench_isal(benchmark::State& state, const Corpus* corpus) {
         inflater->avail_out = static_cast<std::uint32_t>(chunk.size());
         ok &= isal_inflate(inflater.get()) == ISAL_DECOMP_OK;
         const std::size_t produced = chunk.size() - inflater->avail_out;
-        ok &= written + produced <= output.size() && (produced > 0 || inflater->block_state == ISAL_BLOCK_FINISH);
+        ok &= written + produced <= output.size() &&
+              (produced > 0 || inflater->block_state == ISAL_BLOCK_FINISH);
         if (ok) std::memcpy(output.data() + written, chunk.data(), produced);
         written += produced;
       }
@@ -360,8 +362,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   void print_ratios(const std::vector<Corpus>& corpora) const {
-    std::printf("\n%-12s %12s %12s %8s %16s %8s %12s %12s\n", "data", "korvi MB/s", "zlib MB/s", "ratio",
-                "zlib flat MB/s", "ratio", "libdeflate", "isa-l");
+    std::printf("\n%-12s %12s %12s %8s %16s %8s %12s %12s\n", "data", "korvi MB/s", "zlib MB/s",
+                "ratio", "zlib flat MB/s", "ratio", "libdeflate", "isa-l");
     for (const Corpus& corpus : corpora) {
       const auto korvi = rates_.find("korvi/" + corpus.kind);
       const auto zlib = rates_.find("zlib/" + corpus.kind);

@@ -141,7 +141,8 @@ inline void copy_spaced(unsigned char* out, const unsigned char* in, std::uint32
 // of 8 from the start and one more ending exactly at the end, which
 // rewrites a few bytes with what they already hold (its source lies before
 // every byte still to be written). Shorter copies likewise in two pieces.
-[[gnu::always_inline]] inline void copy_behind(unsigned char* out, const unsigned char* in, std::uint32_t count) {
+[[gnu::always_inline]] inline void copy_behind(unsigned char* out, const unsigned char* in,
+                                               std::uint32_t count) {
   if (count >= 8) {
     const std::uint32_t last = count - 8;
     for (std::uint32_t done = 0; done < last; done += 8) {
@@ -167,7 +168,8 @@ inline void copy_spaced(unsigned char* out, const unsigned char* in, std::uint32
 // room for the pieces inside the window.
 constexpr std::uint32_t WIDE_SPACING = 16;
 
-[[gnu::always_inline]] inline void copy_wide(unsigned char* out, const unsigned char* in, std::uint32_t count) {
+[[gnu::always_inline]] inline void copy_wide(unsigned char* out, const unsigned char* in,
+                                             std::uint32_t count) {
   if (count <= WIDE_SPACING) {
     unsigned char kept[WIDE_SPACING];
     std::memcpy(kept, out + count, WIDE_SPACING);
@@ -398,7 +400,8 @@ Step decode_checked(DecoderState& state, const CodeTables& tables) {
 }  // namespace
 
 std::int32_t decode_coded_data(DecoderState& state, const CodeTables& tables) {
-  build_fast_tables(state.fast, tables.literals, tables.literalBits, tables.distances, tables.distanceBits);
+  build_fast_tables(state.fast, tables.literals, tables.literalBits, tables.distances,
+                    tables.distanceBits);
   for (;;) {
     Step step = decode_fast(state, tables);
     if (step == Step::LeaveFastPath) {

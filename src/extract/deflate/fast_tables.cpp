@@ -16,7 +16,8 @@ std::uint32_t fast_entry_of(const DecodeEntry& entry, std::uint32_t length) {
   if (entry.op == OP_INVALID || is_link(entry)) return fast_entry::SLOW;
   const std::uint32_t code = length << fast_entry::CODE_SHIFT;
   if (entry.op == OP_LITERAL) {
-    return fast_entry::LITERAL | std::uint32_t{entry.value} << fast_entry::VALUE_SHIFT | code | length;
+    return fast_entry::LITERAL | std::uint32_t{entry.value} << fast_entry::VALUE_SHIFT | code |
+           length;
   }
   if (entry.op == OP_END_OF_BLOCK) return fast_entry::END_OF_BLOCK | code | length;
   // A length or a distance: op is the count of its extra bits.
@@ -27,7 +28,8 @@ std::uint32_t fast_entry_of(const DecodeEntry& entry, std::uint32_t length) {
 // index (a code within the primary width ignores the bits above it); then
 // the patterns that go on into a sub-table, where the sub-table's index fits
 // in the bits that are left. A deeper code stays SLOW.
-void fill(std::span<std::uint32_t> fast, std::uint32_t indexBits, const DecodeEntry* table, std::uint32_t width) {
+void fill(std::span<std::uint32_t> fast, std::uint32_t indexBits, const DecodeEntry* table,
+          std::uint32_t width) {
   if (width > indexBits) {
     std::fill(fast.begin(), fast.end(), fast_entry::SLOW);
     return;

@@ -33,12 +33,15 @@ inline constexpr std::uint32_t VALUE_SHIFT = 16;
 inline constexpr std::uint32_t VALUE_MASK = 0x7FFFu;
 
 inline constexpr std::uint32_t consumed(std::uint32_t entry) { return entry & CONSUMED_MASK; }
-inline constexpr std::uint32_t code_length(std::uint32_t entry) { return (entry >> CODE_SHIFT) & CODE_MASK; }
+inline constexpr std::uint32_t code_length(std::uint32_t entry) {
+  return (entry >> CODE_SHIFT) & CODE_MASK;
+}
 inline constexpr std::uint32_t value(std::uint32_t entry) { return entry >> VALUE_SHIFT; }
 // The entry's value plus its extra bits, from the bits held before its drop.
 inline constexpr std::uint32_t value_with_extra(std::uint32_t entry, std::uint64_t before) {
   const std::uint32_t extra = consumed(entry) - code_length(entry);
-  return value(entry) + (static_cast<std::uint32_t>(before >> code_length(entry)) & ((std::uint32_t{1} << extra) - 1));
+  return value(entry) + (static_cast<std::uint32_t>(before >> code_length(entry)) &
+                         ((std::uint32_t{1} << extra) - 1));
 }
 }  // namespace fast_entry
 
