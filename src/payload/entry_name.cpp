@@ -2,24 +2,13 @@
 
 #include <cstring>
 
+#include "core/text.h"
+
 namespace korvi {
 namespace {
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 // Separates the keys of a desktop object's setup string.
 constexpr char SETUP_KEY_SEPARATOR = ';';
-
-bool has_parent_part(const char* name) {
-  const char* part = name;
-  for (const char* p = name;; ++p) {
-    if (is_separator(*p) || *p == '\0') {
-      if (p - part == 2 && part[0] == '.' && part[1] == '.') return true;
-      if (*p == '\0') return false;
-      part = p + 1;
-    }
-  }
-}
 
 }  // namespace
 
@@ -28,7 +17,7 @@ bool is_safe_entry_name(const char* name) {
   if (name[0] == '\0') return false;
   const char first = static_cast<char>(name[0] & ~0x20);  // upper case for letters
   const bool driveLetter = first >= 'A' && first <= 'Z' && name[1] == ':';
-  return !driveLetter && !is_separator(name[0]) && !has_parent_part(name) &&
+  return !driveLetter && !text::is_path_separator(name[0]) && !text::has_parent_part(name) &&
          std::strchr(name, SETUP_KEY_SEPARATOR) == nullptr;
 }
 

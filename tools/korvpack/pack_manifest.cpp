@@ -2,6 +2,7 @@
 
 #include "core/compiler_quirks.h"
 #include "core/layout.h"
+#include "core/text.h"
 
 namespace korvpack {
 
@@ -12,19 +13,6 @@ constexpr char END_OF_FILE_MARK = 0x1A;
 KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
 KORVI_GCC_FALSE_POSITIVE_END
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-bool has_parent_part(std::string_view name) {
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = start;
-    while (end < name.size() && !is_separator(name[end])) ++end;
-    if (name.substr(start, end - start) == "..") return true;
-    start = end + 1;
-  }
-  return false;
-}
 
 std::string zero_byte_problem(std::string_view what, std::string_view text) {
   if (text.find('\0') == std::string_view::npos) return {};
@@ -89,10 +77,11 @@ std::string installed_name_problem(std::string_view name) {
     return "the installed name contains ';', which would start a setting of its own in its desktop "
            "object";
   }
-  if (is_separator(name.front())) {
+  if (korvi::text::is_path_separator(name.front())) {
     return "the installed name starts with a separator and would leave the target directory";
   }
-  if (has_parent_part(name)) return "the installed name has a '..' part and would leave the target directory";
+  if (korvi::text::has_parent_part(name))
+    return "the installed name has a '..' part and would leave the target directory";
   return {};
 }
 

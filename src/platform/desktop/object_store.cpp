@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "platform/base/text_case.h"
 #include "platform/desktop/desktop_database.h"
 #include "platform/files/path_view.h"
 #include "platform/harness/fault_injection.h"
@@ -57,12 +58,7 @@ constexpr const char* kBeginWrite = "BEGIN IMMEDIATE";
 constexpr const char* kBeginRead = "BEGIN";
 constexpr const char* kCommit = "COMMIT";
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool same_without_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
-}
+using korvi::platform::text::same_without_case;
 
 bool is_known_class(std::string_view className) {
   return className == kFolderClass || className == kProgramClass || className == kShadowClass;

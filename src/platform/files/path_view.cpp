@@ -1,15 +1,17 @@
 #include "platform/files/path_view.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <mutex>
+#include <system_error>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <iterator>
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
-#include <system_error>
+#include "platform/base/text_case.h"
 
 namespace fs = std::filesystem;
 
@@ -26,16 +28,10 @@ constexpr const char* kMachineFolder = "korvinst";
 constexpr std::size_t kServerAndShare = 2;  // names of a network path that are not folders of their own
 constexpr unsigned char kFirstPrintable = 0x20;
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool same_without_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return upper(x) == upper(y); });
-}
+using korvi::platform::text::is_separator;
+using korvi::platform::text::lower;
+using korvi::platform::text::same_without_case;
+using korvi::platform::text::upper;
 
 bool less_without_case(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),

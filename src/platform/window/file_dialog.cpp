@@ -11,11 +11,12 @@
 #include <optional>
 #include <string>
 
-#include "platform/files/path_view.h"
 #include "platform/api/pmstddlg.h"
 #include "platform/api/pmwin.h"
-#include "platform/window/resource_table.h"
+#include "platform/base/text_case.h"
+#include "platform/files/path_view.h"
 #include "platform/harness/transcript.h"
+#include "platform/window/resource_table.h"
 #include "platform/window/window_core.h"
 
 namespace korvi::platform {
@@ -25,10 +26,7 @@ constexpr const char* PARENT = "..";
 // szFullFile's initial text for "no file and no directory".
 constexpr const char* NO_INITIAL_NAME = "*";
 
-std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+using korvi::platform::text::upper;
 
 std::string with_backslash(std::string path) {
   if (path.empty() || path.back() != '\\') path += '\\';
