@@ -5,12 +5,11 @@
 
 #include <cstdio>
 
+#include "core/limits.h"
 #include "platform/api/os2def.h"
 #include "platform/api/pmstddlg.h"
 
 namespace korvi {
-
-inline constexpr int TARGET_PATH_SIZE = 256;  // 255 characters and the terminator
 
 struct SharedState {
   std::FILE* outputFile = nullptr;     // the file being extracted; null when none

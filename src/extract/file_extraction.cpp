@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/input_buffer.h"
+#include "core/limits.h"
 #include "core/shared_state.h"
 #include "core/wizard_view.h"
 #include "extract/deflate/decoder.h"
@@ -28,6 +29,7 @@ constexpr const char* UNSAFE_NAME_TEXT =
     "Refused the file name [%s]: it would be written outside the target directory";
 constexpr const char* PATH_TOO_LONG_TEXT =
     "Refused the file [%s]: its path would be longer than 399 characters";
+static_assert(mentions(PATH_TOO_LONG_TEXT, MAX_OUTPUT_PATH_LENGTH));
 
 constexpr long ACCESS_TIME = 0;  // 1970-01-01 00:00:00, as the installer always sets it
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/limits.h"
 #include "core/shared_state.h"
 #include "core/wizard_view.h"
 #include "platform/api/crt.h"
@@ -20,10 +21,6 @@ constexpr char BLANK = ' ';
 // Longest text targetPath holds, its terminator apart.
 constexpr std::size_t MAX_TEXT_LENGTH = TARGET_PATH_SIZE - 1;
 
-// Message texts are formatted into storage of this size; the longest format
-// has 78 characters besides a path of at most 255, so every text fits.
-constexpr std::size_t MESSAGE_TEXT_SIZE = 400;
-
 constexpr ULONG ERROR_BEEP_HIGH_HZ = 1000;
 constexpr ULONG ERROR_BEEP_HIGH_MS = 100;
 constexpr ULONG ERROR_BEEP_LOW_HZ = 300;
@@ -37,6 +34,7 @@ constexpr const char* FILENAME_SELECTED = "You selected a filename instead of a 
 constexpr const char* INSTALL_PROMPT = "The next step will install the software";
 constexpr const char* PATH_TOO_LONG =
     "The path is too long, please enter a shorter path (at most 253 characters)";
+static_assert(mentions(PATH_TOO_LONG, MAX_TYPED_PATH_LENGTH));
 
 class MessageText {
  public:

@@ -8,11 +8,9 @@
 
 #include <cstddef>
 
-namespace korvi {
+#include "core/limits.h"
 
-// An installed file's path (the target directory and the name) holds at most
-// this many characters.
-inline constexpr std::size_t MAX_OUTPUT_PATH_LENGTH = 399;
+namespace korvi {
 
 bool is_safe_entry_name(const char* name);
 

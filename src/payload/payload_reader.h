@@ -19,6 +19,7 @@
 
 #include <cstdio>
 
+#include "core/limits.h"
 #include "payload/install_manifest.h"
 
 namespace korvi {
@@ -27,6 +28,7 @@ inline constexpr const char* PAYLOAD_DAMAGED_TEXT =
     "The installer file is damaged: part of its contents cannot be read";
 inline constexpr const char* TOO_MANY_FILES_TEXT =
     "This package holds more than 40 files: only 40 of them can be installed";
+static_assert(mentions(TOO_MANY_FILES_TEXT, MAX_FILES));
 
 // Fills `manifest`, freshly constructed, from `installerFile`. Answers 0 in
 // every case.

@@ -2,6 +2,7 @@
 #include <memory>
 #include <new>
 
+#include "core/limits.h"
 #include "core/wizard_handles.h"
 #include "core/wizard_view.h"
 #include "platform/api/pmwin.h"
@@ -10,8 +11,8 @@
 namespace korvi {
 namespace {
 
-// add_message_line builds its line in this many bytes: 255 characters and the zero.
-constexpr std::size_t LINE_BUFFER_SIZE = 256;
+// add_message_line builds its line in this many bytes: the longest line and the zero.
+constexpr std::size_t LINE_BUFFER_SIZE = MAX_MESSAGE_LINE_LENGTH + 1;
 // add_message_text builds each line in this many bytes, allocated per call.
 constexpr std::size_t TEXT_LINE_BUFFER_SIZE = 32765;
 // add_message_text walks the text with 16-bit positions: longer texts are cut here.

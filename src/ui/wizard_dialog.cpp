@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/limits.h"
 #include "core/pm_session.h"
 #include "core/shared_state.h"
 #include "core/wizard_handles.h"
@@ -52,6 +53,10 @@ constexpr const char* CLOSING_TEXT =
     "A program group has been created on your desktop, \nPress End to exit";
 constexpr const char* ERRORS_PROMPT = "The installation completed with errors, see the messages";
 constexpr const char* ERRORS_CLOSING_TEXT = "Press End to exit";
+constexpr const char* PATH_TOO_LONG_REASON = " (its path is longer than 399 characters)";
+static_assert(mentions(PATH_TOO_LONG_REASON, MAX_OUTPUT_PATH_LENGTH));
+constexpr const char* LEFT_OUT_REASON = " more files of the package (only 40 can be installed)";
+static_assert(mentions(LEFT_OUT_REASON, MAX_FILES));
 constexpr const char* QUIT_QUESTION = "Are you sure you want to quit the installation program ?";
 
 constexpr const char* HELP_LICENCE =
@@ -149,8 +154,7 @@ std::string failure_line(const ManifestEntry& entry, const ExtractionOutcome& ou
       return "Not installed: a file without name";
     case ExtractionFailure::UnsafeName:
       return "Not installed: " + name + " (its name leads outside the target directory)";
-    case ExtractionFailure::PathTooLong:
-      return "Not installed: " + name + " (its path is longer than 399 characters)";
+    case ExtractionFailure::PathTooLong: return "Not installed: " + name + PATH_TOO_LONG_REASON;
     case ExtractionFailure::NotCreated:
       return "Not installed: " + path + " (the file could not be created)";
     case ExtractionFailure::StreamFailed:
@@ -183,8 +187,7 @@ void next_in_installation(HWND hwnd) {
     }
   }
   if (manifest.filesLeftOut > 0) {
-    failures.push_back("Not installed: " + std::to_string(manifest.filesLeftOut) +
-                       " more files of the package (only 40 can be installed)");
+    failures.push_back("Not installed: " + std::to_string(manifest.filesLeftOut) + LEFT_OUT_REASON);
   }
   if (manifest.payloadDamaged) {
     failures.push_back("Files of the package may be missing: the installer file is damaged");
