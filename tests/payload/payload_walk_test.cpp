@@ -100,7 +100,6 @@ Bytes good_file() {
 constexpr std::uint32_t HEAD = 7;  // the stub's length
 constexpr std::uint32_t TITLE_START = HEAD + 4;
 constexpr std::uint32_t NAME_START = TITLE_START + 12;
-constexpr std::uint32_t DATA_START = NAME_START + 23;
 
 Bytes with_u32(Bytes bytes, std::size_t at, std::uint32_t value) {
   layout::write_u32(bytes.data() + at, value);
