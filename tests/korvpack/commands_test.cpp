@@ -261,6 +261,26 @@ TEST_F(Commands, ListShowsWhereTheWalkStops) {
   EXPECT_EQ(run_in_process({"list", (dir / "none.exe").string()}).status, ExitStatus::Unusable);
 }
 
+// What list holds of a record is what the installer holds: a long title
+// and a long file-name text are cut at MAX_SHORT_TEXT characters.
+TEST_F(Commands, ListHoldsTextsAsTheInstallerDoes) {
+  const std::string longTitle(layout::MAX_SHORT_TEXT + 10, 'T');
+  Bytes file = {'s', 't', 'u', 'b'};
+  korvpack::append(file, korvpack::payload_head());
+  korvpack::append(file, korvpack::make_text_record(layout::TAG_TITLE, longTitle));
+  korvpack::append(file, korvpack::make_file_name_record(5, "A.TXT", 'T', longTitle));
+  korvpack::append(file, korvpack::make_record(layout::TAG_FILE_DATA, "\x03"));
+  korvpack::append_trailer(file);
+  const InProcess list = run_in_process({"list", write_bytes("long.exe", file).string()});
+  EXPECT_EQ(list.status, ExitStatus::Ok);
+  const std::string heldTitle(layout::MAX_SHORT_TEXT, 'T');
+  EXPECT_NE(list.out.find("\"" + heldTitle + "\"\n"), std::string::npos);
+  EXPECT_NE(
+      list.out.find("  A.TXT  T  \"" + heldTitle.substr(std::string("A.TXT!T").size()) + "\""),
+      std::string::npos);
+  EXPECT_EQ(list.out.find(heldTitle + "T"), std::string::npos);
+}
+
 std::uint32_t modification_time(const fs::path& path) {
   struct ::stat status{};
   EXPECT_EQ(::stat(path.c_str(), &status), 0);

@@ -17,6 +17,17 @@ namespace {
 // Blocks of the trailer check's reads; larger than the installer's, as the host allows.
 constexpr std::size_t CHECK_BLOCK_SIZE = 64 * 1024;
 
+// How much of a record's body is held.
+std::uint32_t held_bytes(const payload::Record& record) {
+  switch (record.tag) {
+    case layout::TAG_TITLE:
+    case layout::TAG_DEFAULT_DIR: return std::min(record.body_size(), layout::MAX_SHORT_TEXT);
+    case layout::TAG_FILE_NAME:
+      return std::min(record.body_size(), layout::FILE_TIME_STAMP_SIZE + layout::MAX_SHORT_TEXT);
+    default: return 0;
+  }
+}
+
 // Takes each record the walk finds, as the installer's reader pairs them.
 class ContentsReader {
  public:
@@ -24,8 +35,8 @@ class ContentsReader {
 
   payload::RecordCheck take(const payload::Record& record) {
     ListedRecord listed{record, {}};
-    if (record.tag != layout::TAG_FILE_DATA) {
-      listed.body.resize(record.body_size());
+    if (const std::uint32_t held = held_bytes(record); held > 0) {
+      listed.body.resize(held);
       if (!file_.read_at(record.body_position(), listed.body.data(), listed.body.size())) {
         return damaged("its body cannot be read");
       }

@@ -37,7 +37,11 @@ class InstallerFile final : public korvi::payload::ByteSource,
   std::uint64_t length_ = 0;
 };
 
-// A record of the chain and, but for file data, its body.
+// A record of the chain and what the installer holds of its body: of a
+// title, default directory or file name at most its first MAX_SHORT_TEXT
+// characters (with a file name's time stamp), nothing of file data, an
+// introduction or a licence (their sizes say enough), so that memory stays
+// flat whatever length a record claims.
 struct ListedRecord {
   korvi::payload::Record record;
   std::string body;
