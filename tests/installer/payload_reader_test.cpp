@@ -49,7 +49,7 @@ Bytes file(std::string_view nameText, std::uint32_t timeStamp = 0x40000000, std:
 Bytes files(int count) {
   Bytes all;
   for (int i = 0; i < count; ++i) {
-    char name[32];
+    char name[48];  // room for any two ints
     std::snprintf(name, sizeof name, "FILE%02d.DAT!PFile %d", i, i);
     korvpack::append(all, file(name, static_cast<std::uint32_t>(i)));
   }

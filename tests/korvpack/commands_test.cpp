@@ -108,11 +108,18 @@ TEST_F(Commands, UsageErrors) {
     EXPECT_NE(run.err.find("--level takes 0 to 9, not \"" + level + "\""), std::string::npos)
         << run.err;
   }
-  // The levels at both ends are taken: the build goes on to the manifest.
-  for (const char* level : {"0", "9"}) {
-    const InProcess run =
-        run_in_process({"build", (dir / "missing.kvp").string(), "-o", "x", "--level", level});
-    EXPECT_EQ(run.status, ExitStatus::Failed) << level;
+  for (const std::string threads : {"0", "257", "2x", ""}) {
+    const InProcess run = run_in_process({"build", "m.kvp", "-o", "x", "-j", threads});
+    EXPECT_EQ(run.status, ExitStatus::Unusable);
+    EXPECT_NE(run.err.find("-j takes 1 to 256, not \"" + threads + "\""), std::string::npos) << run.err;
+  }
+  // The levels and thread counts at both ends are taken: the build goes on to the manifest.
+  for (const std::vector<std::string>& setting :
+       {std::vector<std::string>{"--level", "0"}, {"--level", "9"}, {"-j", "1"}, {"-j", "256"}, {"--best"}}) {
+    std::vector<std::string> args = {"build", (dir / "missing.kvp").string(), "-o", "x"};
+    args.insert(args.end(), setting.begin(), setting.end());
+    const InProcess run = run_in_process(args);
+    EXPECT_EQ(run.status, ExitStatus::Failed) << setting[0];
     EXPECT_NE(run.err.find("missing.kvp\": cannot be read"), std::string::npos) << run.err;
   }
   const ProgramRun help = run_korvpack({"--help"});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/compiler_quirks.h"
 #include "core/layout.h"
 #include "korvpack/manifest_file.h"
 #include "korvpack_fixture.h"
@@ -123,7 +124,9 @@ TEST_F(InstallerWriter, WritesTheLayoutAndEveryFileInflatesBack) {
   };
   auto name_record = [&](const Bytes& stamp, std::string_view text, unsigned char length) {
     Bytes bytes = {0x77, 0x56, 0x34, 0x12};
+    KORVI_GCC_FALSE_POSITIVE_BEGIN("-Warray-bounds")  // GCC bug 107852: vector insert at -O3
     bytes.insert(bytes.end(), stamp.begin(), stamp.end());
+    KORVI_GCC_FALSE_POSITIVE_END
     bytes.insert(bytes.end(), text.begin(), text.end());
     bytes.insert(bytes.end(), {0x00, length, 0x00, 0x00, 0x00});
     return bytes;

@@ -1,5 +1,6 @@
 #include "korvpack/commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +25,7 @@ namespace payload = korvi::payload;
 namespace {
 
 constexpr const char* USAGE =
-    "usage: korvpack build MANIFEST -o OUT [--stub KORVINST] [--level N]\n"
+    "usage: korvpack build MANIFEST -o OUT [--stub KORVINST] [--level N | --best] [-j N]\n"
     "       korvpack list INSTALLER\n"
     "       korvpack check INSTALLER\n"
     "       korvpack extract INSTALLER DIR\n"
@@ -40,6 +41,10 @@ constexpr const char* HELP =
     "      --unchecked-stub FILE  any bytes in front instead, unchecked (seed files\n"
     "                          for the fuzzers; no working installer)\n"
     "      --level N           zlib compression level 0-9 (default 9)\n"
+    "      --best              smaller still: libdeflate's level 12, several times slower\n"
+    "      -j N                compress on N threads (default: one per processor);\n"
+    "                          -j 1 is zlib's single stream, every other N gives the\n"
+    "                          same bytes\n"
     "  list INSTALLER          the records with positions and sizes, then the\n"
     "                          entries as the installer sees them\n"
     "  check INSTALLER         verify the self-check trailer: exit 0 when it\n"
@@ -82,6 +87,15 @@ std::optional<int> parse_level(const std::string& text) {
   return text[0] - '0';
 }
 
+std::optional<unsigned> parse_threads(std::string_view text) {
+  unsigned threads = 0;
+  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), threads);
+  if (problem != std::errc() || end != text.data() + text.size() || threads < 1 || threads > MAX_THREADS) {
+    return std::nullopt;
+  }
+  return threads;
+}
+
 std::optional<std::uint32_t> parse_epoch(std::string_view text) {
   std::uint32_t seconds = 0;
   const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), seconds);
@@ -93,11 +107,14 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
   std::optional<std::string> manifestPath, outPath;
   BuildOptions options;
   options.stubPath = default_stub_path();
+  options.threads = std::min(available_processors(), MAX_THREADS);
   bool checkStub = true;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (arg == "-o" || arg == "--stub" || arg == "--unchecked-stub" || arg == "--level") {
+    if (arg == "--best") {
+      options.best = true;
+    } else if (arg == "-o" || arg == "--stub" || arg == "--unchecked-stub" || arg == "--level" || arg == "-j") {
       if (!hasValue) return usage_error(err, arg + " needs a value");
       const std::string& value = args[++i];
       if (arg == "-o") {
@@ -105,6 +122,10 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
       } else if (arg == "--stub" || arg == "--unchecked-stub") {
         options.stubPath = value;
         checkStub = arg == "--stub";
+      } else if (arg == "-j") {
+        const std::optional<unsigned> threads = parse_threads(value);
+        if (!threads) return usage_error(err, "-j takes 1 to " + std::to_string(MAX_THREADS) + ", not \"" + value + "\"");
+        options.threads = *threads;
       } else if (const std::optional<int> level = parse_level(value)) {
         options.level = *level;
       } else {

@@ -246,7 +246,7 @@ class Builder {
     layout::write_u32(field, layout::TAG_FILE_DATA);
     if (!output_.write(field, sizeof field, what)) return;
 
-    RawDeflater deflater(options_.level);
+    RawDeflater deflater(DeflateSettings{options_.level, options_.best, options_.threads});
     if (!deflater.ready()) return output_.fail("compression level " + std::to_string(options_.level) + " is not usable");
     std::uint64_t packed = 0;
     const ChunkSink sink = [&](const unsigned char* bytes, std::size_t size) {

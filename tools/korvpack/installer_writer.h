@@ -30,6 +30,8 @@ struct BuildOptions {
   std::filesystem::path stubPath;         // the installer program to copy in front
   std::optional<std::string> stubBytes;   // or its bytes themselves (tests)
   int level = BEST_COMPRESSION;           // zlib level, 0 to 9
+  bool best = false;                      // libdeflate's slowest level instead
+  unsigned threads = 1;                   // compressing threads (raw_deflate.h)
   // Source files' modification times later than this become this time
   // (SOURCE_DATE_EPOCH: builds of the same inputs give the same bytes).
   std::optional<std::uint32_t> latestTimeStamp;
