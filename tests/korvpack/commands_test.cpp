@@ -111,11 +111,15 @@ TEST_F(Commands, UsageErrors) {
   for (const std::string threads : {"0", "257", "2x", ""}) {
     const InProcess run = run_in_process({"build", "m.kvp", "-o", "x", "-j", threads});
     EXPECT_EQ(run.status, ExitStatus::Unusable);
-    EXPECT_NE(run.err.find("-j takes 1 to 256, not \"" + threads + "\""), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("-j takes 1 to 256, not \"" + threads + "\""), std::string::npos)
+        << run.err;
   }
   // The levels and thread counts at both ends are taken: the build goes on to the manifest.
-  for (const std::vector<std::string>& setting :
-       {std::vector<std::string>{"--level", "0"}, {"--level", "9"}, {"-j", "1"}, {"-j", "256"}, {"--best"}}) {
+  for (const std::vector<std::string>& setting : {std::vector<std::string>{"--level", "0"},
+                                                  {"--level", "9"},
+                                                  {"-j", "1"},
+                                                  {"-j", "256"},
+                                                  {"--best"}}) {
     std::vector<std::string> args = {"build", (dir / "missing.kvp").string(), "-o", "x"};
     args.insert(args.end(), setting.begin(), setting.end());
     const InProcess run = run_in_process(args);

@@ -4,11 +4,11 @@
 // larger than zlib's single stream.
 #include "korvpack/raw_deflate.h"
 
-#include <gtest/gtest.h>
-
 #include <random>
 #include <sstream>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "korvpack/extractor.h"
 #include "korvpack_fixture.h"
@@ -67,7 +67,8 @@ TEST(ParallelDeflate, HowTheInputIsFedDoesNotMoveTheBlocks) {
   };
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
   for (std::size_t at = 0; at < data.size(); at += 1000) {
-    ASSERT_TRUE(deflater.feed(bytes + at, std::min<std::size_t>(1000, data.size() - at), false, sink));
+    ASSERT_TRUE(
+        deflater.feed(bytes + at, std::min<std::size_t>(1000, data.size() - at), false, sink));
   }
   ASSERT_TRUE(deflater.feed(nullptr, 0, true, sink));
   EXPECT_EQ(pieces, korvpack::compress_raw(data, DeflateSettings{6, false, 3}));
@@ -78,7 +79,8 @@ TEST(ParallelDeflate, HowTheInputIsFedDoesNotMoveTheBlocks) {
 TEST(ParallelDeflate, NoMoreThanATenthOfAPerCentLargerThanOneStream) {
   const std::string data = word_text(40 * BLOCK, 6);
   const double single = static_cast<double>(korvpack::compress_raw(data, 9).size());
-  const double parallel = static_cast<double>(korvpack::compress_raw(data, DeflateSettings{9, false, 4}).size());
+  const double parallel =
+      static_cast<double>(korvpack::compress_raw(data, DeflateSettings{9, false, 4}).size());
   EXPECT_LE(parallel, single * 1.001) << parallel / single;
 }
 
@@ -97,7 +99,8 @@ TEST_F(KorvpackTest, ParallelInstallerExtractsWithTheInstallersDecoder) {
     const korvpack::BuildReport report = korvpack::build_installer(manifest, options, installer);
     ASSERT_TRUE(report.ok) << report.error;
     std::ostringstream lines;
-    const korvpack::ExtractSummary summary = korvpack::extract_installer(installer, dir / "out", lines);
+    const korvpack::ExtractSummary summary =
+        korvpack::extract_installer(installer, dir / "out", lines);
     EXPECT_EQ(summary.failed, 0) << lines.str();
     EXPECT_EQ(read_text(dir / "out" / "TEXT.TXT"), text);
     EXPECT_EQ(read_text(dir / "out" / "DATA.BIN"), binary);

@@ -90,7 +90,8 @@ std::optional<int> parse_level(const std::string& text) {
 std::optional<unsigned> parse_threads(std::string_view text) {
   unsigned threads = 0;
   const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), threads);
-  if (problem != std::errc() || end != text.data() + text.size() || threads < 1 || threads > MAX_THREADS) {
+  if (problem != std::errc() || end != text.data() + text.size() || threads < 1 ||
+      threads > MAX_THREADS) {
     return std::nullopt;
   }
   return threads;
@@ -114,7 +115,8 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
     const bool hasValue = i + 1 < args.size();
     if (arg == "--best") {
       options.best = true;
-    } else if (arg == "-o" || arg == "--stub" || arg == "--unchecked-stub" || arg == "--level" || arg == "-j") {
+    } else if (arg == "-o" || arg == "--stub" || arg == "--unchecked-stub" || arg == "--level" ||
+               arg == "-j") {
       if (!hasValue) return usage_error(err, arg + " needs a value");
       const std::string& value = args[++i];
       if (arg == "-o") {
@@ -124,7 +126,9 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
         checkStub = arg == "--stub";
       } else if (arg == "-j") {
         const std::optional<unsigned> threads = parse_threads(value);
-        if (!threads) return usage_error(err, "-j takes 1 to " + std::to_string(MAX_THREADS) + ", not \"" + value + "\"");
+        if (!threads)
+          return usage_error(
+              err, "-j takes 1 to " + std::to_string(MAX_THREADS) + ", not \"" + value + "\"");
         options.threads = *threads;
       } else if (const std::optional<int> level = parse_level(value)) {
         options.level = *level;

@@ -1,9 +1,5 @@
 #include "korvpack/raw_deflate.h"
 
-#include <libdeflate.h>
-#include <sched.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -11,6 +7,10 @@
 #include <optional>
 #include <thread>
 #include <vector>
+
+#include <libdeflate.h>
+#include <sched.h>
+#include <zlib.h>
 
 namespace korvpack {
 
@@ -41,7 +41,8 @@ struct ZStream {
   bool ready = false;
   explicit ZStream(int level) {
     ready = level >= 0 && level <= MAX_LEVEL &&
-            deflateInit2(&z, level, Z_DEFLATED, RAW_WINDOW_BITS, MEMORY_LEVEL, Z_DEFAULT_STRATEGY) == Z_OK;
+            deflateInit2(&z, level, Z_DEFLATED, RAW_WINDOW_BITS, MEMORY_LEVEL,
+                         Z_DEFAULT_STRATEGY) == Z_OK;
   }
   ~ZStream() {
     if (ready) deflateEnd(&z);
@@ -66,7 +67,8 @@ bool deflate_block(ZStream& stream, Job& job) {
   z_stream& z = stream.z;
   if (deflateReset(&z) != Z_OK) return false;
   if (!job.dictionary.empty() &&
-      deflateSetDictionary(&z, job.dictionary.data(), static_cast<uInt>(job.dictionary.size())) != Z_OK) {
+      deflateSetDictionary(&z, job.dictionary.data(), static_cast<uInt>(job.dictionary.size())) !=
+          Z_OK) {
     return false;
   }
   job.piece.resize(deflateBound(&z, static_cast<uLong>(job.input.size())) + sizeof SYNC_MARKER + 1);
@@ -75,7 +77,8 @@ bool deflate_block(ZStream& stream, Job& job) {
   z.next_out = job.piece.data();
   z.avail_out = static_cast<uInt>(job.piece.size());
   const int status = deflate(&z, job.last ? Z_FINISH : Z_SYNC_FLUSH);
-  const bool complete = job.last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0 && z.avail_out != 0;
+  const bool complete =
+      job.last ? status == Z_STREAM_END : status == Z_OK && z.avail_in == 0 && z.avail_out != 0;
   job.piece.resize(job.piece.size() - z.avail_out);
   return complete;
 }
@@ -103,7 +106,8 @@ bool continue_after(Bytes& piece) {
     z.next_out = scratch;
     z.avail_out = sizeof scratch;
     status = inflate(&z, Z_BLOCK);
-    const std::size_t bit = (piece.size() - z.avail_in) * 8 - static_cast<unsigned>(z.data_type & UNUSED_BITS);
+    const std::size_t bit =
+        (piece.size() - z.avail_in) * 8 - static_cast<unsigned>(z.data_type & UNUSED_BITS);
     if (status != Z_OK || (z.data_type & AT_BLOCK_END) == 0) continue;
     if ((z.data_type & IN_FINAL_BLOCK) != 0) {
       endBit = bit;
@@ -124,15 +128,17 @@ bool continue_after(Bytes& piece) {
 }
 
 struct CompressorFree {
-  void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+  void operator()(libdeflate_compressor* compressor) const {
+    libdeflate_free_compressor(compressor);
+  }
 };
 using LibdeflateCompressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
 
 bool best_block(libdeflate_compressor* compressor, Job& job) {
   if (compressor == nullptr) return false;
   job.piece.resize(libdeflate_deflate_compress_bound(compressor, job.input.size()));
-  const std::size_t size =
-      libdeflate_deflate_compress(compressor, job.input.data(), job.input.size(), job.piece.data(), job.piece.size());
+  const std::size_t size = libdeflate_deflate_compress(
+      compressor, job.input.data(), job.input.size(), job.piece.data(), job.piece.size());
   if (size == 0) return false;
   job.piece.resize(size);
   return job.last || continue_after(job.piece);
@@ -157,7 +163,8 @@ struct RawDeflater::Stream {
 
 // The threads and the blocks in flight, oldest first.
 struct RawDeflater::Blocks {
-  Blocks(const DeflateSettings& s) : settings(s), blockSize(s.best ? BEST_BLOCK_SIZE : ZLIB_BLOCK_SIZE) {
+  Blocks(const DeflateSettings& s)
+      : settings(s), blockSize(s.best ? BEST_BLOCK_SIZE : ZLIB_BLOCK_SIZE) {
     ready = settings.best || (settings.level >= 0 && settings.level <= MAX_LEVEL);
     if (!ready) return;
     for (unsigned i = 0; i < settings.threads; ++i) workers.emplace_back([this] { work(); });
@@ -190,7 +197,8 @@ struct RawDeflater::Blocks {
         job = std::move(queue.front());
         queue.pop_front();
       }
-      const bool ok = settings.best ? best_block(best.get(), *job) : zlib->ready && deflate_block(*zlib, *job);
+      const bool ok =
+          settings.best ? best_block(best.get(), *job) : zlib->ready && deflate_block(*zlib, *job);
       {
         const std::lock_guard<std::mutex> lock(mutex);
         job->ok = ok;
@@ -277,7 +285,9 @@ RawDeflater::RawDeflater(int level) : RawDeflater(DeflateSettings{level, false, 
 
 RawDeflater::~RawDeflater() = default;
 
-bool RawDeflater::ready() const { return stream_ ? stream_->zlib.ready : blocks_ && blocks_->ready; }
+bool RawDeflater::ready() const {
+  return stream_ ? stream_->zlib.ready : blocks_ && blocks_->ready;
+}
 
 bool RawDeflater::feed(const unsigned char* data, std::size_t size, bool finish, const ChunkSink& sink) {
   if (!ready()) return false;
@@ -310,6 +320,8 @@ Bytes compress_raw(std::string_view data, const DeflateSettings& settings) {
   return out;
 }
 
-Bytes compress_raw(std::string_view data, int level) { return compress_raw(data, DeflateSettings{level, false, 1}); }
+Bytes compress_raw(std::string_view data, int level) {
+  return compress_raw(data, DeflateSettings{level, false, 1});
+}
 
 }  // namespace korvpack
