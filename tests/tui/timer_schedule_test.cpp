@@ -1,8 +1,8 @@
 // Timers in real time: due after their period, once after a long hold-up,
 // forgotten when stopped.
-#include <gtest/gtest.h>
+#include "platform/backend/timer_schedule.h"
 
-#include "platform/tui/timer_schedule.h"
+#include <gtest/gtest.h>
 
 namespace korvi::platform::tui {
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/api/doscalls.h"
 #include "platform/backend/answerer.h"
 #include "platform/backend/backend.h"
+#include "platform/gui/gui_backend.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/tui/tui_backend.h"
 
@@ -32,6 +33,11 @@ bool on_terminal() {
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && !type.empty() && type != "dumb";
 }
 
+// A display that a window could open on.
+bool display_set() {
+  return !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty();
+}
+
 [[noreturn]] void end_run(const char* line, ULONG code) {
   std::fprintf(stderr, "korvinst: %s\n", line);
   std::fflush(stderr);
@@ -46,9 +52,18 @@ std::unique_ptr<Backend> choose_backend() {
     end_run("this program cannot be run unattended", NO_UNATTENDED_RUN_EXIT);
   }
   const std::string ui = environment("KORVI_UI");
+  if (ui == "gui" || (ui.empty() && display_set())) {
+    std::string why;
+    if (auto backend = make_gui_backend(why)) return backend;
+    const std::string line = "no window can open (" + why + ")";
+    if (ui == "gui") end_run(line.c_str(), NOTHING_TO_SHOW_ON_EXIT);
+    // The automatic choice goes on as without a display.
+    std::fprintf(stderr, "korvinst: %s; not using a window\n", line.c_str());
+  }
   bool terminal = ui == "tui" || (ui.empty() && on_terminal());
-  if (!ui.empty() && ui != "tui" && ui != "headless") {
-    std::fprintf(stderr, "korvinst: KORVI_UI=%s is neither tui nor headless; using headless\n", ui.c_str());
+  if (!ui.empty() && ui != "gui" && ui != "tui" && ui != "headless") {
+    std::fprintf(stderr, "korvinst: KORVI_UI=%s is neither gui, tui nor headless; using headless\n",
+                 ui.c_str());
   }
   if (terminal) {
     if (auto backend = make_tui_backend()) return backend;  // null when it cannot start

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/backend/timer_schedule.h"
 #include "platform/tui/dialog_view.h"
 #include "platform/tui/input_mapping.h"
 #include "platform/tui/key_input.h"
 #include "platform/tui/screen_layout.h"
 #include "platform/tui/terminal_screen.h"
 #include "platform/tui/terminal_session.h"
-#include "platform/tui/timer_schedule.h"
 #include "platform/window/window_core.h"
 
 namespace korvi::platform {
@@ -125,7 +125,7 @@ class TuiBackend final : public Backend {
   tui::ViewState view_;
   tui::ScreenLayout layout_;
   tui::InputMapping mapping_;
-  tui::TimerSchedule timers_;
+  TimerSchedule timers_;
   std::string rejected_;
   int earlyReturns_ = 0;
   bool inputEnded_ = false;

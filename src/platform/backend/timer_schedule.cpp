@@ -1,8 +1,8 @@
-#include "platform/tui/timer_schedule.h"
+#include "platform/backend/timer_schedule.h"
 
 #include <algorithm>
 
-namespace korvi::platform::tui {
+namespace korvi::platform {
 namespace {
 
 bool same_timer(const Timer& a, const Timer& b) { return a.hwnd == b.hwnd && a.id == b.id; }
@@ -11,7 +11,8 @@ bool same_timer(const Timer& a, const Timer& b) { return a.hwnd == b.hwnd && a.i
 
 void TimerSchedule::follow(const std::vector<Timer>& timers, Clock::time_point now) {
   std::erase_if(entries_, [&](const Entry& entry) {
-    return std::none_of(timers.begin(), timers.end(), [&](const Timer& t) { return same_timer(t, entry.timer); });
+    return std::none_of(timers.begin(), timers.end(),
+                        [&](const Timer& t) { return same_timer(t, entry.timer); });
   });
   for (const Timer& timer : timers) {
     auto found = std::find_if(entries_.begin(), entries_.end(),
@@ -44,4 +45,4 @@ int TimerSchedule::wait_ms(Clock::time_point now) const {
   return static_cast<int>(std::max<long long>(left, 0));
 }
 
-}  // namespace korvi::platform::tui
+}  // namespace korvi::platform

@@ -1,5 +1,5 @@
 // The running timers in real time: when each is due next, and how long the
-// terminal may wait for a key before the first of them is due.
+// backend may wait for input before the first of them is due.
 #pragma once
 
 #include <chrono>
@@ -8,7 +8,7 @@
 
 #include "platform/backend/window_model.h"
 
-namespace korvi::platform::tui {
+namespace korvi::platform {
 
 class TimerSchedule {
  public:
@@ -32,4 +32,4 @@ class TimerSchedule {
   std::vector<Entry> entries_;
 };
 
-}  // namespace korvi::platform::tui
+}  // namespace korvi::platform
