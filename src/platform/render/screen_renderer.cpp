@@ -112,7 +112,6 @@ void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewSt
   surface.fill_top_down({0, 0, surface.width(), surface.height()}, scheme::DIALOG_BACKGROUND);
   if (has_dialog_border(dialog)) draw_dialog_border(surface);
   for (const DrawOp& op : dialog.drawing) paint_draw_op(op, surface);
-  if (dialog.frameFlags & FCF_TITLEBAR) draw_title_bar(surface, dialog, waiting, layout);
   if (dialog.kind == DialogKind::MessageBox) {
     // The box's picture stands right of its last button.
     if (auto icon = system_icon_of_message_style(dialog.messageStyle)) {
@@ -135,6 +134,8 @@ void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewSt
     state.pressed = view.pressed != NULLHANDLE && view.pressed == control.hwnd;
     paint_control(surface, control, control_rect(control, dialog.frame.cy), state, view);
   }
+  // The title bar is a frame control: it stands over the dialog's items.
+  if (dialog.frameFlags & FCF_TITLEBAR) draw_title_bar(surface, dialog, waiting, layout);
 }
 
 const IconResource* dialog_icon(const Dialog& dialog) { return pointer_icon(dialog.icon); }

@@ -1,0 +1,189 @@
+// The graphical backend on a real X server of the test's own: an installer
+// run with KORVI_UI=gui, driven with xdotool (keys and clicks), its screen
+// read with xwd; and the fallbacks when no window can open.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "korvpack/pack_manifest.h"
+#include "support/installer_session.h"
+#include "support/scoped_env.h"
+#include "support/temp_root.h"
+#include "x_display.h"
+
+namespace korvi_test {
+namespace {
+
+namespace fs = std::filesystem;
+using korvi::platform::render::Framebuffer;
+using korvi::platform::render::Rgb;
+
+// The emulated screen (1024 by 768, scale 1) and the wizard on it, centred:
+// its top left corner at (288, 228) in rows from the top, 448 by 312.
+constexpr int WIZARD_LEFT = 288, WIZARD_TOP = 228, WIZARD_HEIGHT = 312;
+constexpr Rgb GREEN = 0x00ff00;
+
+std::string read_text(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class GuiInstall : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!x_.ok()) GTEST_SKIP() << "Xvfb cannot start here";
+    korvpack::PackManifest manifest;
+    manifest.title = "Tool";
+    manifest.intro = "The tool\r\n";
+    std::string licence;
+    for (int i = 1; i <= 30; ++i) licence += "Licence line " + std::to_string(i) + "\r\n";
+    manifest.licence = licence;
+    manifest.defaultDir = "\\APPS\\TOOL";
+    manifest.files.push_back(korvpack::file_from_contents("TOOL.EXE", 'P', "Tool", "tool", 1600000000));
+    installer_ = pack_installer(root_, manifest);
+  }
+
+  std::vector<std::string> environment() const {
+    return {"KORVI_UI=gui", "DISPLAY=" + x_.name(), "KORVI_ROOT=" + root_.path().string(), "KORVI_SCALE=1",
+            "KORVI_SCREEN=1024x768"};
+  }
+
+  // The host window's top left corner on the X screen.
+  std::pair<int, int> window_origin() const {
+    const std::string geometry = x_.run("xdotool getwindowgeometry " + window_);
+    int x = 0, y = 0;
+    const auto at = geometry.find("Position: ");
+    if (at != std::string::npos) std::sscanf(geometry.c_str() + at, "Position: %d,%d", &x, &y);
+    return {x, y};
+  }
+
+  // Emulated screen pixel (x, y), rows from the top, on the X screen.
+  std::pair<int, int> on_x(int x, int y) const { return {origin_.first + x, origin_.second + y}; }
+
+  // Wizard window pixel (x, y), origin at its lower left.
+  Rgb wizard_pixel(const Framebuffer& screen, int x, int y) const {
+    const auto [sx, sy] = on_x(WIZARD_LEFT + x, WIZARD_TOP + WIZARD_HEIGHT - 1 - y);
+    return screen.at(sx, sy);
+  }
+
+  void click(int x, int y) const {
+    const auto [sx, sy] = on_x(x, y);
+    x_.run("xdotool mousemove " + std::to_string(sx) + " " + std::to_string(sy) + " click 1");
+    settle();
+  }
+  void key(const std::string& keys) const {
+    x_.run("xdotool key --delay 30 " + keys);
+    settle();
+  }
+  void type(const std::string& text) const {
+    x_.run("xdotool type --delay 30 '" + text + "'");
+    settle();
+  }
+  static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+  // Waits up to `seconds` for the screen to show what `wanted` looks for.
+  bool wait_for(const std::function<bool(const Framebuffer&)>& wanted, int seconds) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (auto screen = x_.screen(); screen && wanted(*screen)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+  }
+
+  XDisplay x_;
+  TempRoot root_;
+  fs::path installer_;
+  std::string window_;
+  std::pair<int, int> origin_;
+};
+
+TEST_F(GuiInstall, KeysAndClicksInstallAndTheBarEndsAtItsLastPixel) {
+  const fs::path errors = root_.path() / "errors.txt";
+  Child run(installer_.string(), environment(), errors.string());
+  window_ = x_.run("timeout 20 xdotool search --sync --name korvinst | head -1");
+  while (!window_.empty() && window_.back() == '\n') window_.pop_back();
+  ASSERT_FALSE(window_.empty()) << read_text(errors);
+  x_.run("xdotool windowfocus --sync " + window_);
+  origin_ = window_origin();
+  // The licence is shown: the groove's white line and the 10 percent bar.
+  ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
+
+  // The list's down arrow scrolls the licence by one line.
+  click(WIZARD_LEFT + 426, WIZARD_TOP + 160);
+  key("alt+n");                                // accept the licence
+  click(WIZARD_LEFT + 278, WIZARD_TOP + 283);  // Next>>: the target step
+  // A click into the path field, the old text deleted, a new one typed.
+  click(WIZARD_LEFT + 166, WIZARD_TOP + 224);
+  key("End " + [] {
+    std::string keys;
+    for (int i = 0; i < 20; ++i) keys += "BackSpace ";
+    return keys;
+  }());
+  type("C:\\TOOLS\\KIT");
+  click(WIZARD_LEFT + 278, WIZARD_TOP + 283);  // Next>>: asks to create the directory
+  key("Tab Return");                           // from No to Yes, pushed
+  click(WIZARD_LEFT + 278, WIZARD_TOP + 283);  // Next>>: installs
+  ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 439, 50) == GREEN; }, 20))
+      << read_text(errors);
+  const auto done = x_.screen();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(wizard_pixel(*done, 439, 62), GREEN);
+  EXPECT_EQ(wizard_pixel(*done, 10, 45), GREEN);
+  EXPECT_NE(wizard_pixel(*done, 440, 50), GREEN);
+  EXPECT_NE(wizard_pixel(*done, 439, 63), GREEN);
+  EXPECT_EQ(wizard_pixel(*done, 200, 44), 0xffffffu);
+
+  // Minimized, the wizard leaves the bar's place to the desktop; Enter restores it.
+  click(WIZARD_LEFT + 434, WIZARD_TOP + 10);
+  ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 200, 50) == 0x008080u; }, 5));
+  key("Return");
+  ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 439, 50) == GREEN; }, 5));
+  click(WIZARD_LEFT + 278, WIZARD_TOP + 283);  // END
+  const auto code = run.wait(20);
+  ASSERT_TRUE(code) << read_text(errors);
+  EXPECT_EQ(*code, 0) << read_text(errors);
+  EXPECT_EQ(read_text(root_.drive('C') / "TOOLS" / "KIT" / "TOOL.EXE"), "tool");
+}
+
+// Where SDL2 cannot be loaded, a display set changes nothing but one line.
+TEST(GuiFallback, WithoutTheLibraryOneLineThenTodaysRule) {
+  TempRoot root;
+  korvpack::PackManifest manifest;
+  manifest.title = "Tool";
+  manifest.intro = "The tool\r\n";
+  manifest.licence = "Use it well\r\n";
+  manifest.defaultDir = "\\APPS\\TOOL";
+  manifest.files.push_back(korvpack::file_from_contents("TOOL.EXE", 'P', "Tool", "tool", 1600000000));
+  const fs::path installer = pack_installer(root, manifest);
+  const fs::path script = root.write_file(root.path() / "install.script",
+                                          "press Next>>\npress Next>>\npress Next>>\npress Yes\npress Next>>\npress END\n");
+  const fs::path errors = root.path() / "errors.txt";
+  struct Case {
+    const char* ui;
+    int code;
+    const char* line;
+  };
+  for (const Case c : {Case{"", 0, "korvinst: no window can open (cannot load /nonexistent/libSDL2.so); not using a window\n"},
+                       Case{"gui", 255, "korvinst: no window can open (cannot load /nonexistent/libSDL2.so)\n"}}) {
+    SCOPED_TRACE(c.ui);
+    std::vector<std::string> env = {"KORVI_SDL_LIBRARY=/nonexistent/libSDL2.so", "DISPLAY=:99",
+                                    "KORVI_ROOT=" + root.path().string(), "KORVI_SCRIPT=" + script.string()};
+    ScopedEnv ui("KORVI_UI", *c.ui ? std::optional<std::string>(c.ui) : std::nullopt);
+    Child run(installer.string(), env, errors.string());
+    const auto code = run.wait(30);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, c.code);
+    EXPECT_EQ(read_text(errors), c.line);
+  }
+}
+
+}  // namespace
+}  // namespace korvi_test
