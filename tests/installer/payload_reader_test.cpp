@@ -340,16 +340,7 @@ TEST(PayloadWalk, DamagedPayloadsEndTheWalkWithALineAndNeverReadOutside) {
        {},
        {damaged}},
       {"a 41st file is left out, the texts are still read",
-       installer(join({title("App"),
-                       [] {
-                         Bytes all;
-                         for (int i = 0; i <= 40; ++i) {
-                           char name[32];
-                           std::snprintf(name, sizeof name, "FILE%02d.DAT!PFile %d", i, i);
-                           korvpack::append(all, file(name, static_cast<std::uint32_t>(i)));
-                         }
-                         return all;
-                       }()})),
+       installer(join({title("App"), files(41)})),
        forty,
        {},
        {tooMany}},
