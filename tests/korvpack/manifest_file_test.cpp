@@ -63,6 +63,8 @@ TEST_F(ManifestFile, ErrorsNameTheLine) {
   const Case cases[] = {
       {product + "colour = red\n", "product.kvp:6: unknown key \"colour\""},
       {product + "title = again\n", "product.kvp:6: \"title\" given twice"},
+      {product + "licence = licence.txt\n", "product.kvp:6: \"licence\" given twice"},
+      {product + "directory = \\B\n", "product.kvp:6: \"directory\" given twice"},
       {product + "just words\n", "product.kvp:6: expected KEY = VALUE"},
       {product + "[file]\nname = A\ntype = P\n", "product.kvp:6: this [file] has no source"},
       {product + "[file]\nsource = a\ntype = P\n", "product.kvp:6: this [file] has no name"},
