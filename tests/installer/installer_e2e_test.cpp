@@ -395,14 +395,18 @@ TEST_F(InstallerEndToEnd, OnAFullDiskTheCountIsWhatTheFileSystemTook) {
   const fs::path result = root_.path() / "full-disk.result";
   const RunFiles files(root_);
   const RunEnvironment environment(root_, files, {INSTALL_SCRIPT, ""});
-  const std::string command =
-      "unshare -rm sh -c 'mount -t tmpfs -o size=256k tmpfs \"$1\" 2>/dev/null || exit 99; \"$2\" "
-      "2>\"$3\"; "
-      "stat -c %s \"$1\"/BIG.DAT > \"$4\"' sh " +
-      shell_quote(target.string()) + " " + shell_quote(installer.string()) + " " +
-      shell_quote(files.errors.string()) + " " + shell_quote(result.string()) + " 2>/dev/null";
-  const int status = std::system(command.c_str());
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+  // A user namespace lets anyone mount; root needs only the mount namespace.
+  const auto mounted_run = [&](const std::string& namespaces) {
+    const std::string command =
+        "unshare " + namespaces +
+        " sh -c 'mount -t tmpfs -o size=256k tmpfs \"$1\" 2>/dev/null || exit 99; " +
+        "\"$2\" 2>\"$3\"; stat -c %s \"$1\"/BIG.DAT > \"$4\"' sh " + shell_quote(target.string()) +
+        " " + shell_quote(installer.string()) + " " + shell_quote(files.errors.string()) + " " +
+        shell_quote(result.string()) + " 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  if (!mounted_run("-rm") && !mounted_run("-m"))
     GTEST_SKIP() << "no memory file system can be mounted here";
   InstallerRun run;
   files.read_into(run);
