@@ -66,9 +66,10 @@ class CommandLine : public ::testing::Test {
     const std::string out = (root_.path() / "out.txt").string();
     const std::string err = (root_.path() / "err.txt").string();
     const std::string program =
-        "env -u KORVI_UI -u KORVI_SCRIPT -u KORVI_UNATTENDED -u KORVI_TARGET " + environment + " " +
-        shell_quote(installer_.string()) + " " + arguments + " >" + shell_quote(out) + " 2>" +
-        shell_quote(err);
+        "env -u KORVI_UI -u KORVI_SCRIPT -u KORVI_UNATTENDED -u KORVI_TARGET -u DISPLAY -u "
+        "WAYLAND_DISPLAY " +
+        environment + " " + shell_quote(installer_.string()) + " " + arguments + " >" +
+        shell_quote(out) + " 2>" + shell_quote(err);
     const std::string command =
         input == Input::Pipe ? "echo | " + program : program + " </dev/null";
     InstallerRun status;

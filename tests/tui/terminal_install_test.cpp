@@ -434,8 +434,10 @@ TEST_F(TerminalInstall, WithoutUtf8TheMarksStayDistinct) {
 // installer on: with no script either, the run says how to run it instead.
 TEST_F(TerminalInstall, DumbTerminalSaysHowToRunIt) {
   const std::string dir = shell_quote(root_.path().string());
-  TmuxSession tmux("cd " + dir + " && env -u KORVI_UI -u KORVI_SCRIPT TERM=dumb KORVI_ROOT=" + dir +
-                   " " + shell_quote(installer_.string()) + "; echo \"EXIT=$?\"; exec sleep 600");
+  TmuxSession tmux(
+      "cd " + dir +
+      " && env -u KORVI_UI -u KORVI_SCRIPT -u DISPLAY -u WAYLAND_DISPLAY TERM=dumb KORVI_ROOT=" +
+      dir + " " + shell_quote(installer_.string()) + "; echo \"EXIT=$?\"; exec sleep 600");
   ASSERT_TRUE(tmux.wait_for("EXIT=")) << tmux.screen();
   EXPECT_NE(
       tmux.screen().find("no terminal to show the installer on: run it from a terminal, or with"),

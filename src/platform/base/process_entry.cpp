@@ -37,11 +37,15 @@ constexpr const char* OPTIONS_HELP =
     "  KORVI_UNATTENDED=1      as --unattended\n"
     "  KORVI_TARGET=PATH       as --target\n"
     "  KORVI_TRANSCRIPT=FILE   as --transcript\n"
-    "  KORVI_UI=tui|headless   the interface (default: the terminal when there is one)\n"
+    "  KORVI_UI=gui|tui|headless  the interface (default: a window when a display\n"
+    "                          is reachable, else the terminal when there is one)\n"
     "  KORVI_SCRIPT=FILE       headless: the user's actions, one a line\n"
     "  KORVI_ROOT=DIR          the folder of the emulated machine's drives\n"
     "                          (default $XDG_DATA_HOME/korvinst or ~/.local/share/korvinst)\n"
     "  KORVI_BOOT_DRIVE=X      the boot drive (default C)\n"
+    "  KORVI_SCREEN=WxH        the emulated screen in pixels (default 1024x768)\n"
+    "  KORVI_SCALE=N           the window's enlargement (default 2 where it fits)\n"
+    "  KORVI_SNAPSHOT=DIR      a PNG picture of the screen each time input is awaited\n"
     "  KORVI_FAIL=LIST         platform calls that fail on purpose, for tests\n";
 
 // The host path of the running executable; argv[0] made absolute when the
