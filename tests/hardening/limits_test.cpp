@@ -4,6 +4,8 @@
 // files, licences of 65535 and 65536 characters, and installer files on
 // both sides of 2 GiB.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -271,14 +273,20 @@ class CountingPipe {
       const int descriptor = ::open(path_.c_str(), O_RDONLY);
       std::vector<char> buffer(1 << 20);
       for (ssize_t got; (got = ::read(descriptor, buffer.data(), buffer.size())) > 0;)
-        received_ += got;
+        received_ += static_cast<std::uint64_t>(got);
       ::close(descriptor);
+      done_ = true;
     });
   }
-  // Waits for the reader; a reader still waiting for a writer is let go.
+  // Waits for the reader. A reader still waiting for a writer (the run never
+  // opened the pipe) is let go by a writer that opens and closes at once,
+  // tried until the reader is there to meet it.
   std::uint64_t received() {
-    const int wake = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-    if (wake >= 0) ::close(wake);
+    while (!done_) {
+      const int wake = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (wake >= 0) ::close(wake);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     reader_.join();
     return received_;
   }
@@ -286,6 +294,7 @@ class CountingPipe {
  private:
   fs::path path_;
   std::thread reader_;
+  std::atomic<bool> done_ = false;
   std::uint64_t received_ = 0;
 };
 
