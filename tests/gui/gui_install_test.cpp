@@ -1,14 +1,14 @@
 // The graphical backend on a real X server of the test's own: an installer
 // run with KORVI_UI=gui, driven with xdotool (keys and clicks), its screen
 // read with xwd; and the fallbacks when no window can open.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "korvpack/pack_manifest.h"
 #include "support/installer_session.h"
@@ -46,13 +46,14 @@ class GuiInstall : public ::testing::Test {
     for (int i = 1; i <= 30; ++i) licence += "Licence line " + std::to_string(i) + "\r\n";
     manifest.licence = licence;
     manifest.defaultDir = "\\APPS\\TOOL";
-    manifest.files.push_back(korvpack::file_from_contents("TOOL.EXE", 'P', "Tool", "tool", 1600000000));
+    manifest.files.push_back(
+        korvpack::file_from_contents("TOOL.EXE", 'P', "Tool", "tool", 1600000000));
     installer_ = pack_installer(root_, manifest);
   }
 
   std::vector<std::string> environment() const {
-    return {"KORVI_UI=gui", "DISPLAY=" + x_.name(), "KORVI_ROOT=" + root_.path().string(), "KORVI_SCALE=1",
-            "KORVI_SCREEN=1024x768"};
+    return {"KORVI_UI=gui", "DISPLAY=" + x_.name(), "KORVI_ROOT=" + root_.path().string(),
+            "KORVI_SCALE=1", "KORVI_SCREEN=1024x768"};
   }
 
   // The host window's top left corner on the X screen.
@@ -143,7 +144,8 @@ TEST_F(GuiInstall, KeysAndClicksInstallAndTheBarEndsAtItsLastPixel) {
 
   // Minimized, the wizard leaves the bar's place to the desktop; Enter restores it.
   click(WIZARD_LEFT + 434, WIZARD_TOP + 10);
-  ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 200, 50) == 0x008080u; }, 5));
+  ASSERT_TRUE(
+      wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 200, 50) == 0x008080u; }, 5));
   key("Return");
   ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 439, 50) == GREEN; }, 5));
   click(WIZARD_LEFT + 278, WIZARD_TOP + 283);  // END
@@ -161,21 +163,27 @@ TEST(GuiFallback, WithoutTheLibraryOneLineThenTodaysRule) {
   manifest.intro = "The tool\r\n";
   manifest.licence = "Use it well\r\n";
   manifest.defaultDir = "\\APPS\\TOOL";
-  manifest.files.push_back(korvpack::file_from_contents("TOOL.EXE", 'P', "Tool", "tool", 1600000000));
+  manifest.files.push_back(
+      korvpack::file_from_contents("TOOL.EXE", 'P', "Tool", "tool", 1600000000));
   const fs::path installer = pack_installer(root, manifest);
-  const fs::path script = root.write_file(root.path() / "install.script",
-                                          "press Next>>\npress Next>>\npress Next>>\npress Yes\npress Next>>\npress END\n");
+  const fs::path script = root.write_file(
+      root.path() / "install.script",
+      "press Next>>\npress Next>>\npress Next>>\npress Yes\npress Next>>\npress END\n");
   const fs::path errors = root.path() / "errors.txt";
   struct Case {
     const char* ui;
     int code;
     const char* line;
   };
-  for (const Case c : {Case{"", 0, "korvinst: no window can open (cannot load /nonexistent/libSDL2.so); not using a window\n"},
-                       Case{"gui", 255, "korvinst: no window can open (cannot load /nonexistent/libSDL2.so)\n"}}) {
+  for (const Case c :
+       {Case{"", 0,
+             "korvinst: no window can open (cannot load /nonexistent/libSDL2.so); not using a "
+             "window\n"},
+        Case{"gui", 255, "korvinst: no window can open (cannot load /nonexistent/libSDL2.so)\n"}}) {
     SCOPED_TRACE(c.ui);
     std::vector<std::string> env = {"KORVI_SDL_LIBRARY=/nonexistent/libSDL2.so", "DISPLAY=:99",
-                                    "KORVI_ROOT=" + root.path().string(), "KORVI_SCRIPT=" + script.string()};
+                                    "KORVI_ROOT=" + root.path().string(),
+                                    "KORVI_SCRIPT=" + script.string()};
     ScopedEnv ui("KORVI_UI", *c.ui ? std::optional<std::string>(c.ui) : std::nullopt);
     Child run(installer.string(), env, errors.string());
     const auto code = run.wait(30);

@@ -1,10 +1,5 @@
 #include "x_display.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +7,11 @@
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace korvi_test {
 namespace {
@@ -32,7 +32,8 @@ std::optional<Framebuffer> parse_xwd(const std::string& bytes) {
   constexpr std::size_t HEADER_FIELDS = 25, COLOUR_ENTRY = 12;
   if (bytes.size() < HEADER_FIELDS * 4) return std::nullopt;
   auto field = [&](std::size_t i) { return big_endian(bytes, i * 4); };
-  const std::uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
+  const std::uint32_t headerSize = field(0), width = field(4), height = field(5),
+                      byteOrder = field(7);
   const std::uint32_t bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
   if (bitsPerPixel != 24 && bitsPerPixel != 32) return std::nullopt;
   const std::size_t start = headerSize + static_cast<std::size_t>(colours) * COLOUR_ENTRY;
@@ -42,10 +43,13 @@ std::optional<Framebuffer> parse_xwd(const std::string& bytes) {
   for (std::uint32_t y = 0; y < height; ++y)
     for (std::uint32_t x = 0; x < width; ++x) {
       const std::size_t at = start + static_cast<std::size_t>(y) * bytesPerLine + x * step;
-      const auto b = [&](std::size_t i) { return static_cast<Rgb>(static_cast<unsigned char>(bytes[at + i])); };
+      const auto b = [&](std::size_t i) {
+        return static_cast<Rgb>(static_cast<unsigned char>(bytes[at + i]));
+      };
       // LSBFirst: blue, green, red; MSBFirst the other way round.
       const Rgb pixel = byteOrder == 0 ? (b(2) << 16 | b(1) << 8 | b(0))
-                                       : (step == 4 ? (b(1) << 16 | b(2) << 8 | b(3)) : (b(0) << 16 | b(1) << 8 | b(2)));
+                                       : (step == 4 ? (b(1) << 16 | b(2) << 8 | b(3))
+                                                    : (b(0) << 16 | b(1) << 8 | b(2)));
       picture.set(static_cast<int>(x), static_cast<int>(y), pixel);
     }
   return picture;
@@ -61,8 +65,8 @@ XDisplay::XDisplay() {
     dup2(quiet, STDOUT_FILENO);
     dup2(quiet, STDERR_FILENO);
     const std::string fd = std::to_string(pipeEnds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-           "-noreset", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+           "tcp", "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(pipeEnds[1]);
@@ -90,7 +94,8 @@ std::string XDisplay::run(const std::string& command) const {
   if (FILE* pipe = popen(full.c_str(), "r")) {
     std::array<char, 4096> buffer;
     std::size_t got;
-    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), got);
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+      output.append(buffer.data(), got);
     pclose(pipe);
   }
   return output;
@@ -98,7 +103,8 @@ std::string XDisplay::run(const std::string& command) const {
 
 std::optional<Framebuffer> XDisplay::screen() const { return parse_xwd(run("xwd -root -silent")); }
 
-Child::Child(const std::string& program, const std::vector<std::string>& environment, const std::string& errors) {
+Child::Child(const std::string& program, const std::vector<std::string>& environment,
+             const std::string& errors) {
   pid_ = fork();
   if (pid_ == 0) {
     for (const std::string& entry : environment) putenv(strdup(entry.c_str()));

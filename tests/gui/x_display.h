@@ -3,11 +3,11 @@
 // with xwd.
 #pragma once
 
-#include <sys/types.h>
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "platform/render/framebuffer.h"
 
@@ -37,7 +37,8 @@ class Child {
  public:
   // `environment`: NAME=VALUE entries added to this process's own; standard
   // error goes to the file `errors`.
-  Child(const std::string& program, const std::vector<std::string>& environment, const std::string& errors);
+  Child(const std::string& program, const std::vector<std::string>& environment,
+        const std::string& errors);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;

@@ -33,7 +33,7 @@ constexpr int MAX_SCALE = 8;
 constexpr int AUTOMATIC_SCALE = 2;
 // With no timer running, the wait still ends now and then; it costs nothing.
 constexpr int IDLE_WAIT_MS = 60000;
-// Drawing that the program does between two waits is shown at most this often.
+// Drawing that the program does between two waits is shown after this long.
 constexpr auto PRESENT_INTERVAL = std::chrono::milliseconds(30);
 
 std::string environment(const char* name) {
@@ -145,10 +145,14 @@ class GuiBackend final : public Backend {
                  static_cast<unsigned>(waiting.templateId), why.c_str());
   }
 
+  // Changes are shown when input is awaited; only drawing that goes on for
+  // longer without a wait (a long installation step) is shown on the way.
   void present(const Desktop& desktop) override {
     last_ = &desktop;
+    const auto now = Clock::now();
+    if (!dirty_) dirtySince_ = now;
     dirty_ = true;
-    if (Clock::now() - shownAt_ >= PRESENT_INTERVAL) show(desktop);
+    if (now - dirtySince_ >= PRESENT_INTERVAL) show(desktop);
   }
 
   void beep(ULONG frequencyHz, ULONG durationMs) override { tones_.play(frequencyHz, durationMs); }
@@ -170,16 +174,20 @@ class GuiBackend final : public Backend {
   static constexpr ULONG REFUSE_HZ = 880;
   static constexpr ULONG REFUSE_MS = 60;
 
+  // Renders the screen and puts it in the window when it changed (or the
+  // window needs it again): the timers' repaints mostly change nothing.
   void show(const Desktop& desktop) {
     layout_ = render::render_screen(desktop, view_, picture_);
+    dirty_ = false;
+    if (shown_ && !exposed_ && picture_ == onScreen_) return;
     sdl_.UpdateTexture(texture_, nullptr, picture_.pixels().data(),
                        static_cast<int>(screen_.cx * static_cast<LONG>(sizeof(render::Rgb))));
     sdl_.RenderClear(renderer_);
     sdl_.RenderCopy(renderer_, texture_, nullptr, nullptr);
     sdl_.RenderPresent(renderer_);
-    dirty_ = false;
+    onScreen_ = picture_;
     shown_ = true;
-    shownAt_ = Clock::now();
+    exposed_ = false;
   }
 
   std::optional<Key> translate(const SDL_Event& event, const Desktop& desktop) {
@@ -277,6 +285,7 @@ class GuiBackend final : public Backend {
   Size screen_;
   int scale_;
   render::Framebuffer picture_;
+  render::Framebuffer onScreen_{0, 0};
   render::ViewState view_;
   render::ScreenLayout layout_;
   gui::InputMapping mapping_;
@@ -284,10 +293,11 @@ class GuiBackend final : public Backend {
   gui::TonePlayer tones_;
   std::optional<render::SnapshotSeries> snapshots_;
   const Desktop* last_ = nullptr;
-  Clock::time_point shownAt_{};
+  Clock::time_point dirtySince_{};
   bool dirty_ = true;
   bool shown_ = false;
   bool altHeld_ = false;
+  bool exposed_ = false;
 };
 
 bool invisible_driver(std::string_view name) { return name == "offscreen" || name == "dummy"; }
