@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "core/layout.h"
+#include "core/process_records.h"
 #include "core/shared_state.h"
 #include "payload/install_manifest.h"
-#include "core/layout.h"
 #include "payload/payload_reader.h"
-#include "core/wizard_handles.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 
 #include "app/installer_check.h"
 #include "core/input_buffer.h"
-#include "core/pm_session.h"
 #include "core/scope_exit.h"
 #include "core/shared_state.h"
 #include "extract/file_extraction.h"
@@ -48,17 +47,23 @@ bool user_stops_on_corrupt_file(const char* programName) {
                        CORRUPT_BOX_STYLE) == MBID_OK;
 }
 
+// The window services' handles of one run: the anchor block of
+// WinInitialize and the message queue of WinCreateMsgQueue.
+struct WindowSession {
+  HAB anchorBlock = NULLHANDLE;
+  HMQ messageQueue = NULLHANDLE;
+};
+
 // Takes down what start-up set up, whatever of it was reached: the manifest,
-// the buffer, the window services; then closes the installer
-// file. The platform keeps the file open until the process ends; closing it
-// here leaves nothing open when the caller runs the installer in-process.
-void shut_down() {
+// the buffer, the window services; then closes the installer file. The
+// platform keeps the file open until the process ends; closing it here
+// leaves nothing open when the caller runs the installer in-process.
+void shut_down(WindowSession& session) {
   destroy_install_manifest();
   release_compressed_input();
-  WinDestroyMsgQueue(messageQueue);
-  WinTerminate(anchorBlock);
-  messageQueue = NULLHANDLE;
-  anchorBlock = NULLHANDLE;
+  WinDestroyMsgQueue(session.messageQueue);
+  WinTerminate(session.anchorBlock);
+  session = WindowSession{};
   if (sharedState->installerFile != nullptr) crt::fclose(sharedState->installerFile);
   sharedState->installerFile = nullptr;
 }
@@ -72,11 +77,12 @@ int end_unreadable(const char* programName) {
 
 int run_installer(const char* programName) {
   create_shared_state();
+  WindowSession session;
   // Every way out of the run, the early ones included, runs the shut-down.
-  const ScopeExit shutDown(shut_down);
+  const ScopeExit shutDown([&] { shut_down(session); });
   if (!allocate_compressed_input()) return static_cast<int>(ExitCode::NoMemory);
-  anchorBlock = WinInitialize(0);
-  messageQueue = WinCreateMsgQueue(anchorBlock, MESSAGE_QUEUE_SIZE);
+  session.anchorBlock = WinInitialize(0);
+  session.messageQueue = WinCreateMsgQueue(session.anchorBlock, MESSAGE_QUEUE_SIZE);
 
   switch (check_installer_file(programName)) {
     case CheckResult::Mismatch:
@@ -98,8 +104,9 @@ int run_installer(const char* programName) {
   sharedState->installerFile = opening.stream;
 
   register_installer_resources();
+  WizardStart start{session.anchorBlock};
   return static_cast<int>(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, wizard_dialog_proc, NULLHANDLE,
-                                    WIZARD_DIALOG_ID, nullptr));
+                                    WIZARD_DIALOG_ID, &start));
 }
 
 }  // namespace korvi

@@ -6,12 +6,14 @@
 
 #include <cstddef>
 
+#include "core/process_records.h"
+
 namespace korvi {
 
 inline constexpr std::size_t COMPRESSED_INPUT_SIZE = 8192;
 
-// The buffer while it is allocated; null before start-up and after shut-down.
-extern unsigned char* compressedInput;
+// compressedInput (core/process_records.h) is the buffer while it is
+// allocated; null before start-up and after shut-down.
 
 // Allocates the buffer into compressedInput; false when there is no memory.
 bool allocate_compressed_input();

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/limits.h"
+#include "core/process_records.h"
 #include "platform/api/os2def.h"
 #include "platform/api/pmstddlg.h"
 
@@ -18,8 +19,5 @@ struct SharedState {
   FILEDLG fileDialog = {};             // the directory browser's record, filled before each use
   LONG progress = 0;                   // percentage the progress bar draws, 0 to 100
 };
-
-// Null until start-up creates it.
-extern SharedState* sharedState;
 
 }  // namespace korvi

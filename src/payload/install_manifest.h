@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/layout.h"
+#include "core/process_records.h"
 #include "platform/api/os2def.h"
 
 namespace korvi {
@@ -58,9 +59,9 @@ class InstallManifest {
   std::int32_t entry_count() const { return lastEntry == NO_ENTRY ? 0 : lastEntry + 1; }
 };
 
-// The install manifest reference: null until the wizard's initialisation
-// creates the manifest; start-up destroys it after the dialog has ended.
-extern InstallManifest* installManifest;
+// The install manifest reference, installManifest (core/process_records.h):
+// null until the wizard's initialisation creates the manifest; start-up
+// destroys it after the dialog has ended.
 
 // Creates a constructed manifest (every entry unused, no texts, lastEntry
 // NO_ENTRY) and stores it in installManifest, replacing and destroying any

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "core/layout.h"
+#include "core/process_records.h"
 #include "core/shared_state.h"
-#include "core/wizard_handles.h"
 #include "core/wizard_view.h"
 #include "payload/file_entries.h"
 #include "payload/payload_walk.h"

@@ -1,8 +1,8 @@
 #include "ui/confirmation_box.h"
 
+#include "core/process_records.h"
 #include "platform/api/pmwin.h"
 #include "ui/res/control_ids.h"
-#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/process_records.h"
 #include "core/shared_state.h"
 #include "platform/api/pmstddlg.h"
 #include "platform/api/pmwin.h"
 #include "ui/res/control_ids.h"
-#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

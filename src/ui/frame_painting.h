@@ -4,6 +4,7 @@
 // own painting off while the dialog is minimized.
 #pragma once
 
+#include "core/process_records.h"
 #include "platform/api/os2def.h"
 
 namespace korvi {
@@ -19,7 +20,6 @@ struct FrameMetrics {
   POINTL panelCorner[PANEL_CORNERS] = {};
 };
 
-extern FrameMetrics frameMetrics;
 // The wizard dialog's position as last queried (its width and height size
 // every drawing); queried again before each frame and each bar painting.
 extern SWP dialogPlacement;

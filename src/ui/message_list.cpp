@@ -3,7 +3,7 @@
 #include <new>
 
 #include "core/limits.h"
-#include "core/wizard_handles.h"
+#include "core/process_records.h"
 #include "core/wizard_view.h"
 #include "platform/api/pmwin.h"
 #include "ui/res/control_ids.h"

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "core/process_records.h"
 #include "platform/api/pmgpi.h"
 #include "platform/api/pmwin.h"
 #include "ui/frame_painting.h"
-#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "core/limits.h"
-#include "core/pm_session.h"
+#include "core/process_records.h"
 #include "core/shared_state.h"
-#include "core/wizard_handles.h"
 #include "core/wizard_view.h"
 #include "desktop/desktop_objects.h"
 #include "extract/file_extraction.h"
@@ -282,7 +281,8 @@ MRESULT command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   return answered();
 }
 
-MRESULT initialise(HWND hwnd) {
+MRESULT initialise(HWND hwnd, MPARAM mp2) {
+  const auto* start = static_cast<const WizardStart*>(PVOIDFROMMP(mp2));
   sharedState->progress = 0;
   wizardDialog = hwnd;
   dialogResult = WizardResult::Completed;
@@ -293,7 +293,8 @@ MRESULT initialise(HWND hwnd) {
   }
   read_payload_directory(*manifest, sharedState->installerFile);
   centre_on_screen(hwnd);
-  WinStartTimer(anchorBlock, hwnd, PROGRESS_TIMER_ID, PROGRESS_TIMER_PERIOD_MS);
+  WinStartTimer(start != nullptr ? start->anchorBlock : NULLHANDLE, hwnd, PROGRESS_TIMER_ID,
+                PROGRESS_TIMER_PERIOD_MS);
   appIcon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, APP_ICON_ID);
   WinSendMsg(hwnd, WM_SETICON, MPFROMLONG(appIcon), MPVOID);
   trim_system_menu(hwnd);
@@ -317,7 +318,7 @@ MRESULT timer(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 
 MRESULT wizard_dialog_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_INITDLG: return initialise(hwnd);
+    case WM_INITDLG: return initialise(hwnd, mp2);
     case WM_COMMAND: return command(hwnd, msg, mp1, mp2);
     case WM_TIMER: return timer(hwnd, msg, mp1, mp2);
     case WM_PAINT: return paint_wizard(hwnd, msg, mp1, mp2);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "core/process_records.h"
 #include "platform/api/os2def.h"
 #include "platform/api/pmwin.h"
 
@@ -33,9 +34,12 @@ enum class WizardResult : ULONG {
   Unanswered = DID_ERROR,   // a question ended without an answer: nothing more was done
 };
 
-// The wizard state: Licence when the process starts; the initialisation
-// does not reset it.
-extern WizardState wizardState;
+// What start-up hands the wizard when it creates it (WinDlgBox's creation
+// parameters, WM_INITDLG's second parameter): the run's anchor block, on
+// which the wizard starts its timer.
+struct WizardStart {
+  HAB anchorBlock = NULLHANDLE;
+};
 
 inline constexpr ULONG PROGRESS_TIMER_ID = 32765;
 inline constexpr ULONG PROGRESS_TIMER_PERIOD_MS = 500;

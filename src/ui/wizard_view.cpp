@@ -1,6 +1,6 @@
 #include "core/wizard_view.h"
 
-#include "core/wizard_handles.h"
+#include "core/process_records.h"
 #include "platform/api/pmwin.h"
 #include "ui/res/control_ids.h"
 

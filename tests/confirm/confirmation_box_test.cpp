@@ -1,15 +1,16 @@
 // The confirmation box run through the window-services core with a backend
 // of the test's own, which looks at the open box before it answers.
-#include <gtest/gtest.h>
+#include "ui/confirmation_box.h"
 
 #include <memory>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "core/process_records.h"
 #include "platform/api/pmwin.h"
 #include "platform/window/window_core.h"
-#include "ui/confirmation_box.h"
 #include "ui/res/resources.h"
-#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

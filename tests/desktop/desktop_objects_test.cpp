@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/wizard_handles.h"
+#include "core/process_records.h"
 #include "platform/api/pmwin.h"
 #include "platform/api/pmwp.h"
 #include "platform/desktop/object_store.h"

@@ -1,10 +1,10 @@
 #include "dialog_rig.h"
 
+#include "core/process_records.h"
 #include "platform/api/pmwin.h"
 #include "platform/api/resources.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"
-#include "core/wizard_handles.h"
 
 namespace korvi_test {
 namespace {

@@ -1,8 +1,6 @@
 // The path step in-process: a small dialog with the wizard's field 117,
 // Browse 118, prompt line 104 and message list 101 runs the step on its Next
 // button, driven by a headless script; the transcript shows what the user saw.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/process_records.h"
 #include "core/shared_state.h"
 #include "extract/target_path.h"
 #include "platform/api/pmwin.h"
-#include "support/scoped_env.h"
-#include "support/temp_root.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"
+#include "support/scoped_env.h"
+#include "support/temp_root.h"
 #include "ui/res/resources.h"
-#include "core/wizard_handles.h"
 
 namespace korvi {
 namespace {

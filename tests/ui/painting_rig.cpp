@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/process_records.h"
 #include "core/shared_state.h"
 #include "platform/api/pmgpi.h"
 #include "platform/api/pmwin.h"
@@ -11,7 +12,6 @@
 #include "ui/progress_bar.h"
 #include "ui/system_menu.h"
 #include "ui/window_placement.h"
-#include "core/wizard_handles.h"
 
 namespace korvi::test {
 namespace {

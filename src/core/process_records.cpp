@@ -1,4 +1,4 @@
-#include "core/wizard_handles.h"
+#include "core/process_records.h"
 
 namespace korvi {
 

@@ -1,8 +1,0 @@
-#include "core/pm_session.h"
-
-namespace korvi {
-
-HAB anchorBlock = NULLHANDLE;
-HMQ messageQueue = NULLHANDLE;
-
-}  // namespace korvi
