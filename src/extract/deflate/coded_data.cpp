@@ -17,9 +17,9 @@ constexpr std::uint32_t WINDOW_END = WINDOW_SIZE;
 constexpr std::uint32_t WINDOW_MASK = WINDOW_END - 1;
 
 // One pass of the fast loop refills the bit buffer at most twice, and a
-// refill reads 8 bytes and moves at most 7 on: 16 bytes of input cover a
-// pass without any check per byte.
-constexpr std::ptrdiff_t FAST_INPUT_MARGIN = 16;
+// refill reads 8 bytes and moves at most 7 on: 32 bytes of input cover a
+// pass (and the look-up for the next one) without any check per byte.
+constexpr std::ptrdiff_t FAST_INPUT_MARGIN = 32;
 // Room for three literals and the longest match without reaching the
 // window's end, and for the bytes a short match's copy keeps behind it.
 constexpr std::uint32_t FAST_WINDOW_LIMIT = WINDOW_END - MAX_MATCH - 3 - 16;
@@ -267,9 +267,14 @@ Step decode_fast(DecoderState& state, const CodeTables& tables) {
   const DecodeEntry* const distances = tables.distances;
   const std::uint32_t distanceBits = tables.distanceBits;
   Step step = Step::LeaveFastPath;
-  while (end - bits.next >= FAST_INPUT_MARGIN && pos <= FAST_WINDOW_LIMIT) {
+  // Every pass ends by refilling and looking up the next code, so that the
+  // look-up need not wait for the pass's copy or the loop's test.
+  const auto refill_and_look_up = [&] {
     bits.refill();
-    std::uint32_t entry = fastLiterals[bits.peek() & fastLiteralMask];
+    return fastLiterals[bits.peek() & fastLiteralMask];
+  };
+  std::uint32_t entry = refill_and_look_up();
+  while (end - bits.next >= FAST_INPUT_MARGIN && pos <= FAST_WINDOW_LIMIT) {
     if ((entry & fe::LITERAL) != 0) {  // most symbols: literals, up to three a refill
       bits.drop(fe::consumed(entry));
       window[pos++] = static_cast<unsigned char>(fe::value(entry));
@@ -281,6 +286,7 @@ Step decode_fast(DecoderState& state, const CodeTables& tables) {
         if ((entry & fe::LITERAL) != 0) {
           bits.drop(fe::consumed(entry));
           window[pos++] = static_cast<unsigned char>(fe::value(entry));
+          entry = refill_and_look_up();
           continue;
         }
       }
@@ -300,6 +306,7 @@ Step decode_fast(DecoderState& state, const CodeTables& tables) {
       const DecodeEntry* slow = decode_code(bits, literals, literalBits);
       if (slow->op == OP_LITERAL) {
         window[pos++] = static_cast<unsigned char>(slow->value);
+        entry = refill_and_look_up();
         continue;
       }
       if (slow->op == OP_END_OF_BLOCK) {
@@ -326,6 +333,7 @@ Step decode_fast(DecoderState& state, const CodeTables& tables) {
       }
       distance = take_extra(bits, slow);
     }
+    entry = refill_and_look_up();
     copy_window_match(window, pos, length, distance);
     pos += length;
   }
