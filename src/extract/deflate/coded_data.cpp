@@ -160,28 +160,42 @@ inline void copy_spaced(unsigned char* out, const unsigned char* in, std::uint32
   }
 }
 
-// Copies with source and destination at least 16 bytes apart, in 16-byte
-// pieces. A short match (most are) is one piece, which writes past its end:
-// the bytes there are old history still to be read, so they are loaded
-// before and put back after, and no test of the length is needed. A longer
-// one ends with a piece that ends exactly at its end. The fast loop leaves
-// room for the pieces inside the window.
-constexpr std::uint32_t WIDE_SPACING = 16;
+// Copies with source and destination at least 8 bytes apart, in 8-byte
+// pieces. A short match (most are up to 16 bytes) is one or two pieces,
+// which write past its end: the bytes there are old history still to be
+// read, so they are loaded before and put back after. A longer one ends
+// with a piece that ends exactly at its end. The fast loop leaves room for
+// the pieces inside the window.
+constexpr std::uint32_t PIECE = 8;
+constexpr std::uint32_t SHORT_MATCH = 2 * PIECE;
 
-[[gnu::always_inline]] inline void copy_wide(unsigned char* out, const unsigned char* in,
-                                             std::uint32_t count) {
-  if (count <= WIDE_SPACING) {
-    unsigned char kept[WIDE_SPACING];
-    std::memcpy(kept, out + count, WIDE_SPACING);
-    move_piece<WIDE_SPACING>(out, in);
-    std::memcpy(out + count, kept, WIDE_SPACING);
+// At least one piece; the last one ends exactly at the end.
+template <std::uint32_t piece>
+[[gnu::always_inline]] inline void copy_in_pieces(unsigned char* out, const unsigned char* in, std::uint32_t count) {
+  const std::uint32_t last = count - piece;
+  for (std::uint32_t done = 0; done < last; done += piece) {
+    move_piece<piece>(out + done, in + done);
+  }
+  move_piece<piece>(out + last, in + last);
+}
+
+// `apart`: how far source and destination lie apart, at least a piece. A
+// long match whose ends lie two pieces apart moves in double pieces.
+[[gnu::always_inline]] inline void copy_wide(unsigned char* out, const unsigned char* in, std::uint32_t count,
+                                             std::uint32_t apart) {
+  if (count > SHORT_MATCH && apart >= SHORT_MATCH) {
+    copy_in_pieces<SHORT_MATCH>(out, in, count);
     return;
   }
-  const std::uint32_t last = count - WIDE_SPACING;
-  for (std::uint32_t done = 0; done < last; done += WIDE_SPACING) {
-    move_piece<WIDE_SPACING>(out + done, in + done);
+  if (count <= SHORT_MATCH) {
+    unsigned char kept[PIECE];
+    std::memcpy(kept, out + count, PIECE);
+    move_piece<PIECE>(out, in);
+    if (count > PIECE) move_piece<PIECE>(out + PIECE, in + PIECE);
+    std::memcpy(out + count, kept, PIECE);
+    return;
   }
-  move_piece<WIDE_SPACING>(out + last, in + last);
+  copy_in_pieces<PIECE>(out, in, count);
 }
 
 // Copies `count` bytes inside the window, source and destination both
@@ -223,15 +237,15 @@ inline void copy_match(unsigned char* window, std::uint32_t to, std::uint32_t fr
   }
 }
 
-// A match inside the window. Source and destination 16 bytes apart or more,
+// A match inside the window. Source and destination 8 bytes apart or more,
 // and a source that does not run past the window's end, are the common
 // case, copied inline; a source that runs past it is split there.
 inline void copy_window_match(unsigned char* window, std::uint32_t pos, std::uint32_t length,
                               std::uint32_t distance) {
   const std::uint32_t from = (pos - distance) & WINDOW_MASK;
   const std::uint32_t apart = from < pos ? pos - from : from - pos;
-  if (apart >= WIDE_SPACING && from + length <= WINDOW_END - WIDE_SPACING) {
-    copy_wide(window + pos, window + from, length);
+  if (apart >= PIECE && from + length <= WINDOW_END - SHORT_MATCH) {
+    copy_wide(window + pos, window + from, length, apart);
     return;
   }
   const std::uint32_t first = std::min(length, WINDOW_END - from);
