@@ -171,7 +171,8 @@ constexpr std::uint32_t SHORT_MATCH = 2 * PIECE;
 
 // At least one piece; the last one ends exactly at the end.
 template <std::uint32_t piece>
-[[gnu::always_inline]] inline void copy_in_pieces(unsigned char* out, const unsigned char* in, std::uint32_t count) {
+[[gnu::always_inline]] inline void copy_in_pieces(unsigned char* out, const unsigned char* in,
+                                                  std::uint32_t count) {
   const std::uint32_t last = count - piece;
   for (std::uint32_t done = 0; done < last; done += piece) {
     move_piece<piece>(out + done, in + done);
@@ -181,8 +182,8 @@ template <std::uint32_t piece>
 
 // `apart`: how far source and destination lie apart, at least a piece. A
 // long match whose ends lie two pieces apart moves in double pieces.
-[[gnu::always_inline]] inline void copy_wide(unsigned char* out, const unsigned char* in, std::uint32_t count,
-                                             std::uint32_t apart) {
+[[gnu::always_inline]] inline void copy_wide(unsigned char* out, const unsigned char* in,
+                                             std::uint32_t count, std::uint32_t apart) {
   if (count > SHORT_MATCH && apart >= SHORT_MATCH) {
     copy_in_pieces<SHORT_MATCH>(out, in, count);
     return;
