@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "korvpack/pack_manifest.h"
-#include "png_file.h"
+#include "support/png_file.h"
 #include "support/installer_session.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
