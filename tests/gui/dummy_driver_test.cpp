@@ -119,13 +119,13 @@ TEST_F(DummyDriver, KeysAndClicksBecomeTheEventsOfTheWaitingDialog) {
 }
 
 TEST_F(DummyDriver, TimersComeDueInRealTimeAndTheScreenIsPictured) {
-  desktop_.timers = {Timer{dialog_.hwnd, 5, 40}};
+  desktop_.timers = {Timer{dialog_.hwnd, 5, 400}};
   push_key(SDLK_SPACE, KMOD_LALT);  // the system menu opens; then the timer is due
   const auto start = std::chrono::steady_clock::now();
   const InputEvent tick = backend_->next_event(desktop_);
   EXPECT_EQ(tick.kind, EventKind::Timer);
   EXPECT_EQ(tick.timerId, 5u);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(35));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(390));
 
   // Two pictures: the dialog as it came, then with its system menu open.
   const auto files = korvi_test::snapshot_files(pictures_);
