@@ -50,7 +50,10 @@ bool Statement::is_null(int column) const {
 }
 
 void Database::Closer::operator()(sqlite3* connection) const {
-  // A transaction still open is rolled back by the close.
+  // A transaction still open is rolled back by the close. The last
+  // connection to close copies the log back into the database and removes
+  // it, so that at rest the store is the one file: that costs a flush or two
+  // per call, but no later opener has to read a long log first.
   sqlite3_close_v2(connection);
 }
 
