@@ -5,7 +5,10 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/layout.h"
 #include "korvpack/stub_program.h"
@@ -123,7 +126,7 @@ TEST_F(Commands, UsageErrors) {
     std::vector<std::string> args = {"build", (dir / "missing.kvp").string(), "-o", "x"};
     args.insert(args.end(), setting.begin(), setting.end());
     const InProcess run = run_in_process(args);
-    EXPECT_EQ(run.status, ExitStatus::Failed) << setting[0];
+    EXPECT_EQ(run.status, ExitStatus::Unusable) << setting[0];
     EXPECT_NE(run.err.find("missing.kvp\": cannot be read"), std::string::npos) << run.err;
   }
   const ProgramRun help = run_korvpack({"--help"});
@@ -254,6 +257,155 @@ TEST_F(Commands, SourceDateEpochMakesBuildsByteIdentical) {
     EXPECT_EQ(run.exitCode, 2) << bad;
     EXPECT_NE(run.output.find("SOURCE_DATE_EPOCH is not a time"), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(dir / "c.exe"));
+  }
+}
+
+// -o naming one of the build's own inputs, by any name (a hard link too),
+// is refused before anything is written: the input stays as it was.
+TEST_F(Commands, BuildRefusesAnOutputThatIsOneOfItsInputs) {
+  write("intro.txt", "Welcome.\r\n");
+  write("licence.txt", "Free.\r\n");
+  write("files/app.exe", "program bytes");
+  fs::copy_file(KORVINST_PATH, dir / "korvinst");
+  fs::create_hard_link(dir / "files/app.exe", dir / "linked.exe");
+  write("product.kvp",
+        "title = App\nintro = intro.txt\nlicence = licence.txt\ndirectory = \\APPS\\APP\n"
+        "[file]\nsource = files/app.exe\nname = APP.EXE\ntype = P\n");
+  const std::string manifest = (dir / "product.kvp").string();
+  struct Case {
+    fs::path out;
+    std::string says;
+  };
+  const Case cases[] = {
+      {dir / "product.kvp", "is the same file as the manifest \"" + manifest + "\""},
+      {dir / "intro.txt",
+       "is the same file as the introduction \"" + (dir / "intro.txt").string() + "\""},
+      {dir / "licence.txt", "is the same file as the licence"},
+      {dir / "files/app.exe", "is the same file as the source of APP.EXE"},
+      {dir / "linked.exe",
+       "is the same file as the source of APP.EXE \"" + (dir / "files/app.exe").string() + "\""},
+      {dir / "korvinst", "is the same file as the stub"},
+      {dir / "files/../intro.txt", "is the same file as the introduction"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out.string());
+    const std::string before = read_text(c.out);
+    const ProgramRun run = run_korvpack(
+        {"build", manifest, "-o", c.out.string(), "--stub", (dir / "korvinst").string()});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("-o \"" + c.out.string() + "\" " + c.says), std::string::npos)
+        << run.output;
+    EXPECT_EQ(read_text(c.out), before);
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 6)
+      << "no temporary file left";
+}
+
+// Refusals of the manifest's contents reach the command line as one line
+// naming the manifest line, exit 2, nothing written; warnings build.
+TEST_F(Commands, BuildRefusesWhatCannotInstallAndWarnsOfWhatIsRarelyMeant) {
+  write("intro.txt", "Welcome.\r\n");
+  write("a.txt", "a");
+  const std::string product =
+      "title = App\nintro = intro.txt\nlicence = intro.txt\ndirectory = \\APPS\\APP\n";
+  struct Case {
+    std::string files;
+    int exitCode;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"[file]\nsource = a.txt\nname = DOC\\A.TXT\ntype = T\n", 2,
+       "korvpack: " + (dir / "m.kvp").string() +
+           ":7: the installed name \"DOC\\A.TXT\" names a folder"},
+      {"[file]\nsource = a.txt\nname = A.TXT\ntype = T\n[file]\nsource = a.txt\nname = a.txt\ntype "
+       "= T\n",
+       2, ":11: the installed name \"a.txt\" differs only in case from the name on line 7"},
+      {"[file]\nsource = a.txt\nname = A.TXT\ntype = X\n", 0,
+       "korvpack: warning: " + (dir / "m.kvp").string() +
+           ":8: type letter \"X\" has no meaning of its own"},
+      {"", 0, "korvpack: warning: " + (dir / "m.kvp").string() + ": no [file] section"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files);
+    write("m.kvp", product + c.files);
+    const fs::path out = dir / "setup.exe";
+    const ProgramRun run = run_korvpack({"build", (dir / "m.kvp").string(), "-o", out.string()});
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_EQ(fs::exists(out), c.exitCode == 0);
+    fs::remove(out);
+  }
+}
+
+// list, check and extract read only a regular file, and list and extract
+// refuse a file that holds no payload.
+TEST_F(Commands, InspectionRefusesWhatIsNoInstallerFile) {
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const fs::path text = write("notes.txt", "just some text, no installer at all\n");
+  struct Case {
+    fs::path file;
+    std::string says;
+  };
+  const Case cases[] = {
+      {dir, "\"" + dir.string() + "\": is not a regular file"},
+      {dir / "fifo", "fifo\": is not a regular file"},
+      {"/dev/zero", "\"/dev/zero\": is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    for (const std::string command : {"list", "check", "extract"}) {
+      SCOPED_TRACE(command + " " + c.file.string());
+      std::vector<std::string> args = {command, c.file.string()};
+      if (command == "extract") args.push_back((dir / "out").string());
+      const ProgramRun run = run_korvpack(args);
+      EXPECT_EQ(run.exitCode, 2) << run.output;
+      EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    }
+  }
+  const ProgramRun list = run_korvpack({"list", text.string()});
+  EXPECT_EQ(list.exitCode, 2) << list.output;
+  EXPECT_NE(list.output.find("notes.txt\": is not an installer file ("), std::string::npos)
+      << list.output;
+  const ProgramRun extract = run_korvpack({"extract", text.string(), (dir / "out").string()});
+  EXPECT_EQ(extract.exitCode, 2) << extract.output;
+  EXPECT_NE(extract.output.find("notes.txt\": is not an installer file"), std::string::npos)
+      << extract.output;
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+// SIGINT or SIGTERM in the middle of a build leaves nothing beside OUT.
+TEST_F(Commands, ASignalDuringABuildLeavesNoTemporaryFile) {
+  write("intro.txt", "Welcome.\r\n");
+  write("big.dat", random_bytes(48 * 1024 * 1024, 5));
+  write("m.kvp",
+        "title = App\nintro = intro.txt\nlicence = intro.txt\ndirectory = \\A\n"
+        "[file]\nsource = big.dat\nname = BIG.DAT\ntype = U\n");
+  const fs::path outDir = dir / "out";
+  fs::create_directory(outDir);
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const std::string out = (outDir / "setup.exe").string();
+    const std::string manifest = (dir / "m.kvp").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::execl(KORVPACK_PATH, KORVPACK_PATH, "build", manifest.c_str(), "-o", out.c_str(), "-j", "1",
+              nullptr);
+      ::_exit(127);
+    }
+    // Until the temporary file is there and has grown past the stub.
+    bool writing = false;
+    for (int i = 0; i < 2000 && !writing; ++i) {
+      for (const fs::directory_entry& entry : fs::directory_iterator(outDir)) {
+        writing = writing || entry.file_size() > 2 * 1024 * 1024;
+      }
+      if (!writing) ::usleep(1000);
+    }
+    EXPECT_TRUE(writing) << "the build never wrote";
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_TRUE(fs::is_empty(outDir));
   }
 }
 

@@ -188,9 +188,13 @@ struct ErrorCase {
 TEST_F(InstallerWriter, ErrorsNameTheirInputAndLeaveNothingAtOut) {
   auto name = [](std::string n) { return [n](PackManifest& m, BuildOptions&, const fs::path&) { m.files[0].name = n; }; };
   const ErrorCase cases[] = {
-      {"missing source", [](PackManifest& m, BuildOptions&, const fs::path& d) { m.files[1].source = (d / "gone.txt").string(); },
+      {"missing source",
+       [](PackManifest& m, BuildOptions&, const fs::path& d) {
+         m.files[1].source = (d / "gone.txt").string();
+       },
        "gone.txt\": cannot be read"},
-      {"a folder as source", [](PackManifest& m, BuildOptions&, const fs::path& d) { m.files[1].source = d.string(); },
+      {"a folder as source",
+       [](PackManifest& m, BuildOptions&, const fs::path& d) { m.files[1].source = d.string(); },
        "is not a regular file"},
       {"41 files",
        [](PackManifest& m, BuildOptions&, const fs::path&) {
@@ -205,26 +209,61 @@ TEST_F(InstallerWriter, ErrorsNameTheirInputAndLeaveNothingAtOut) {
       {"the network form", name("\\\\SERVER\\SHARE\\APP.EXE"), "starts with a separator"},
       {"a '..' part", name("BIN\\..\\..\\APP.EXE"), "'..' part"},
       {"only '..'", name(".."), "'..' part"},
+      {"a folder part", name("BIN\\APP.EXE"),
+       "\"BIN\\APP.EXE\" names a folder below the target directory"},
+      {"two names differing only in case",
+       [](PackManifest& m, BuildOptions&, const fs::path&) { m.files[2].name = "app.exe"; },
+       "file 3 (\"app.exe\") differs only in case from file 1 (\"APP.EXE\")"},
+      {"a title longer than the installer holds",
+       [](PackManifest& m, BuildOptions&, const fs::path&) { m.title = std::string(4097, 'T'); },
+       "the title has 4097 characters; the installer holds at most 4096"},
+      {"a licence longer than the installer holds",
+       [](PackManifest& m, BuildOptions&, const fs::path&) { m.licence = std::string(65536, 'L'); },
+       "the licence has 65536 characters; the installer holds at most 65535"},
+      {"a name and title longer than the installer holds",
+       [](PackManifest& m, BuildOptions&, const fs::path&) {
+         m.files[0].title = std::string(4090, 'T');
+       },
+       "file 1 (\"APP.EXE\"): the name and title together have 4099 characters"},
+      {"a FIFO as source",
+       [](PackManifest& m, BuildOptions&, const fs::path& d) {
+         ::mkfifo((d / "fifo").c_str(), 0600);
+         m.files[1].source = (d / "fifo").string();
+       },
+       "fifo\": is not a regular file"},
       {"an empty name", name(""), "the installed name is empty"},
-      {"a zero byte in the title", [](PackManifest& m, BuildOptions&, const fs::path&) { m.title = std::string("Ap\0p", 4); },
+      {"a zero byte in the title",
+       [](PackManifest& m, BuildOptions&, const fs::path&) { m.title = std::string("Ap\0p", 4); },
        "the title \"Ap\" contains a zero byte"},
       {"a zero byte in the directory",
-       [](PackManifest& m, BuildOptions&, const fs::path&) { m.defaultDir = std::string("\\APPS\0X", 7); },
+       [](PackManifest& m, BuildOptions&, const fs::path&) {
+         m.defaultDir = std::string("\\APPS\0X", 7);
+       },
        "the default directory \"\\APPS\" contains a zero byte"},
       {"a zero byte in a file title",
-       [](PackManifest& m, BuildOptions&, const fs::path&) { m.files[2].title = std::string("E\0", 2); },
+       [](PackManifest& m, BuildOptions&, const fs::path&) {
+         m.files[2].title = std::string("E\0", 2);
+       },
        "file 3 (\"EMPTY.DAT\"): title \"E\" contains a zero byte"},
-      {"a zero byte in a name", name(std::string("APP\0.EXE", 8)), "installed name \"APP\" contains a zero byte"},
-      {"a directory without backslash", [](PackManifest& m, BuildOptions&, const fs::path&) { m.defaultDir = "APPS"; },
+      {"a zero byte in a name", name(std::string("APP\0.EXE", 8)),
+       "installed name \"APP\" contains a zero byte"},
+      {"a directory without backslash",
+       [](PackManifest& m, BuildOptions&, const fs::path&) { m.defaultDir = "APPS"; },
        "must start with a backslash"},
       {"licence lines ending in LF alone",
        [](PackManifest& m, BuildOptions&, const fs::path&) { m.licence = "One\r\nTwo\nThree\r\n"; },
        "licence line 2 ends with a line feed alone"},
-      {"no type letter", [](PackManifest& m, BuildOptions&, const fs::path&) { m.files[0].typeLetter = '\0'; },
+      {"no type letter",
+       [](PackManifest& m, BuildOptions&, const fs::path&) { m.files[0].typeLetter = '\0'; },
        "type letter is missing"},
-      {"missing stub", [](PackManifest&, BuildOptions& o, const fs::path& d) { o.stubBytes.reset(); o.stubPath = d / "nostub"; },
-       "stub \"" },
-      {"reaching the size limit", [](PackManifest&, BuildOptions& o, const fs::path&) { o.sizeLimit = 50000; },
+      {"missing stub",
+       [](PackManifest&, BuildOptions& o, const fs::path& d) {
+         o.stubBytes.reset();
+         o.stubPath = d / "nostub";
+       },
+       "stub \""},
+      {"reaching the size limit",
+       [](PackManifest&, BuildOptions& o, const fs::path&) { o.sizeLimit = 50000; },
        "would reach 50000 bytes (the limit is below 2 GiB) while writing the data of APP.EXE"},
       {"a bad level", [](PackManifest&, BuildOptions& o, const fs::path&) { o.level = 12; },
        "compression level 12"},

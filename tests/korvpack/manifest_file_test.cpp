@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "korvpack_fixture.h"
 
@@ -51,9 +52,20 @@ TEST_F(ManifestFile, ReadsSettingsAndFileSections) {
   EXPECT_EQ(manifest.files[1].timeStamp, 1u);
 }
 
+std::string forty_one_files(const std::string& product) {
+  std::string text = product;
+  for (int i = 0; i < 41; ++i)
+    text += "[file]\nsource = a\nname = F" + std::to_string(i) + "\ntype = P\n";
+  return text;
+}
+
 // Every required key missing, every value that cannot be used, and the
-// line each message names (the [file] line for a key missing in it).
+// line each message names (the [file] line for a key missing in it, both
+// lines for a key given twice); texts longer than the installer holds and
+// text files that are no regular files.
 TEST_F(ManifestFile, ErrorsNameTheLine) {
+  write("big.txt", std::string(65536, 'x'));
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   const std::string product = PRODUCT;                                  // lines 1-5
   const std::string file = "[file]\nsource = a\nname = A\ntype = P\n";  // lines 6-9
   struct Case {
@@ -62,9 +74,38 @@ TEST_F(ManifestFile, ErrorsNameTheLine) {
   };
   const Case cases[] = {
       {product + "colour = red\n", "product.kvp:6: unknown key \"colour\""},
-      {product + "title = again\n", "product.kvp:6: \"title\" given twice"},
-      {product + "licence = licence.txt\n", "product.kvp:6: \"licence\" given twice"},
-      {product + "directory = \\B\n", "product.kvp:6: \"directory\" given twice"},
+      {product + "title = again\n", "product.kvp:6: \"title\" given twice (first on line 2)"},
+      {product + "licence = licence.txt\n",
+       "product.kvp:6: \"licence\" given twice (first on line 4)"},
+      {product + "directory = \\B\n", "product.kvp:6: \"directory\" given twice (first on line 5)"},
+      {product + file + "name = B\n",
+       "product.kvp:10: \"name\" given twice in this [file] (first on line 8)"},
+      {product + file + "title = A\ntitle = B\n",
+       "product.kvp:11: \"title\" given twice in this [file] (first on line 10)"},
+      {product + file + "[file]\nsource = b\nname = a\ntype = P\n",
+       "product.kvp:12: the installed name \"a\" differs only in case from the name on line 8"},
+      {product + "[file]\nsource = a\nname = BIN\\A.EXE\n",
+       "product.kvp:8: the installed name \"BIN\\A.EXE\" names a folder below the target "
+       "directory"},
+      {product + "[file]\nsource = a\nname = BIN/A.EXE\n",
+       "product.kvp:8: the installed name \"BIN/A.EXE\" names a folder"},
+      {forty_one_files(product),
+       "product.kvp:166: a file more than an installer holds (at most 40)"},
+      {"title = " + std::string(4097, 'T') + "\n",
+       "product.kvp:1: the title has 4097 characters; the installer holds at most 4096"},
+      {"title = T\ndirectory = \\" + std::string(4096, 'D') + "\n",
+       "product.kvp:2: the default directory has 4097 characters; the installer holds at most "
+       "4096"},
+      {product + "[file]\nsource = a\nname = A\ntype = P\ntitle = " + std::string(4094, 'T') + "\n",
+       "product.kvp:6: this [file]'s name and title together have 4097 characters"},
+      {"title = T\nintro = big.txt\n", "product.kvp:2: intro file \"" + (dir / "big.txt").string() +
+                                           "\" has 65536 bytes; the installer holds at most 65535"},
+      {"title = T\nintro = /dev/zero\n",
+       "product.kvp:2: intro file \"/dev/zero\": is not a regular file"},
+      {"title = T\nintro = fifo\n",
+       "product.kvp:2: intro file \"" + (dir / "fifo").string() + "\": is not a regular file"},
+      {"title = T\nintro = intro.txt\nlicence = .\n",
+       "product.kvp:3: licence file \"" + (dir / ".").string() + "\": is not a regular file"},
       {product + "just words\n", "product.kvp:6: expected KEY = VALUE"},
       {product + "[file]\nname = A\ntype = P\n", "product.kvp:6: this [file] has no source"},
       {product + "[file]\nsource = a\ntype = P\n", "product.kvp:6: this [file] has no name"},
@@ -79,8 +120,10 @@ TEST_F(ManifestFile, ErrorsNameTheLine) {
        "product.kvp:8: the installed name has a '..' part"},
       {product + "[file]\nsource = a\nname = C:A\ntype = P\n",
        "product.kvp:8: the installed name holds a drive"},
-      {product + file + "type =\n", "product.kvp:10: type must be one letter, found \"\""},
-      {product + file + "type = PD\n", "product.kvp:10: type must be one letter"},
+      {product + "[file]\nsource = a\nname = A\ntype =\n",
+       "product.kvp:9: type must be one letter, found \"\""},
+      {product + "[file]\nsource = a\nname = A\ntype = PD\n",
+       "product.kvp:9: type must be one letter"},
       {product + file + "size = 3\n", "product.kvp:10: unknown file key \"size\""},
       {product + "[file]\nsource = a\nname = H1;OBJECTID=<TALLY_EXE_SHORTCUT>;\n",
        "product.kvp:8: the installed name contains ';'"},
@@ -147,6 +190,44 @@ TEST_F(ManifestFile, TimeStampsAndTheirLimits) {
       EXPECT_EQ(error.rfind(std::string("product.kvp:10: time \"") + c.value + "\"", 0), 0u)
           << error;
     }
+  }
+}
+
+// What builds but is rarely meant is a warning naming the line: a type
+// letter the installer gives no meaning of its own, a manifest without files.
+// The longest texts the installer holds are taken.
+TEST_F(ManifestFile, WarningsAndTextsAtTheirBounds) {
+  write("full.txt", std::string(65535, 'x'));
+  struct Case {
+    std::string text;
+    std::vector<std::string> warnings;
+  };
+  const std::string file = "[file]\nsource = a\nname = A\n";  // lines 6-8
+  const Case cases[] = {
+      {std::string(PRODUCT) + file + "type = X\n",
+       {"product.kvp:9: type letter \"X\" has no meaning of its own: it makes a program object (P "
+        "program, D "
+        "shadow, H help viewer, T editor, V command window, U none)"}},
+      {std::string(PRODUCT) + file + "type = p\n",
+       {"product.kvp:9: type letter \"p\" has no meaning"}},
+      {PRODUCT,
+       {"product.kvp: no [file] section: the installer shows its texts and installs nothing"}},
+      {std::string(PRODUCT) + file + "type = U\n" + "[file]\nsource = b\nname = B\ntype = V\n", {}},
+      {"title = " + std::string(4096, 'T') +
+           "\nintro = full.txt\nlicence = full.txt\ndirectory = \\" + std::string(4095, 'D') +
+           "\n" + "[file]\nsource = a\nname = A\ntype = P\ntitle = " + std::string(4093, 'T'),
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 200));
+    korvpack::PackManifest manifest;
+    std::vector<std::string> warnings;
+    std::string error;
+    EXPECT_TRUE(korvpack::parse_manifest(c.text, dir, "product.kvp", manifest, error, &warnings))
+        << error;
+    ASSERT_EQ(warnings.size(), c.warnings.size()) << testing::PrintToString(warnings);
+    for (std::size_t i = 0; i < warnings.size(); ++i)
+      EXPECT_EQ(warnings[i].rfind(c.warnings[i], 0), 0u) << warnings[i];
   }
 }
 

@@ -62,7 +62,7 @@ ExitStatus usage_error(std::ostream& err, const std::string& message) {
 // "\"PATH\": REASON" when `path` is no installer program to put in front.
 std::optional<std::string> stub_problem(const std::filesystem::path& path) {
   const StubIdentity identity = identify_stub(path);
-  if (!identity.readable) return cannot_read(path);
+  if (!identity.readable) return identity.error;
   KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
   if (!identity.note) return "\"" + path.string() + "\": is not a korvinst installer program";
   KORVI_GCC_FALSE_POSITIVE_END
@@ -156,9 +156,16 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   PackManifest manifest;
   std::string error;
-  if (!read_manifest_file(*manifestPath, manifest, error)) {
+  std::vector<std::string> warnings;
+  if (!read_manifest_file(*manifestPath, manifest, error, &warnings)) {
     err << "korvpack: " << error << "\n";
-    return ExitStatus::Failed;
+    return ExitStatus::Unusable;
+  }
+  for (const std::string& warning : warnings) err << "korvpack: warning: " << warning << "\n";
+  if (same_file(*outPath, *manifestPath)) {
+    err << "korvpack: -o \"" << *outPath << "\" is the same file as the manifest \""
+        << *manifestPath << "\", which it would overwrite\n";
+    return ExitStatus::Unusable;
   }
   if (const std::optional<std::string> problem =
           checkStub ? stub_problem(options.stubPath) : std::nullopt) {
@@ -168,7 +175,7 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
   const BuildReport report = build_installer(manifest, options, *outPath);
   if (!report.ok) {
     err << "korvpack: " << *manifestPath << ": " << report.error << "\n";
-    return ExitStatus::Failed;
+    return ExitStatus::Unusable;
   }
   out << "wrote " << *outPath << ": " << report.size << " bytes, " << manifest.files.size() << " files\n";
   return ExitStatus::Ok;
@@ -279,13 +286,20 @@ std::string trailer_reason(const payload::TrailerReport& report) {
 }
 
 ExitStatus list(const std::string& path, std::ostream& out, std::ostream& err) {
-  std::optional<InstallerFile> file = InstallerFile::open(path);
+  std::string error;
+  std::optional<InstallerFile> file = InstallerFile::open(path, error);
   if (!file) {
-    err << "korvpack: " << cannot_read(path) << "\n";
+    err << "korvpack: " << error << "\n";
     return ExitStatus::Unusable;
   }
   const PayloadContents contents = read_contents(*file);
   const payload::TrailerReport check = check_trailer(*file);
+  // Neither a record nor the payload head: whatever the file is, it holds no payload.
+  if (contents.records.empty() && contents.end.stop != payload::WalkStop::Head) {
+    err << "korvpack: \"" << path << "\": is not an installer file (" << walk_stop_reason(contents)
+        << "; " << trailer_reason(check) << ")\n";
+    return ExitStatus::Unusable;
+  }
   out << path << ": " << file->length() << " bytes\n";
   if (contents.end.stop == payload::WalkStop::Head) {
     out << "code image     at 0, " << contents.end.position << " bytes\n";
@@ -315,9 +329,13 @@ ExitStatus list(const std::string& path, std::ostream& out, std::ostream& err) {
 }
 
 ExitStatus check(const std::string& path, std::ostream& out, std::ostream& err) {
-  std::optional<InstallerFile> file = InstallerFile::open(path);
-  const payload::TrailerReport report =
-      file ? check_trailer(*file) : payload::TrailerReport{payload::TrailerVerdict::Unreadable};
+  std::string error;
+  std::optional<InstallerFile> file = InstallerFile::open(path, error);
+  if (!file) {
+    err << "korvpack: " << error << "\n";
+    return ExitStatus::Unusable;
+  }
+  const payload::TrailerReport report = check_trailer(*file);
   switch (report.verdict) {
     case payload::TrailerVerdict::Match:
       out << path << ": " << trailer_reason(report) << "\n";

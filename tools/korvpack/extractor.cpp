@@ -128,12 +128,18 @@ class EntryExtractor {
 
 ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir, std::ostream& out) {
   ExtractSummary summary;
-  std::optional<InstallerFile> file = InstallerFile::open(installer);
+  std::string error;
+  std::optional<InstallerFile> file = InstallerFile::open(installer, error);
   if (!file) {
-    out << cannot_read(installer) << "\n";
+    out << error << "\n";
     return summary;
   }
   const PayloadContents contents = read_contents(*file);
+  if (contents.records.empty() && contents.end.stop != korvi::payload::WalkStop::Head) {
+    out << "\"" << installer.string()
+        << "\": is not an installer file (it holds no payload record)\n";
+    return summary;
+  }
   std::error_code made;
   fs::create_directories(dir, made);
   if (made || !fs::is_directory(dir)) {

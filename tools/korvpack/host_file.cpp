@@ -1,6 +1,7 @@
 #include "korvpack/host_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvpack {
@@ -23,6 +24,41 @@ HostFile create_replacing_link(const std::filesystem::path& path) {
   HostFile file(::fdopen(descriptor, "wb"));
   if (!file) ::close(descriptor);
   return file;
+}
+
+HostFile open_regular_file(const std::filesystem::path& path, std::string& error) {
+  // Without blocking, so that opening a FIFO does not wait for its writer.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor == NO_DESCRIPTOR) {
+    error = cannot_read(path);
+    return nullptr;
+  }
+  struct ::stat status {};
+  const bool known = ::fstat(descriptor, &status) == 0;
+  if (!known || !S_ISREG(status.st_mode)) {
+    error = known ? not_a_regular_file(path) : cannot_read(path);
+    ::close(descriptor);
+    return nullptr;
+  }
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags == NO_DESCRIPTOR || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    error = cannot_read(path);
+    ::close(descriptor);
+    return nullptr;
+  }
+  HostFile file(::fdopen(descriptor, "rb"));
+  if (!file) {
+    error = cannot_read(path);
+    ::close(descriptor);
+  }
+  return file;
+}
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct ::stat first {
+  }, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 }  // namespace korvpack

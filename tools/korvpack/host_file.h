@@ -24,10 +24,27 @@ using HostFile = std::unique_ptr<std::FILE, FileCloser>;
 // set) when the file cannot be made.
 HostFile create_replacing_link(const std::filesystem::path& path);
 
+// Opens `path` for reading when it is a regular file: a folder, a FIFO, a
+// device such as /dev/zero or a socket is refused before a byte is read (a
+// FIFO would wait for a writer, a device never ends). Null with `error`
+// ("\"PATH\": cannot be read (REASON)" or "\"PATH\": is not a regular file").
+HostFile open_regular_file(const std::filesystem::path& path, std::string& error);
+
+// True when both paths name one file (same device and inode), so that an
+// output cannot replace one of its own inputs under another name.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // "\"PATH\": cannot be read (REASON)", the reason taken from errno.
 inline std::string cannot_read(const std::filesystem::path& path) {
   KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
   return "\"" + path.string() + "\": cannot be read (" + std::strerror(errno) + ")";
+  KORVI_GCC_FALSE_POSITIVE_END
+}
+
+// "\"PATH\": is not a regular file".
+inline std::string not_a_regular_file(const std::filesystem::path& path) {
+  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
+  return "\"" + path.string() + "\": is not a regular file";
   KORVI_GCC_FALSE_POSITIVE_END
 }
 

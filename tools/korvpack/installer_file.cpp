@@ -88,12 +88,20 @@ class ContentsReader {
 
 }  // namespace
 
-std::optional<InstallerFile> InstallerFile::open(const fs::path& path) {
-  HostFile file(std::fopen(path.c_str(), "rb"));
-  if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) return std::nullopt;
-  const long end = std::ftell(file.get());
-  if (end < 0) return std::nullopt;
+std::optional<InstallerFile> InstallerFile::open(const fs::path& path, std::string& error) {
+  HostFile file = open_regular_file(path, error);
+  if (!file) return std::nullopt;
+  const long end = std::fseek(file.get(), 0, SEEK_END) == 0 ? std::ftell(file.get()) : -1;
+  if (end < 0) {
+    error = cannot_read(path);
+    return std::nullopt;
+  }
   return InstallerFile(std::move(file), static_cast<std::uint64_t>(end));
+}
+
+std::optional<InstallerFile> InstallerFile::open(const fs::path& path) {
+  std::string ignored;
+  return open(path, ignored);
 }
 
 bool InstallerFile::read_at(std::uint32_t position, void* buffer, std::size_t size) {

@@ -20,7 +20,9 @@ namespace korvpack {
 class InstallerFile final : public korvi::payload::ByteSource,
                             public korvi::payload::SequentialSource {
  public:
-  // Nothing when the file cannot be opened or its length found.
+  // Nothing when the file cannot be opened or its length found, or is no
+  // regular file (a folder, a FIFO, a device); `error` then says which.
+  static std::optional<InstallerFile> open(const std::filesystem::path& path, std::string& error);
   static std::optional<InstallerFile> open(const std::filesystem::path& path);
 
   std::uint64_t length() const { return length_; }

@@ -13,6 +13,7 @@
 #include "core/crc16.h"
 #include "korvpack/host_file.h"
 #include "korvpack/records.h"
+#include "korvpack/signal_cleanup.h"
 
 namespace korvpack {
 
@@ -37,9 +38,12 @@ class Output {
  public:
   KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
   Output(const fs::path& out, std::uint64_t limit)
-      : out_(out), temp_(out.parent_path() / ("." + out.filename().string() + ".korvpack-" +
-                                              std::to_string(::getpid()))),
-        limit_(limit), table_(korvi::build_crc16_table()) {
+      : out_(out),
+        temp_(out.parent_path() /
+              ("." + out.filename().string() + ".korvpack-" + std::to_string(::getpid()))),
+        limit_(limit),
+        cleanup_(temp_),
+        table_(korvi::build_crc16_table()) {
     file_.reset(std::fopen(temp_.c_str(), "wb"));
     if (!file_) error_ = in_quotes(out_) + ": cannot be created (" + system_reason() + ")";
   }
@@ -106,6 +110,7 @@ class Output {
   fs::path out_;
   fs::path temp_;
   std::uint64_t limit_;
+  SignalCleanup cleanup_;
   HostFile file_;
   std::string error_;
   std::uint64_t written_ = 0;
@@ -117,11 +122,8 @@ class Output {
 // Feeds a host file, or the in-memory contents, to `consume` in pieces.
 bool stream_source(const fs::path& path, const std::function<bool(const unsigned char*, std::size_t, bool)>& consume,
                    std::string& error) {
-  HostFile in(std::fopen(path.c_str(), "rb"));
-  if (!in) {
-    error = cannot_read(path);
-    return false;
-  }
+  HostFile in = open_regular_file(path, error);
+  if (!in) return false;
   std::unique_ptr<unsigned char[]> chunk(new unsigned char[COPY_CHUNK]);
   for (;;) {
     const std::size_t got = std::fread(chunk.get(), 1, COPY_CHUNK, in.get());
@@ -142,7 +144,7 @@ bool is_readable_file(const fs::path& path, std::string& error) {
     return false;
   }
   if (!S_ISREG(status.st_mode)) {
-    error = in_quotes(path) + ": is not a regular file";
+    error = not_a_regular_file(path);
     return false;
   }
   return true;
@@ -278,9 +280,27 @@ class Builder {
 
 }  // namespace
 
+std::string output_clash(const PackManifest& manifest, const BuildOptions& options,
+                         const fs::path& out) {
+  const auto clash = [&](const fs::path& input, const std::string& what) -> std::string {
+    if (input.empty() || !same_file(out, input)) return {};
+    return "-o " + in_quotes(out) + " is the same file as " + what + " " + in_quotes(input) +
+           ", which it would overwrite";
+  };
+  std::string problem = clash(manifest.introSource, "the introduction");
+  if (problem.empty()) problem = clash(manifest.licenceSource, "the licence");
+  if (problem.empty() && !options.stubBytes) problem = clash(options.stubPath, "the stub");
+  for (const PackFile& file : manifest.files) {
+    if (problem.empty() && !file.contents)
+      problem = clash(file.source, "the source of " + file.name);
+  }
+  return problem;
+}
+
 BuildReport build_installer(const PackManifest& manifest, const BuildOptions& options, const fs::path& out) {
   BuildReport report;
   report.error = manifest_problem(manifest);
+  if (report.error.empty()) report.error = output_clash(manifest, options, out);
   if (!report.error.empty()) return report;
   Builder(manifest, options, out, report).run();
   return report;

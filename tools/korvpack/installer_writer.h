@@ -54,7 +54,13 @@ struct BuildReport {
   std::vector<WrittenRecord> records;  // in file order
 };
 
-// Checks the manifest, then writes the installer file beside `out` and
+// Why `out` cannot be written: it is one of the build's own inputs (the
+// introduction, licence, stub or a source, by device and inode), which it
+// would replace. Empty when it is none of them.
+std::string output_clash(const PackManifest& manifest, const BuildOptions& options,
+                         const std::filesystem::path& out);
+
+// Checks the manifest and the output, then writes the installer file beside `out` and
 // renames it into place, executable. On any error nothing new is left at
 // `out` (a file already there stays as it was).
 BuildReport build_installer(const PackManifest& manifest, const BuildOptions& options,

@@ -27,6 +27,10 @@ struct PackManifest {
   std::string licence;     // the licence file's bytes; lines end with CR LF
   std::string defaultDir;  // default target directory without drive, e.g. \APPS\TOOL
   std::vector<PackFile> files;  // in the order they are written
+  // The host files the introduction and licence were read from (empty when
+  // set directly), so that an output cannot replace one of them.
+  std::string introSource;
+  std::string licenceSource;
 };
 
 // Shorthands: a file packed from memory, or from a host file.
@@ -41,12 +45,22 @@ PackFile file_from_source(std::string source, std::string name, char typeLetter,
 // (which also covers the network form) or a `..` part.
 std::string installed_name_problem(std::string_view name);
 
+// The same for a name korvpack writes into an installer: besides, no
+// separator at all, since the installer writes each file into the target
+// directory itself and never makes a folder below it.
+std::string packed_name_problem(std::string_view name);
+
+// A name in upper case as the target's file systems compare names: ASCII
+// letters only, every other byte as it is.
+std::string folded_name(std::string_view name);
+
 // Why a default directory cannot be used, or empty when it can: it must
 // start with a backslash (the installer puts the drive in front of it).
 std::string default_dir_problem(std::string_view directory);
 
 // The first problem of the manifest, naming the offending item, or empty
-// when everything can be packed. Sources are not opened here.
+// when everything can be packed: also two names that differ only in case,
+// and texts longer than the installer holds. Sources are not opened here.
 std::string manifest_problem(const PackManifest& manifest);
 
 // A text body as the installer reads it: its last byte is overwritten with

@@ -57,7 +57,7 @@ std::optional<std::string> program_note_in(const std::vector<unsigned char>& not
 
 StubIdentity identify_stub(const std::filesystem::path& path) {
   StubIdentity identity;
-  HostFile file(std::fopen(path.c_str(), "rb"));
+  HostFile file = open_regular_file(path, identity.error);
   if (!file) return identity;
   identity.readable = true;
   Elf64_Ehdr elf;

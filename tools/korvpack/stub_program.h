@@ -10,7 +10,8 @@
 namespace korvpack {
 
 struct StubIdentity {
-  bool readable = false;  // false: the file could not be opened or read
+  bool readable = false;  // false: the file could not be opened or is no regular file
+  std::string error;      // why not, when not readable
   std::optional<std::string>
       note;  // the note's text ("4.34 Release"), when it is an installer program
 };
