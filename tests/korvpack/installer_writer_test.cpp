@@ -214,17 +214,6 @@ TEST_F(InstallerWriter, ErrorsNameTheirInputAndLeaveNothingAtOut) {
       {"two names differing only in case",
        [](PackManifest& m, BuildOptions&, const fs::path&) { m.files[2].name = "app.exe"; },
        "file 3 (\"app.exe\") differs only in case from file 1 (\"APP.EXE\")"},
-      {"a title longer than the installer holds",
-       [](PackManifest& m, BuildOptions&, const fs::path&) { m.title = std::string(4097, 'T'); },
-       "the title has 4097 characters; the installer holds at most 4096"},
-      {"a licence longer than the installer holds",
-       [](PackManifest& m, BuildOptions&, const fs::path&) { m.licence = std::string(65536, 'L'); },
-       "the licence has 65536 characters; the installer holds at most 65535"},
-      {"a name and title longer than the installer holds",
-       [](PackManifest& m, BuildOptions&, const fs::path&) {
-         m.files[0].title = std::string(4090, 'T');
-       },
-       "file 1 (\"APP.EXE\"): the name and title together have 4099 characters"},
       {"a FIFO as source",
        [](PackManifest& m, BuildOptions&, const fs::path& d) {
          ::mkfifo((d / "fifo").c_str(), 0600);

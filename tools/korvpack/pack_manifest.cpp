@@ -35,22 +35,10 @@ std::string licence_problem(std::string_view licence) {
   return {};
 }
 
-std::string too_long(const char* what, std::string_view text, std::size_t limit) {
-  if (text.size() <= limit) return {};
-  return std::string(what) + " has " + std::to_string(text.size()) +
-         " characters; the installer holds at most " + std::to_string(limit);
-}
-
 std::string file_problem(const PackFile& file, std::size_t index) {
   const std::string which = "file " + std::to_string(index + 1) + " (" + in_quotes(file.name) + ")";
   if (std::string problem = packed_name_problem(file.name); !problem.empty()) {
     return which + ": " + problem;
-  }
-  if (const std::size_t text = file.name.size() + 2 + file.title.size();
-      text > korvi::layout::MAX_SHORT_TEXT) {
-    return which + ": the name and title together have " + std::to_string(text) +
-           " characters with the '!' and the type letter; the installer holds at most " +
-           std::to_string(korvi::layout::MAX_SHORT_TEXT);
   }
   if (file.typeLetter == '\0') return which + ": the type letter is missing";
   if (std::string problem = zero_byte_problem("title", file.title); !problem.empty()) {
@@ -135,21 +123,6 @@ std::string manifest_problem(const PackManifest& manifest) {
     return std::to_string(manifest.files.size()) + " files given; an installer holds at most " +
            std::to_string(korvi::layout::MAX_FILES);
   }
-  if (std::string problem = too_long("the title", manifest.title, korvi::layout::MAX_SHORT_TEXT);
-      !problem.empty())
-    return problem;
-  if (std::string problem =
-          too_long("the default directory", manifest.defaultDir, korvi::layout::MAX_SHORT_TEXT);
-      !problem.empty())
-    return problem;
-  if (std::string problem =
-          too_long("the introduction", manifest.intro, korvi::layout::MAX_DISPLAY_TEXT);
-      !problem.empty())
-    return problem;
-  if (std::string problem =
-          too_long("the licence", manifest.licence, korvi::layout::MAX_DISPLAY_TEXT);
-      !problem.empty())
-    return problem;
   for (std::size_t i = 0; i < manifest.files.size(); ++i) {
     if (std::string problem = file_problem(manifest.files[i], i); !problem.empty()) return problem;
     for (std::size_t j = 0; j < i; ++j) {

@@ -59,8 +59,10 @@ std::string folded_name(std::string_view name);
 std::string default_dir_problem(std::string_view directory);
 
 // The first problem of the manifest, naming the offending item, or empty
-// when everything can be packed: also two names that differ only in case,
-// and texts longer than the installer holds. Sources are not opened here.
+// when everything can be packed: also two names that differ only in case.
+// Sources are not opened here. Texts longer than the installer holds are
+// refused by the manifest reader, not here: tests of the installer's own
+// cut build such files.
 std::string manifest_problem(const PackManifest& manifest);
 
 // A text body as the installer reads it: its last byte is overwritten with
