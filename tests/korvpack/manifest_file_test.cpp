@@ -135,8 +135,6 @@ TEST_F(ManifestFile, ErrorsNameTheLine) {
        "product.kvp:2: the default directory \"\" must start with a backslash"},
       {"intro = intro.txt\nlicence = licence.txt\ndirectory = \\A\n",
        "product.kvp: no \"title\" given"},
-      {"title = T\nlicence = licence.txt\ndirectory = \\A\n", "product.kvp: no \"intro\" given"},
-      {"title = T\nintro = intro.txt\ndirectory = \\A\n", "product.kvp: no \"licence\" given"},
       {"title = T\nintro = intro.txt\nlicence = licence.txt\n",
        "product.kvp: no \"directory\" given"},
   };
@@ -213,6 +211,8 @@ TEST_F(ManifestFile, WarningsAndTextsAtTheirBounds) {
       {PRODUCT,
        {"product.kvp: no [file] section: the installer shows its texts and installs nothing"}},
       {std::string(PRODUCT) + file + "type = U\n" + "[file]\nsource = b\nname = B\ntype = V\n", {}},
+      {"title = T\ndirectory = \\A\n" + file + "type = P\n",
+       {}},  // no introduction, no licence: empty texts
       {"title = " + std::string(4096, 'T') +
            "\nintro = full.txt\nlicence = full.txt\ndirectory = \\" + std::string(4095, 'D') +
            "\n" + "[file]\nsource = a\nname = A\ntype = P\ntitle = " + std::string(4093, 'T'),

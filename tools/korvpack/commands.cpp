@@ -7,6 +7,9 @@
 #include <iomanip>
 #include <optional>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "core/compiler_quirks.h"
 #include "core/layout.h"
 #include "korvpack/extractor.h"
@@ -14,6 +17,7 @@
 #include "korvpack/installer_file.h"
 #include "korvpack/installer_writer.h"
 #include "korvpack/manifest_file.h"
+#include "korvpack/manifest_init.h"
 #include "korvpack/stub_program.h"
 #include "payload/file_entries.h"
 
@@ -26,6 +30,7 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: korvpack build MANIFEST -o OUT [--stub KORVINST] [--level N | --best] [-j N]\n"
+    "       korvpack init DIR [-o MANIFEST] [--force]\n"
     "       korvpack list INSTALLER\n"
     "       korvpack check INSTALLER\n"
     "       korvpack extract INSTALLER DIR\n"
@@ -45,6 +50,11 @@ constexpr const char* HELP =
     "      -j N                compress on N threads (default: one per processor);\n"
     "                          -j 1 is zlib's single stream, every other N gives the\n"
     "                          same bytes\n"
+    "  init DIR                write a manifest for the files in DIR (default\n"
+    "                          DIR.manifest beside DIR): title and directory from\n"
+    "                          its name, type letters from the extensions\n"
+    "      -o MANIFEST         write it there instead\n"
+    "      --force             replace an existing manifest\n"
     "  list INSTALLER          the records with positions and sizes, then the\n"
     "                          entries as the installer sees them\n"
     "  check INSTALLER         verify the self-check trailer: exit 0 when it\n"
@@ -178,6 +188,85 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
     return ExitStatus::Unusable;
   }
   out << "wrote " << *outPath << ": " << report.size << " bytes, " << manifest.files.size() << " files\n";
+  return ExitStatus::Ok;
+}
+
+// Writes `text` to a new file at `path`; with `replace`, over an existing
+// one (through a file beside it, renamed into place).
+bool write_new_text(const std::filesystem::path& path, const std::string& text, bool replace,
+                    std::string& error) {
+  const std::filesystem::path temp =
+      replace ? std::filesystem::path(path.string() + ".korvpack-new") : path;
+  constexpr mode_t TEXT_MODE = 0666;  // less the umask
+  const int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, TEXT_MODE);
+  if (descriptor < 0) {
+    error = "\"" + path.string() + "\": " +
+            (errno == EEXIST && !replace
+                 ? "exists; --force replaces it"
+                 : "cannot be created (" + std::string(std::strerror(errno)) + ")");
+    return false;
+  }
+  const bool written =
+      ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  const bool closed = ::close(descriptor) == 0;
+  std::error_code renamed;
+  if (written && closed && replace) std::filesystem::rename(temp, path, renamed);
+  if (!written || !closed || renamed) {
+    std::filesystem::remove(temp, renamed);
+    error = "\"" + path.string() + "\": write failed";
+    return false;
+  }
+  return true;
+}
+
+// DIR.manifest beside DIR: "tool/" gives "tool.manifest", "." the
+// folder's own name beside it.
+std::filesystem::path default_manifest_path(const std::filesystem::path& folder) {
+  std::string given = folder.string();
+  while (given.size() > 1 && given.back() == '/') given.pop_back();
+  const std::filesystem::path trimmed(given);
+  if (trimmed.filename() != "." && trimmed.filename() != ".." && trimmed != "/")
+    return given + ".manifest";
+  return std::filesystem::absolute(trimmed).lexically_normal().parent_path().string() + ".manifest";
+}
+
+ExitStatus init(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::optional<std::filesystem::path> folder, manifest;
+  bool force = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--force") {
+      force = true;
+    } else if (args[i] == "-o") {
+      if (i + 1 == args.size()) return usage_error(err, "-o needs a value");
+      manifest = args[++i];
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      return usage_error(err, "unknown option \"" + args[i] + "\"");
+    } else if (folder) {
+      return usage_error(err, "init takes one DIR");
+    } else {
+      folder = args[i];
+    }
+  }
+  if (!folder) return usage_error(err, "init needs a DIR");
+  std::error_code error;
+  if (!std::filesystem::is_directory(*folder, error)) {
+    err << "korvpack: \"" << folder->string() << "\": is not a folder\n";
+    return ExitStatus::Unusable;
+  }
+  if (!manifest) manifest = default_manifest_path(*folder);
+  if (!force && std::filesystem::exists(std::filesystem::symlink_status(*manifest, error))) {
+    err << "korvpack: \"" << manifest->string() << "\": exists; --force replaces it\n";
+    return ExitStatus::Unusable;
+  }
+  const InitResult result = manifest_for_folder(*folder, manifest->parent_path());
+  for (const std::string& warning : result.warnings)
+    err << "korvpack: warning: " << warning << "\n";
+  std::string problem;
+  if (!write_new_text(*manifest, result.text, force, problem)) {
+    err << "korvpack: " << problem << "\n";
+    return ExitStatus::Unusable;
+  }
+  out << "wrote " << manifest->string() << ": " << result.files << " files\n";
   return ExitStatus::Ok;
 }
 
@@ -370,6 +459,7 @@ ExitStatus run_command(const std::vector<std::string>& args, std::ostream& out, 
   }
   if (command == "--version") return version(out);
   if (command == "build") return build(args, out, err);
+  if (command == "init") return init(args, out, err);
   const bool takesOne = command == "list" || command == "check";
   if (takesOne && args.size() != 2) return usage_error(err, command + " takes one INSTALLER");
   if (command == "list") return list(args[1], out, err);

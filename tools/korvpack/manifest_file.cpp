@@ -281,10 +281,9 @@ class Parser {
     file_.reset();
   }
 
+  // Without an introduction or a licence the wizard shows an empty text.
   void check_product() {
     const char* missing = titleLine_ == NOT_GIVEN       ? "title"
-                          : introLine_ == NOT_GIVEN     ? "intro"
-                          : licenceLine_ == NOT_GIVEN   ? "licence"
                           : directoryLine_ == NOT_GIVEN ? "directory"
                                                         : nullptr;
     if (missing != nullptr) error_ = name_ + ": no \"" + missing + "\" given";

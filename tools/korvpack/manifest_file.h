@@ -2,8 +2,8 @@
 //
 //   # a comment; blank lines are skipped
 //   title     = Sample Tool 1.0        product title
-//   intro     = intro.txt              introduction text file (CR LF lines)
-//   licence   = licence.txt            licence text file (CR LF lines)
+//   intro     = intro.txt              optional: introduction text file (CR LF lines)
+//   licence   = licence.txt            optional: licence text file (CR LF lines)
 //   directory = \APPS\SAMPLE           default target directory, no drive
 //
 //   [file]                             one section per file, in install order

@@ -1,0 +1,115 @@
+// korvpack init: a manifest for a folder that builds as it stands into an
+// installer that installs.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "korvpack_fixture.h"
+#include "platform/desktop/object_store.h"
+#include "support/installer_session.h"
+#include "support/temp_root.h"
+
+namespace korvpack_test {
+namespace {
+
+const std::string INSTALL_SCRIPT =
+    "press Next>>\npress Next>>\npress Next>>\npress Yes\npress Next>>\npress END\n";
+
+class Init : public KorvpackTest {
+ protected:
+  fs::path tool = dir / "mytool";
+  fs::path manifest = dir / "mytool.manifest";
+};
+
+TEST_F(Init, ManifestBuildsIntoAnInstallerThatInstalls) {
+  struct Source {
+    std::string name;
+    char letter;  // guessed from the extension; 0: left out
+  };
+  const Source sources[] = {{"TOOL.EXE", 'P'}, {"README.TXT", 'T'}, {"GUIDE.INF", 'H'},
+                            {"RUN.CMD", 'V'},  {"DATA.DLL", 'U'},   {"readme.txt", 0}};
+  for (const Source& s : sources) write("mytool/" + s.name, "contents of " + s.name);
+  fs::create_directories(tool / "sub");
+  ASSERT_EQ(::mkfifo((tool / "pipe").c_str(), 0600), 0);
+
+  const ProgramRun init = run_korvpack({"init", tool.string(), "-o", manifest.string()});
+  ASSERT_EQ(init.exitCode, 0) << init.output;
+  EXPECT_NE(init.output.find("wrote " + manifest.string() + ": 5 files"), std::string::npos)
+      << init.output;
+  for (const std::string left :
+       {"mytool/sub\": a folder, left out", "mytool/pipe\": not a regular file, left out",
+        "mytool/readme.txt\": left out: the name differs only in case from \"README.TXT\""}) {
+    EXPECT_NE(init.output.find(left), std::string::npos) << init.output;
+  }
+  const std::string text = read_text(manifest);
+  EXPECT_NE(text.find("title     = mytool\ndirectory = \\APPS\\MYTOOL\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n# licence = licence.txt\n"), std::string::npos) << text;
+  for (const Source& s : sources) {
+    const std::string section =
+        "source = mytool/" + s.name + "\nname   = " + s.name + "\ntype   = ";
+    EXPECT_EQ(text.find(s.letter != 0 ? section + s.letter : section) != std::string::npos,
+              s.letter != 0)
+        << s.name;
+  }
+
+  const fs::path installer = dir / "mytool-setup.exe";
+  const ProgramRun build = run_korvpack({"build", manifest.string(), "-o", installer.string()});
+  ASSERT_EQ(build.exitCode, 0) << build.output;
+
+  korvi_test::TempRoot root;
+  const korvi_test::InstallerRun run =
+      korvi_test::run_installer_file(root, installer, {INSTALL_SCRIPT, ""});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const fs::path target = root.drive('C') / "APPS" / "MYTOOL";
+  std::vector<std::string> installed;
+  for (const fs::directory_entry& entry : fs::directory_iterator(target)) {
+    installed.push_back(entry.path().filename().string());
+    EXPECT_EQ(read_text(entry.path()), "contents of " + installed.back());
+  }
+  std::sort(installed.begin(), installed.end());
+  EXPECT_EQ(installed, (std::vector<std::string>{"DATA.DLL", "GUIDE.INF", "README.TXT", "RUN.CMD",
+                                                 "TOOL.EXE"}));
+  std::vector<std::string> titles;
+  for (const auto& object :
+       object_store::load_store().value_or(std::vector<object_store::StoredObject>{}))
+    titles.push_back(object.title);
+  // The folder first, then the objects of the files, the last file first.
+  EXPECT_EQ(titles, (std::vector<std::string>{"mytool", "TOOL", "RUN", "README", "GUIDE"}));
+}
+
+// An existing manifest is kept unless --force; DIR must be a folder; files
+// beyond the 40 an installer holds are left out with a warning.
+TEST_F(Init, KeepsAnExistingManifestAndTheInstallersLimits) {
+  for (int i = 0; i < 41; ++i) write("mytool/F" + std::to_string(100 + i) + ".DAT", "x");
+  write("mytool.manifest", "mine\n");
+  const ProgramRun kept = run_korvpack({"init", tool.string()});
+  EXPECT_EQ(kept.exitCode, 2) << kept.output;
+  EXPECT_NE(kept.output.find("mytool.manifest\": exists; --force replaces it"), std::string::npos)
+      << kept.output;
+  EXPECT_EQ(read_text(manifest), "mine\n");
+
+  const ProgramRun forced = run_korvpack({"init", tool.string() + "/", "--force"});
+  EXPECT_EQ(forced.exitCode, 0) << forced.output;
+  EXPECT_NE(forced.output.find("wrote " + manifest.string() + ": 40 files"), std::string::npos)
+      << forced.output;
+  EXPECT_NE(forced.output.find("F140.DAT\": left out: an installer holds at most 40 files"),
+            std::string::npos)
+      << forced.output;
+  EXPECT_NE(read_text(manifest).find("name   = F139.DAT"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+      << "no temporary file left";
+
+  const ProgramRun notAFolder =
+      run_korvpack({"init", manifest.string(), "-o", (dir / "x.manifest").string()});
+  EXPECT_EQ(notAFolder.exitCode, 2) << notAFolder.output;
+  EXPECT_NE(notAFolder.output.find("mytool.manifest\": is not a folder"), std::string::npos)
+      << notAFolder.output;
+}
+
+}  // namespace
+}  // namespace korvpack_test

@@ -1,0 +1,132 @@
+#include "korvpack/manifest_init.h"
+
+#include <algorithm>
+#include <map>
+
+#include "core/layout.h"
+#include "core/limits.h"
+#include "korvpack/pack_manifest.h"
+
+namespace korvpack {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The default directory goes behind the boot drive and its colon into the
+// path the user may type.
+constexpr std::size_t DRIVE_PREFIX_LENGTH = 2;
+constexpr std::size_t MAX_DEFAULT_DIR_LENGTH = korvi::MAX_TYPED_PATH_LENGTH - DRIVE_PREFIX_LENGTH;
+constexpr std::string_view APPS_FOLDER = "\\APPS\\";
+
+std::string upper_extension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : folded_name(name.substr(dot + 1));
+}
+
+// A manifest value is the rest of its line without blanks around it: a
+// text with a line break, a control byte or blanks at its ends cannot be
+// written as one. Installed names also stay ASCII, as the installer
+// compares them without case.
+bool writable_value(std::string_view text, bool asciiOnly) {
+  if (text.empty() || text.front() == ' ' || text.back() == ' ' || text.front() == '\t' ||
+      text.back() == '\t')
+    return false;
+  return std::none_of(text.begin(), text.end(), [&](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F || (asciiOnly && byte >= 0x80);
+  });
+}
+
+std::string stem(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string source_path(const fs::path& file, const fs::path& manifestFolder) {
+  std::error_code error;
+  const fs::path relative =
+      fs::relative(file, manifestFolder.empty() ? fs::path(".") : manifestFolder, error);
+  return error || relative.empty() ? fs::absolute(file).string() : relative.string();
+}
+
+}  // namespace
+
+char guessed_type_letter(const std::string& name) {
+  static const std::map<std::string, char> LETTERS = {
+      {"EXE", 'P'}, {"COM", 'P'}, {"CMD", 'V'}, {"BAT", 'V'}, {"TXT", 'T'}, {"DOC", 'T'},
+      {"ME", 'T'},  {"1ST", 'T'}, {"INI", 'T'}, {"INF", 'H'}, {"HLP", 'H'},
+  };
+  const auto found = LETTERS.find(upper_extension(name));
+  return found == LETTERS.end() ? 'U' : found->second;
+}
+
+InitResult manifest_for_folder(const fs::path& folder, const fs::path& manifestFolder) {
+  InitResult result;
+  const fs::path absolute = fs::absolute(folder).lexically_normal();
+  std::string product =
+      (absolute.has_filename() ? absolute : absolute.parent_path()).filename().string();
+  if (!writable_value(product, false)) product = "Product";
+
+  std::vector<fs::directory_entry> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) entries.push_back(entry);
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
+
+  std::string files;
+  std::map<std::string, std::string> taken;  // names in upper case, as written
+  for (const fs::directory_entry& entry : entries) {
+    const std::string name = entry.path().filename().string();
+    const std::string shown = "\"" + entry.path().string() + "\"";
+    std::error_code error;
+    if (entry.is_directory(error)) {
+      result.warnings.push_back(
+          shown + ": a folder, left out (the installer makes no folders below its target)");
+      continue;
+    }
+    if (!entry.is_regular_file(error)) {
+      result.warnings.push_back(shown + ": not a regular file, left out");
+      continue;
+    }
+    std::string problem = writable_value(name, true)
+                              ? packed_name_problem(name)
+                              : "the name is not plain ASCII without blanks at its ends";
+    if (problem.empty()) {
+      const auto [at, added] = taken.try_emplace(folded_name(name), name);
+      if (!added) problem = "the name differs only in case from \"" + at->second + "\"";
+    }
+    if (problem.empty() && result.files == korvi::layout::MAX_FILES) {
+      problem = "an installer holds at most " + std::to_string(korvi::layout::MAX_FILES) + " files";
+    }
+    const std::string source = source_path(entry.path(), manifestFolder);
+    if (problem.empty() && !writable_value(source, false))
+      problem = "its path cannot be written in a manifest";
+    if (!problem.empty()) {
+      result.warnings.push_back(shown + ": left out: " + problem);
+      continue;
+    }
+    const char letter = guessed_type_letter(name);
+    files += "\n[file]\nsource = " + source + "\nname   = " + name +
+             "\ntype   = " + std::string(1, letter) +
+             "\ntitle  =" + (letter == 'U' ? std::string() : " " + stem(name)) + "\n";
+    ++result.files;
+  }
+
+  std::string directory = std::string(APPS_FOLDER) + folded_name(product);
+  if (directory.size() > MAX_DEFAULT_DIR_LENGTH) directory.resize(MAX_DEFAULT_DIR_LENGTH);
+  result.text = "# Written by korvpack init for " + absolute.string() +
+                "\n"
+                "title     = " +
+                product +
+                "\n"
+                "directory = " +
+                directory +
+                "\n"
+                "# The introduction and the licence the wizard shows (text files, CR LF lines):\n"
+                "# intro   = intro.txt\n"
+                "# licence = licence.txt\n" +
+                files;
+  return result;
+}
+
+}  // namespace korvpack
