@@ -1,7 +1,7 @@
 // A store file as anything may have left it: a damaged or foreign database,
 // or no database at all. The store's calls never crash; a file that is no
-// database is never written to; a store that takes a new folder finds it by
-// a look-up afterwards; every text read from it passes the transcript's
+// database is never written to; a whole store that takes a new folder finds
+// it by a look-up afterwards; every text read from it passes the transcript's
 // escaping unchanged, as the transcript writes the objects' texts.
 #include <cstddef>
 #include <cstdint>
@@ -112,6 +112,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!bytes.empty() && !bytes.starts_with(kDatabaseMagic) &&
       (made != 0 || bytes_of(store) != bytes))
     std::abort();
-  if (made != 0 && object_store::query_object(kNewFolderId) != made) std::abort();
+  // A damaged database may take the write and fail the look-up (it says so
+  // on standard error); a whole one finds what it took.
+  if (made != 0 && object_store::store_is_whole() &&
+      object_store::query_object(kNewFolderId) != made) {
+    std::abort();
+  }
   return 0;
 }
