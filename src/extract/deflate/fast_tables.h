@@ -14,7 +14,7 @@
 namespace korvi::deflate {
 
 inline constexpr std::uint32_t FAST_LITERAL_BITS = 11;
-inline constexpr std::uint32_t FAST_DISTANCE_BITS = 10;
+inline constexpr std::uint32_t FAST_DISTANCE_BITS = 8;
 
 // Entry layout: bits 0-5 the bits the whole entry consumes (the code and,
 // for a length or a distance, its extra bits behind it), bits 8-12 the
