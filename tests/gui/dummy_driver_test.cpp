@@ -13,6 +13,12 @@
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
 
+// SDL and the libraries it loads (X11, D-Bus, sound) keep memory until the
+// process ends; the leak check is about ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libSDL2\nleak:libdbus-1\nleak:libX11\nleak:libasound\nleak:libpulse\n";
+}
+
 namespace korvi::platform {
 namespace {
 
@@ -118,27 +124,33 @@ TEST_F(DummyDriver, KeysAndClicksBecomeTheEventsOfTheWaitingDialog) {
   EXPECT_EQ(event.command, SC_CLOSE);
 }
 
-TEST_F(DummyDriver, TimersComeDueInRealTimeAndTheScreenIsPictured) {
-  desktop_.timers = {Timer{dialog_.hwnd, 5, 400}};
-  push_key(SDLK_SPACE, KMOD_LALT);  // the system menu opens; then the timer is due
+TEST_F(DummyDriver, TimersComeDueInRealTime) {
+  desktop_.timers = {Timer{dialog_.hwnd, 5, 50}};
   const auto start = std::chrono::steady_clock::now();
   const InputEvent tick = backend_->next_event(desktop_);
   EXPECT_EQ(tick.kind, EventKind::Timer);
   EXPECT_EQ(tick.timerId, 5u);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(390));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(45));
+}
 
-  // Two pictures: the dialog as it came, then with its system menu open.
+TEST_F(DummyDriver, EachChangedScreenIsPicturedAsTheRendererPaintsIt) {
+  push_key(SDLK_SPACE, KMOD_LALT);  // the system menu opens
+  push_key(SDLK_ESCAPE);            // and closes
+  push_key(SDLK_n, KMOD_LALT);      // Next>> ends the wait
+  EXPECT_EQ(backend_->next_event(desktop_).kind, EventKind::Press);
+
+  // The dialog as it came, with its system menu open, and closed again.
   const auto files = korvi_test::snapshot_files(pictures_);
-  ASSERT_EQ(files.size(), 2u);
+  ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files[0].filename(), "0001-dialog-300.png");
-  for (int open = 0; open < 2; ++open) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
     render::ViewState view;
-    if (open) view.popup = {render::PopupKind::SystemMenu, dialog_.hwnd, 0, dialog_.systemMenu};
+    if (i == 1) view.popup = {render::PopupKind::SystemMenu, dialog_.hwnd, 0, dialog_.systemMenu};
     render::Framebuffer expected(WIDTH, HEIGHT);
     render::render_screen(desktop_, view, expected);
-    const auto shown = korvi_test::read_png(files[static_cast<std::size_t>(open)]);
+    const auto shown = korvi_test::read_png(files[i]);
     ASSERT_TRUE(shown);
-    EXPECT_TRUE(*shown == expected) << files[static_cast<std::size_t>(open)];
+    EXPECT_TRUE(*shown == expected) << files[i];
   }
 }
 

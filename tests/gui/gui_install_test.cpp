@@ -52,8 +52,12 @@ class GuiInstall : public ::testing::Test {
   }
 
   std::vector<std::string> environment() const {
-    return {"KORVI_UI=gui", "DISPLAY=" + x_.name(), "KORVI_ROOT=" + root_.path().string(),
-            "KORVI_SCALE=1", "KORVI_SCREEN=1024x768"};
+    // In a sanitizer build, no leak check at the installer's exit: SDL loads
+    // and unloads libraries of its own (X11, D-Bus) whose memory cannot be
+    // told apart from ours; the dummy-driver tests check the backend's own.
+    return {
+        "KORVI_UI=gui",  "DISPLAY=" + x_.name(),  "KORVI_ROOT=" + root_.path().string(),
+        "KORVI_SCALE=1", "KORVI_SCREEN=1024x768", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
   }
 
   // The host window's top left corner on the X screen.

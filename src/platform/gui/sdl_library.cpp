@@ -30,7 +30,7 @@ std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string& why) {
     why = "cannot load " + name;
     return nullptr;
   }
-  std::unique_ptr<SdlLibrary> library(new SdlLibrary(handle));
+  std::unique_ptr<SdlLibrary> library(new SdlLibrary());
   SdlApi& a = library->api_;
   const bool complete =
       bind(handle, "SDL_SetHint", a.SetHint, why) && bind(handle, "SDL_Init", a.Init, why) &&
@@ -60,6 +60,8 @@ std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string& why) {
   return library;
 }
 
-SdlLibrary::~SdlLibrary() { dlclose(handle_); }
+// SDL stays loaded until the process ends: it may leave threads and exit
+// handlers behind (audio, D-Bus) that must not lose their code.
+SdlLibrary::~SdlLibrary() = default;
 
 }  // namespace korvi::platform::gui

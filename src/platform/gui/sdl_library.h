@@ -51,8 +51,7 @@ class SdlLibrary {
   const SdlApi& api() const { return api_; }
 
  private:
-  explicit SdlLibrary(void* handle) : handle_(handle) {}
-  void* handle_;
+  SdlLibrary() = default;
   SdlApi api_;
 };
 
