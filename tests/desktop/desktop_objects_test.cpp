@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/compiler_quirks.h"
 #include "core/process_records.h"
 #include "platform/api/pmwin.h"
 #include "platform/api/pmwp.h"
@@ -208,7 +209,9 @@ TEST_F(DesktopObjects, LongNamesAndPathsReachTheStoreWhole) {
   const std::string directory = "C:\\" + std::string(200, 'd') + "\\" + std::string(40, 'e') + "\\";
   manifest(nullptr, {{name.c_str(), 'P', "Long"}});
   ASSERT_EQ(install(directory.c_str()), DesktopResult::Ok);
+  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
   const std::string id = "<" + std::string(40, 'N') + "_EXE_SHORTCUT>";
+  KORVI_GCC_FALSE_POSITIVE_END
   const std::string setup =
       "PROGTYPE=PM;EXENAME=" + directory + name + ";STARTUPDIR=" + directory + ";OBJECTID=" + id + ";";
   ASSERT_GT(setup.size(), 399U);

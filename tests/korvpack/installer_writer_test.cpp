@@ -123,9 +123,12 @@ TEST_F(InstallerWriter, WritesTheLayoutAndEveryFileInflatesBack) {
                  static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
   };
   auto name_record = [&](const Bytes& stamp, std::string_view text, unsigned char length) {
+    // GCC bug 107852: vector inserts of a few bytes at -O3.
+    KORVI_GCC_FALSE_POSITIVE_BEGIN("-Warray-bounds")
+    KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wstringop-overread")
     Bytes bytes = {0x77, 0x56, 0x34, 0x12};
-    KORVI_GCC_FALSE_POSITIVE_BEGIN("-Warray-bounds")  // GCC bug 107852: vector insert at -O3
     bytes.insert(bytes.end(), stamp.begin(), stamp.end());
+    KORVI_GCC_FALSE_POSITIVE_END
     KORVI_GCC_FALSE_POSITIVE_END
     bytes.insert(bytes.end(), text.begin(), text.end());
     bytes.insert(bytes.end(), {0x00, length, 0x00, 0x00, 0x00});
