@@ -94,7 +94,7 @@ TEST_F(Commands, UsageErrors) {
       {{"build", "m.kvp", "-o"}, ExitStatus::Unusable, "-o needs a value"},
       {{"build", "m.kvp", "-o", "x", "--fast"}, ExitStatus::Unusable, "unknown option \"--fast\""},
       {{"build", "m.kvp", "n.kvp", "-o", "x"}, ExitStatus::Unusable, "more than one manifest"},
-      {{"list"}, ExitStatus::Unusable, "list takes one INSTALLER"},
+      {{"list"}, ExitStatus::Unusable, "list takes [--raw] and one INSTALLER"},
       {{"check", "a", "b"}, ExitStatus::Unusable, "check takes one INSTALLER"},
       {{"extract", "a"}, ExitStatus::Unusable, "extract takes INSTALLER and DIR"},
   };
@@ -406,6 +406,51 @@ TEST_F(Commands, ASignalDuringABuildLeavesNoTemporaryFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     EXPECT_TRUE(fs::is_empty(outDir));
+  }
+}
+
+// list shows the stored code page 850 texts in the terminal's encoding,
+// --raw as the bytes stored, and as \xNN where the terminal has no such letter.
+TEST_F(Commands, ListShowsTextsInTheTerminalsEncoding) {
+  korvpack::PackManifest manifest = sample_manifest();
+  manifest.title = "Caf\x82 \xC4";
+  manifest.files[0].title =
+      "Gr\x94\xE1"
+      "e";
+  const fs::path installer = dir / "setup.exe";
+  ASSERT_TRUE(korvpack::build_installer(manifest, stub_options(), installer).ok);
+  struct Case {
+    const char* locale;
+    std::vector<std::string> args;
+    std::string title;
+    std::string fileTitle;
+  };
+  const Case cases[] = {
+      {"C.UTF-8",
+       {"list"},
+       "\"Caf\xC3\xA9 \xE2\x94\x80\\x00\"",
+       "\"Gr\xC3\xB6\xC3\x9F"
+       "e\""},
+      {"C.UTF-8",
+       {"list", "--raw"},
+       "\"Caf\x82 \xC4\\x00\"",
+       "\"Gr\x94\xE1"
+       "e\""},
+      {"C",
+       {"list"},
+       "\"Caf\\x82 \\xC4\\x00\"",
+       "\"Gr\\x94\\xE1"
+       "e\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + c.args.back());
+    const korvi_test::ScopedEnv locale("LC_ALL", c.locale);
+    std::vector<std::string> args = c.args;
+    args.push_back(installer.string());
+    const ProgramRun run = run_korvpack(args);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("title      " + c.title), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("APP.EXE  P  " + c.fileTitle), std::string::npos) << run.output;
   }
 }
 

@@ -231,6 +231,65 @@ TEST_F(ManifestFile, WarningsAndTextsAtTheirBounds) {
   }
 }
 
+// With encoding = utf-8 every text becomes code page 850: the texts of
+// the manifest, and the introduction and licence with CR LF line ends and
+// without a byte-order mark. What code page 850 cannot hold, and bytes that
+// are no UTF-8, name the file, line and column.
+TEST_F(ManifestFile, Utf8TextsBecomeCodePage850) {
+  write("intro.utf8", "\xEF\xBB\xBFHello\nCaf\xC3\xA9 \xE2\x94\x80\r\nEnd\n");
+  write("licence.utf8",
+        "Gr\xC3\xB6\xC3\x9F"
+        "e\n");
+  const std::string product =
+      "\xEF\xBB\xBFtitle = Caf\xC3\xA9 Tool\nencoding = UTF-8\nintro = intro.utf8\nlicence = "
+      "licence.utf8\n"
+      "directory = \\APPS\\CAF\xC3\x89\n";  // lines 1-5
+  korvpack::PackManifest manifest;
+  ASSERT_EQ(
+      parse(product + "[file]\nsource = a\nname = A\ntype = P\ntitle = na\xC3\xAFve\n", manifest),
+      "");
+  EXPECT_EQ(manifest.title, "Caf\x82 Tool");
+  EXPECT_EQ(manifest.defaultDir, "\\APPS\\CAF\x90");
+  EXPECT_EQ(manifest.intro, "Hello\r\nCaf\x82 \xC4\r\nEnd\r\n");
+  EXPECT_EQ(manifest.licence,
+            "Gr\x94\xE1"
+            "e\r\n");
+  ASSERT_EQ(manifest.files.size(), 1u);
+  EXPECT_EQ(manifest.files[0].title, "na\x8Bve");
+
+  write("euro.utf8", "Price\nTen \xE2\x82\xAC\n");
+  write("broken.utf8", "One\nTwo\nAb\xFF\n");
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const std::string utf8 = "encoding = utf-8\n";
+  const Case cases[] = {
+      {utf8 + "title = Caf\xC3\xA9 \xE2\x82\xAC\n",
+       "product.kvp:2: column 14: this character is not in code page 850"},
+      {utf8 + "title = T\nintro = euro.utf8\n",
+       (dir / "euro.utf8").string() +
+           ":2:5: this character is not in code page 850 (or is no UTF-8) (the intro of "
+           "product.kvp:3)"},
+      {utf8 + "title = T\nlicence = broken.utf8\n",
+       (dir / "broken.utf8").string() + ":3:3: this character"},
+      {utf8 + "title = T\ndirectory = \\A\n[file]\nsource = a\nname = A\ntype = P\ntitle = "
+              "\xE2\x82\xAC\n",
+       "product.kvp:8: column 9: this character"},
+      {utf8 + "title = T\ndirectory = \\A\n[file]\nsource = a\nname = CAF\xC3\x89.TXT\n",
+       "product.kvp:6: column 11: the installed name is not plain ASCII"},
+      {"title = T\ndirectory = \\A\n[file]\nsource = a\nname = CAF\x90.TXT\n",
+       "product.kvp:5: column 11: the installed name is not plain ASCII"},
+      {"encoding = latin1\n", "product.kvp:1: encoding \"latin1\" is neither utf-8 nor cp850"},
+      {utf8 + "encoding = cp850\n", "product.kvp:2: \"encoding\" given twice (first on line 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_NE(parse(c.text, manifest).find(c.message), std::string::npos)
+        << parse(c.text, manifest);
+  }
+}
+
 // A zero byte in the file reaches the build's check, which refuses it.
 TEST_F(ManifestFile, ZeroByteInATitleIsKeptForTheCheck) {
   korvpack::PackManifest manifest;

@@ -3,6 +3,7 @@
 // step is read off the screen; then the drive and the object store.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -218,6 +219,39 @@ TEST_F(TerminalInstall, TheBundledSampleInstallsWithKeysAlone) {
     EXPECT_TRUE(has_object(objects, "WPProgram", title));
   }
   EXPECT_TRUE(has_object(objects, "WPShadow", ""));
+}
+
+// A licence written in UTF-8 with LF line ends, packed with encoding =
+// utf-8: the terminal shows its accented letters and line drawing, and the
+// transcript of a run holds them as the code page 850 bytes the installer got.
+TEST_F(TerminalInstall, Utf8LicenceShowsItsLettersAndReachesTheInstallerInCodePage850) {
+  const fs::path product = root_.path() / "product";
+  fs::create_directories(product);
+  root_.write_file(product / "licence.txt",
+                   "Licence\n\nCaf\xC3\xA9, na\xC3\xAFve, Gr\xC3\xB6\xC3\x9F"
+                   "e \xE2\x94\x80\xE2\x94\x80\xE2\x94\x80 free\n");
+  root_.write_file(product / "tool.exe", "tool");
+  root_.write_file(product / "product.manifest",
+                   "encoding = utf-8\ntitle = Caf\xC3\xA9 Tool\nlicence = licence.txt\ndirectory = "
+                   "\\APPS\\CAFE\n"
+                   "[file]\nsource = tool.exe\nname = TOOL.EXE\ntype = P\ntitle = Caf\xC3\xA9\n");
+  const std::string build = shell_quote(KORVPACK_PATH) + " build " +
+                            shell_quote((product / "product.manifest").string()) + " -o " +
+                            shell_quote(installer_.string()) + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(build.c_str()), 0);
+
+  auto tmux = start();
+  EXPECT_TRUE(tmux->wait_for("Café, naïve, Größe ─── free")) << tmux->screen();
+  tmux.reset();
+
+  const InstallerRun run = run_installer_file(root_, installer_, {"press Cancel\npress Yes\n", ""});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::vector<std::string> lines = run.list_lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Caf\x82, na\x8Bve, Gr\x94\xE1"
+                      "e \xC4\xC4\xC4 free\r"),
+            lines.end())
+      << testing::PrintToString(lines);
 }
 
 TEST_F(TerminalInstall, BrowseChoosesAnExistingDirectory) {

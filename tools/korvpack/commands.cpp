@@ -8,6 +8,7 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include "core/compiler_quirks.h"
@@ -19,6 +20,7 @@
 #include "korvpack/manifest_file.h"
 #include "korvpack/manifest_init.h"
 #include "korvpack/stub_program.h"
+#include "korvpack/text_encoding.h"
 #include "payload/file_entries.h"
 
 namespace korvpack {
@@ -31,7 +33,7 @@ namespace {
 constexpr const char* USAGE =
     "usage: korvpack build MANIFEST -o OUT [--stub KORVINST] [--level N | --best] [-j N]\n"
     "       korvpack init DIR [-o MANIFEST] [--force]\n"
-    "       korvpack list INSTALLER\n"
+    "       korvpack list [--raw] INSTALLER\n"
     "       korvpack check INSTALLER\n"
     "       korvpack extract INSTALLER DIR\n"
     "       korvpack --help | --version\n";
@@ -56,7 +58,9 @@ constexpr const char* HELP =
     "      -o MANIFEST         write it there instead\n"
     "      --force             replace an existing manifest\n"
     "  list INSTALLER          the records with positions and sizes, then the\n"
-    "                          entries as the installer sees them\n"
+    "                          entries as the installer sees them; texts in the\n"
+    "                          terminal's encoding\n"
+    "      --raw               texts as the bytes stored (code page 850)\n"
     "  check INSTALLER         verify the self-check trailer: exit 0 when it\n"
     "                          matches, 1 when not, 2 when unreadable\n"
     "  extract INSTALLER DIR   decode every file into DIR with its time stamp;\n"
@@ -282,8 +286,10 @@ const char* kind_name(std::uint32_t tag) {
   }
 }
 
-// Control bytes and '"' shown C-style, so a listing stays on its lines.
-std::string printable(const std::string& text) {
+// Control bytes and '"' shown C-style, so a listing stays on its lines;
+// the code page 850 characters in `codeset` (the terminal's), or as they
+// are stored when `codeset` is null (--raw).
+std::string printable(const std::string& text, const char* codeset) {
   std::string shown;
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
@@ -294,6 +300,8 @@ std::string printable(const std::string& text) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", byte);
       shown += hex;
+    } else if (byte >= 0x80 && codeset != nullptr) {
+      shown += cp850_to_codeset(std::string_view(&c, 1), codeset);
     } else {
       shown += c;
     }
@@ -301,13 +309,13 @@ std::string printable(const std::string& text) {
   return shown;
 }
 
-std::string record_detail(const ListedRecord& listed) {
+std::string record_detail(const ListedRecord& listed, const char* codeset) {
   const payload::Record& record = listed.record;
   switch (record.tag) {
     case layout::TAG_TITLE:
     case layout::TAG_DEFAULT_DIR:
       KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-      return "\"" + printable(listed.body) + "\"";
+      return "\"" + printable(listed.body, codeset) + "\"";
       KORVI_GCC_FALSE_POSITIVE_END
     case layout::TAG_INTRO:
     case layout::TAG_LICENCE:
@@ -317,7 +325,7 @@ std::string record_detail(const ListedRecord& listed) {
       const auto stamp =
           layout::read_u32(reinterpret_cast<const unsigned char*>(listed.body.data()));
       KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-      return "\"" + printable(listed.body.substr(layout::FILE_TIME_STAMP_SIZE)) + "\" " +
+      return "\"" + printable(listed.body.substr(layout::FILE_TIME_STAMP_SIZE), codeset) + "\" " +
              format_time_stamp(stamp);
       KORVI_GCC_FALSE_POSITIVE_END
     }
@@ -374,7 +382,8 @@ std::string trailer_reason(const payload::TrailerReport& report) {
   return "";
 }
 
-ExitStatus list(const std::string& path, std::ostream& out, std::ostream& err) {
+ExitStatus list(const std::string& path, bool raw, std::ostream& out, std::ostream& err) {
+  const char* codeset = raw ? nullptr : nl_langinfo(CODESET);
   std::string error;
   std::optional<InstallerFile> file = InstallerFile::open(path, error);
   if (!file) {
@@ -399,7 +408,7 @@ ExitStatus list(const std::string& path, std::ostream& out, std::ostream& err) {
   for (const ListedRecord& listed : contents.records) {
     out << "  " << std::setw(8) << listed.record.start << "  " << std::setw(10)
         << listed.record.length << "  " << std::left << std::setw(9) << kind_name(listed.record.tag)
-        << std::right << "  " << record_detail(listed) << "\n";
+        << std::right << "  " << record_detail(listed, codeset) << "\n";
   }
   if (contents.end.stop != payload::WalkStop::Head)
     out << "walk stopped: " << walk_stop_reason(contents) << "\n";
@@ -410,9 +419,11 @@ ExitStatus list(const std::string& path, std::ostream& out, std::ostream& err) {
   for (std::size_t i = 0; i < contents.entries.size(); ++i) {
     const FileEntry& entry = contents.entries[i];
     const std::string type = entry.typeLetter != 0 ? std::string(1, entry.typeLetter) : "-";
-    out << "  " << std::setw(2) << i << "  " << (entry.name ? printable(*entry.name) : "(no name)") << "  " << type
-        << "  \"" << printable(entry.title.value_or("")) << "\"  " << format_time_stamp(entry.timeStamp) << "  "
-        << entry.dataSize << " packed bytes at " << entry.dataPos << "\n";
+    out << "  " << std::setw(2) << i << "  "
+        << (entry.name ? printable(*entry.name, codeset) : "(no name)") << "  " << type << "  \""
+        << printable(entry.title.value_or(""), codeset) << "\"  "
+        << format_time_stamp(entry.timeStamp) << "  " << entry.dataSize << " packed bytes at "
+        << entry.dataPos << "\n";
   }
   return ExitStatus::Ok;
 }
@@ -460,9 +471,14 @@ ExitStatus run_command(const std::vector<std::string>& args, std::ostream& out, 
   if (command == "--version") return version(out);
   if (command == "build") return build(args, out, err);
   if (command == "init") return init(args, out, err);
-  const bool takesOne = command == "list" || command == "check";
+  if (command == "list") {
+    const bool raw = args.size() == 3 && args[1] == "--raw";
+    if (args.size() != (raw ? 3u : 2u))
+      return usage_error(err, "list takes [--raw] and one INSTALLER");
+    return list(args[raw ? 2 : 1], raw, out, err);
+  }
+  const bool takesOne = command == "check";
   if (takesOne && args.size() != 2) return usage_error(err, command + " takes one INSTALLER");
-  if (command == "list") return list(args[1], out, err);
   if (command == "check") return check(args[1], out, err);
   if (command == "extract") {
     if (args.size() != 3) return usage_error(err, "extract takes INSTALLER and DIR");

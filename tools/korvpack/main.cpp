@@ -1,4 +1,5 @@
 // korvpack: the build tool that makes installer files.
+#include <clocale>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ int exit_code(ExitStatus status) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  std::setlocale(LC_CTYPE, "");  // list shows texts in the terminal's encoding
   const std::vector<std::string> args(argv + 1, argv + argc);
   return exit_code(korvpack::run_command(args, std::cout, std::cerr));
 }

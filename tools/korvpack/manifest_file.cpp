@@ -1,8 +1,10 @@
 #include "korvpack/manifest_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -12,6 +14,7 @@
 
 #include "core/layout.h"
 #include "korvpack/host_file.h"
+#include "korvpack/text_encoding.h"
 
 namespace korvpack {
 
@@ -101,6 +104,22 @@ constexpr std::string_view KNOWN_TYPE_LETTERS = "PDHTVU";
 constexpr const char* TYPE_LETTERS_HELP =
     "P program, D shadow, H help viewer, T editor, V command window, U none";
 
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+constexpr const char* NOT_IN_CODE_PAGE = "this character is not in code page 850 (or is no UTF-8)";
+
+std::size_t utf8_characters(std::string_view text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// Where a text of the manifest stands, and the field it went into.
+struct ManifestText {
+  int line;
+  std::size_t column;
+  std::function<std::string&()> field;
+};
+
 class Parser {
  public:
   Parser(const fs::path& folder, const std::string& name, PackManifest& manifest,
@@ -108,17 +127,20 @@ class Parser {
       : folder_(folder), name_(name), manifest_(manifest), warnings_(warnings) {}
 
   bool parse(std::string_view text, std::string& error) {
-    std::size_t start = 0;
+    // An editor's UTF-8 byte-order mark in front of the first key.
+    std::size_t start = text.starts_with(BYTE_ORDER_MARK) ? BYTE_ORDER_MARK.size() : 0;
     while (start < text.size() && error_.empty()) {
       std::size_t end = text.find('\n', start);
       if (end == std::string_view::npos) end = text.size();
       std::string_view line = text.substr(start, end - start);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       ++line_;
+      rawLine_ = line;
       parse_line(trimmed(line));
       start = end + 1;
     }
     if (error_.empty()) finish_file();
+    if (error_.empty()) finish_texts();
     if (error_.empty()) check_product();
     if (error_.empty() && manifest_.files.empty()) {
       warnings_.push_back(
@@ -149,11 +171,75 @@ class Parser {
     return true;
   }
 
-  void check_short_text(const char* what, std::string_view value) {
-    if (value.size() <= korvi::layout::MAX_SHORT_TEXT) return;
-    fail(std::string(what) + " has " + std::to_string(value.size()) +
-         " characters; the installer holds at most " +
-         std::to_string(korvi::layout::MAX_SHORT_TEXT));
+  void check_short_text(int line, const char* what, std::size_t size) {
+    if (size <= korvi::layout::MAX_SHORT_TEXT) return;
+    fail_at(line, std::string(what) + " has " + std::to_string(size) +
+                      " characters; the installer holds at most " +
+                      std::to_string(korvi::layout::MAX_SHORT_TEXT));
+  }
+
+  // The column (in characters, from 1) at which `value` starts in its line.
+  std::size_t column_of(std::string_view value) const {
+    const auto offset = static_cast<std::size_t>(value.data() - rawLine_.data());
+    return utf8_characters(rawLine_.substr(0, std::min(offset, rawLine_.size()))) + 1;
+  }
+
+  // A text of the manifest itself, converted when the encoding is known.
+  void remember_text(std::string_view value, std::function<std::string&()> field) {
+    texts_.push_back({line_, column_of(value), std::move(field)});
+  }
+
+  // With `encoding = utf-8`, every text in code page 850; then the lengths
+  // the installer holds, counted in its bytes.
+  void finish_texts() {
+    if (utf8_) {
+      for (const ManifestText& text : texts_) {
+        const Converted converted = utf8_to_cp850(text.field(), false);
+        if (!converted.ok) {
+          return fail_at(text.line,
+                         "column " + std::to_string(text.column + converted.failedAt.column - 1) +
+                             ": " + NOT_IN_CODE_PAGE);
+        }
+        text.field() = converted.text;
+      }
+      convert_text_file(introLine_, manifest_.intro, manifest_.introSource, "intro");
+      convert_text_file(licenceLine_, manifest_.licence, manifest_.licenceSource, "licence");
+    }
+    check_short_text(titleLine_, "the title", manifest_.title.size());
+    check_short_text(directoryLine_, "the default directory", manifest_.defaultDir.size());
+    check_text_file(introLine_, manifest_.intro, manifest_.introSource, "intro");
+    check_text_file(licenceLine_, manifest_.licence, manifest_.licenceSource, "licence");
+    for (std::size_t i = 0; i < manifest_.files.size() && error_.empty(); ++i) {
+      const PackFile& file = manifest_.files[i];
+      // The record's text: NAME, '!', the type letter, the title.
+      const std::size_t text = file.name.size() + 2 + file.title.size();
+      if (text <= korvi::layout::MAX_SHORT_TEXT) continue;
+      fail_at(fileLines_[i],
+              "this [file]'s name and title together have " + std::to_string(text) +
+                  " characters with the '!' and the type letter; the installer holds at most " +
+                  std::to_string(korvi::layout::MAX_SHORT_TEXT));
+    }
+  }
+
+  void convert_text_file(int line, std::string& text, const std::string& source, const char* key) {
+    if (line == NOT_GIVEN || !error_.empty()) return;
+    const Converted converted = utf8_to_cp850(text, true);
+    if (!converted.ok) {
+      error_ = source + ":" + std::to_string(converted.failedAt.line) + ":" +
+               std::to_string(converted.failedAt.column) + ": " + NOT_IN_CODE_PAGE + " (the " +
+               key + " of " + name_ + ":" + std::to_string(line) + ")";
+      return;
+    }
+    text = converted.text;
+  }
+
+  void check_text_file(int line, const std::string& text, const std::string& source,
+                       const char* key) {
+    if (line == NOT_GIVEN || text.size() <= korvi::layout::MAX_DISPLAY_TEXT) return;
+    fail_at(line, std::string(key) + " file \"" + source + "\" has " + std::to_string(text.size()) +
+                      (utf8_ ? " characters in code page 850" : " bytes") +
+                      "; the installer holds at most " +
+                      std::to_string(korvi::layout::MAX_DISPLAY_TEXT));
   }
 
   fs::path resolve(std::string_view value) const {
@@ -185,19 +271,29 @@ class Parser {
 
   void set_product_key(const std::string& key, std::string_view value) {
     if (key == "title") {
-      check_short_text("the title", value);
+      remember_text(value, [this]() -> std::string& { return manifest_.title; });
       return set_once(titleLine_, manifest_.title, value, key);
     }
     if (key == "directory") {
       if (std::string problem = default_dir_problem(value); !problem.empty()) return fail(problem);
-      check_short_text("the default directory", value);
+      remember_text(value, [this]() -> std::string& { return manifest_.defaultDir; });
       return set_once(directoryLine_, manifest_.defaultDir, value, key);
+    }
+    if (key == "encoding") {
+      if (!first_time(encodingLine_, key, "")) return;
+      const std::string name = folded_name(value);
+      if (name != "UTF-8" && name != "CP850") {
+        return fail("encoding \"" + std::string(value) + "\" is neither utf-8 nor cp850");
+      }
+      utf8_ = name == "UTF-8";
+      return;
     }
     if (key == "intro")
       return read_text(introLine_, manifest_.intro, manifest_.introSource, value, key);
     if (key == "licence")
       return read_text(licenceLine_, manifest_.licence, manifest_.licenceSource, value, key);
-    fail("unknown key \"" + key + "\" (title, intro, licence, directory, or a [file] section)");
+    fail("unknown key \"" + key +
+         "\" (title, intro, licence, directory, encoding, or a [file] section)");
   }
 
   void set_once(int& seen, std::string& field, std::string_view value, const std::string& key) {
@@ -210,8 +306,10 @@ class Parser {
     if (!first_time(seen, key, "")) return;
     const fs::path path = resolve(value);
     std::string error;
-    if (!read_bounded_file(path, korvi::layout::MAX_DISPLAY_TEXT, field, error))
-      return fail(key + " file " + error);
+    // The bound is checked on the installer's bytes once the encoding is
+    // known; no UTF-8 text longer than this converts to fewer.
+    constexpr std::uint64_t MAX_UTF8_TEXT = 3 * std::uint64_t{korvi::layout::MAX_DISPLAY_TEXT} + 3;
+    if (!read_bounded_file(path, MAX_UTF8_TEXT, field, error)) return fail(key + " file " + error);
     source = path.string();
   }
 
@@ -229,6 +327,16 @@ class Parser {
       file.source = resolve(value).string();
     } else if (key == "name") {
       if (std::string problem = packed_name_problem(value); !problem.empty()) return fail(problem);
+      if (const auto other =
+              std::find_if(value.begin(), value.end(), [](char c) { return (c & 0x80) != 0; });
+          other != value.end()) {
+        return fail("column " +
+                    std::to_string(column_of(value) +
+                                   utf8_characters(value.substr(0, other - value.begin()))) +
+                    ": the installed name is not plain ASCII; names stay as written, and the "
+                    "installer tells them "
+                    "apart without case in ASCII only");
+      }
       file.name = std::string(value);
       check_name_case(value);
     } else if (key == "type") {
@@ -240,6 +348,9 @@ class Parser {
       }
     } else if (key == "title") {
       file.title = std::string(value);
+      const std::size_t index = manifest_.files.size();
+      remember_text(value,
+                    [this, index]() -> std::string& { return manifest_.files[index].title; });
     } else if (key == "time") {
       const std::optional<std::uint32_t> stamp = parse_time(value);
       if (!stamp) return fail("time \"" + std::string(value) + "\" is neither YYYY-MM-DD HH:MM:SS nor seconds");
@@ -267,17 +378,8 @@ class Parser {
                           : !keys.contains("type") ? "type"
                                                    : nullptr;
     if (missing != nullptr) return fail_at(fileLine_, std::string("this [file] has no ") + missing);
-    const PackFile& file = file_->file;
-    // The record's text: NAME, '!', the type letter, the title.
-    const std::size_t text = file.name.size() + 2 + file.title.size();
-    if (text > korvi::layout::MAX_SHORT_TEXT) {
-      return fail_at(
-          fileLine_,
-          "this [file]'s name and title together have " + std::to_string(text) +
-              " characters with the '!' and the type letter; the installer holds at most " +
-              std::to_string(korvi::layout::MAX_SHORT_TEXT));
-    }
     manifest_.files.push_back(std::move(file_->file));
+    fileLines_.push_back(fileLine_);
     file_.reset();
   }
 
@@ -295,7 +397,12 @@ class Parser {
   std::vector<std::string>& warnings_;
   std::string error_;
   int line_ = 0;
+  std::string_view rawLine_;  // the line being read, as it stands
   int fileLine_ = 0;
+  std::vector<int> fileLines_;  // the [file] line of each file taken
+  std::vector<ManifestText> texts_;
+  bool utf8_ = false;
+  int encodingLine_ = NOT_GIVEN;
   std::optional<FileInProgress> file_;
   std::map<std::string, int> namesSeen_;  // installed names in upper case, with their lines
   int titleLine_ = NOT_GIVEN;

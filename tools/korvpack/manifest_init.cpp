@@ -116,6 +116,8 @@ InitResult manifest_for_folder(const fs::path& folder, const fs::path& manifestF
   if (directory.size() > MAX_DEFAULT_DIR_LENGTH) directory.resize(MAX_DEFAULT_DIR_LENGTH);
   result.text = "# Written by korvpack init for " + absolute.string() +
                 "\n"
+                "# Texts are written in UTF-8; korvpack converts them to code page 850.\n"
+                "encoding  = utf-8\n"
                 "title     = " +
                 product +
                 "\n"
