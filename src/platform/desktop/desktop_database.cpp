@@ -12,12 +12,14 @@ namespace {
 constexpr int kBusyTimeoutMs = 30'000;
 
 // A write-ahead log lets look-ups read while another process writes, and a
-// crash at any point leaves the last committed state. synchronous=FULL
-// flushes the log at every commit, so an object whose creation the
-// installer reported survives a power cut as well; NORMAL would save a
-// flush but could lose the last creations.
+// killed process at any point leaves the last committed state.
+// synchronous=NORMAL under WAL keeps that promise for a crash of the process
+// and flushes only at checkpoints; FULL would flush at every creation (about
+// three flushes per object, most of a 40-file install on a busy disk) to
+// survive a power cut as well, which the installed files themselves, not
+// flushed either, would not.
 constexpr const char* kJournalMode = "PRAGMA journal_mode=WAL";
-constexpr const char* kSynchronous = "PRAGMA synchronous=FULL";
+constexpr const char* kSynchronous = "PRAGMA synchronous=NORMAL";
 constexpr int kJournalRetryMs = 5;
 
 }  // namespace
