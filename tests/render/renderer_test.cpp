@@ -349,6 +349,22 @@ TEST(Frame, TitleBarButtonsAndTheMinimizedIcon) {
   EXPECT_GT(small.layout.dialogs[0].window.y, SCREEN_HEIGHT / 2);  // at the bottom of the desktop
 }
 
+TEST(Desktop, FoldersStandAsIconsWithTheirTitlesBehindTheDialogs) {
+  ViewState view;
+  view.desktopFolders = {"Tally Counter 1.2"};
+  const Painted p = paint({}, view);
+  int yellow = 0, white = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 110; ++x) {
+      yellow += p.screen.at(x, y) == 0xffff00u;
+      white += p.screen.at(x, y) == WHITE;
+    }
+  EXPECT_GT(yellow, 200);  // the folder
+  EXPECT_GT(white, 20);    // its title
+  const Painted none = paint({});
+  EXPECT_EQ(none.screen.at(40, 20), colour_value(CLR_DARKCYAN));
+}
+
 TEST(Popup, SystemMenuOpensBelowItsButtonWithTheSelectionHighlighted) {
   Dialog dialog;
   dialog.frame = SMALL_FRAME;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "platform/api/pmwin.h"
 #include "platform/backend/screen_setting.h"
 #include "platform/backend/timer_schedule.h"
+#include "platform/desktop/object_store.h"
 #include "platform/gui/input_mapping.h"
 #include "platform/gui/sdl_library.h"
 #include "platform/gui/tone_player.h"
@@ -177,6 +179,7 @@ class GuiBackend final : public Backend {
   // Renders the screen and puts it in the window when it changed (or the
   // window needs it again): the timers' repaints mostly change nothing.
   void show(const Desktop& desktop) {
+    read_desktop_folders();
     layout_ = render::render_screen(desktop, view_, picture_);
     dirty_ = false;
     if (shown_ && !exposed_ && picture_ == onScreen_) return;
@@ -188,6 +191,27 @@ class GuiBackend final : public Backend {
     onScreen_ = picture_;
     shown_ = true;
     exposed_ = false;
+  }
+
+  // The folders on the desktop, read from the object store whenever its
+  // file changed, so that a folder the installer made shows at once.
+  void read_desktop_folders() {
+    // The store writes ahead into its "-wal" file: either file's change counts.
+    std::error_code error, walError;
+    const std::string path = object_store::store_path();
+    auto changed = std::filesystem::last_write_time(path, error);
+    const auto logged = std::filesystem::last_write_time(path + "-wal", walError);
+    if (!walError) changed = std::max(changed, logged);
+    if (error || (storeSeen_ && changed == storeChangedAt_)) return;
+    storeSeen_ = true;
+    storeChangedAt_ = changed;
+    if (const auto objects = object_store::load_store()) {
+      view_.desktopFolders.clear();
+      for (const auto& object : *objects)
+        if (object.className == object_store::kFolderClass &&
+            object.location == object_store::kDesktopId)
+          view_.desktopFolders.push_back(object.title);
+    }
   }
 
   std::optional<Key> translate(const SDL_Event& event, const Desktop& desktop) {
@@ -294,6 +318,8 @@ class GuiBackend final : public Backend {
   std::optional<render::SnapshotSeries> snapshots_;
   const Desktop* last_ = nullptr;
   Clock::time_point dirtySince_{};
+  std::filesystem::file_time_type storeChangedAt_{};
+  bool storeSeen_ = false;
   bool dirty_ = true;
   bool shown_ = false;
   bool altHeld_ = false;

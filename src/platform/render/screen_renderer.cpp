@@ -163,6 +163,37 @@ void draw_minimized(Framebuffer& screen, const Dialog& dialog, bool waiting, int
             {0, 0, MINIMIZED_SLOT_WIDTH, MINIMIZED_HEIGHT});
 }
 
+// A folder: a yellow body with a tab, outlined.
+void draw_folder_icon(WindowSurface& surface, int x, int y) {
+  constexpr Rgb BODY = 0xffff00, EDGE = 0x808000;
+  surface.fill_top_down({x + 2, y + 6, 12, 4}, BODY);
+  draw_outline(surface, {x + 2, y + 6, 12, 4}, EDGE);
+  surface.fill_top_down({x + 2, y + 9, 28, 19}, BODY);
+  draw_outline(surface, {x + 2, y + 9, 28, 19}, EDGE);
+}
+
+// The desktop's folders in a column at its top left, each an icon with its
+// title below.
+void draw_desktop_folders(Framebuffer& screen, const ViewState& view) {
+  const FontFace& face = dialog_font();
+  WindowSurface surface(screen, {0, 0, screen.width(), screen.height()});
+  int top = MINIMIZED_MARGIN;
+  for (const std::string& title : view.desktopFolders) {
+    const int left = MINIMIZED_MARGIN;
+    draw_folder_icon(surface, left + (MINIMIZED_SLOT_WIDTH - ICON_PIXELS) / 2, top);
+    const PixelRect area{left, top + ICON_PIXELS + ICON_CAPTION_GAP, MINIMIZED_SLOT_WIDTH,
+                         3 * line_height(face)};
+    int lineTop = area.y;
+    for (const auto& line : wrap_text(title, MINIMIZED_SLOT_WIDTH, true, face)) {
+      const int width = text_width(line, face);
+      draw_text(surface, area.x + std::max((area.width - width) / 2, 0), lineTop, line, face,
+                scheme::TITLE_TEXT, area);
+      lineTop += line_height(face);
+    }
+    top = area.bottom() + MINIMIZED_MARGIN;
+  }
+}
+
 void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& view,
                 ScreenLayout& layout) {
   const Popup& popup = view.popup;
@@ -317,6 +348,7 @@ const char* system_command_name(USHORT command) {
 ScreenLayout render_screen(const Desktop& desktop, ViewState& view, Framebuffer& screen) {
   ScreenLayout layout;
   screen.fill({0, 0, screen.width(), screen.height()}, scheme::DESKTOP);
+  draw_desktop_folders(screen, view);
   int minimizedSlot = 0;
   for (std::size_t i = 0; i < desktop.stack.size(); ++i) {
     const Dialog& dialog = *desktop.stack[i];

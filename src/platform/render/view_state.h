@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "platform/api/os2def.h"
@@ -32,6 +33,9 @@ struct ViewState {
   std::map<HWND, int> entryScroll;  // pixels of an entry field's text scrolled out at the left
   Popup popup;
   HWND pressed = NULLHANDLE;  // the push button under a held mouse button
+  // The titles of the folders on the desktop (from the desktop object store),
+  // shown as icons behind the dialogs.
+  std::vector<std::string> desktopFolders;
 };
 
 }  // namespace korvi::platform::render
