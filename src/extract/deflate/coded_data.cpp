@@ -161,8 +161,8 @@ inline void copy_spaced(unsigned char* out, const unsigned char* in, std::uint32
 }
 
 // Copies with source and destination at least 8 bytes apart, in 8-byte
-// pieces. A short match (most are up to 16 bytes) is one or two pieces,
-// which write past its end: the bytes there are old history still to be
+// pieces. A short match (up to 16 bytes, as most are) is always 16 bytes
+// moved, which write past its end: the bytes there are old history still to be
 // read, so they are loaded before and put back after. A longer one ends
 // with a piece that ends exactly at its end. The fast loop leaves room for
 // the pieces inside the window.
@@ -189,11 +189,16 @@ template <std::uint32_t piece>
     return;
   }
   if (count <= SHORT_MATCH) {
-    unsigned char kept[PIECE];
-    std::memcpy(kept, out + count, PIECE);
-    move_piece<PIECE>(out, in);
-    if (count > PIECE) move_piece<PIECE>(out + PIECE, in + PIECE);
-    std::memcpy(out + count, kept, PIECE);
+    // Always a whole double piece, so that the length needs no test.
+    unsigned char kept[SHORT_MATCH];
+    std::memcpy(kept, out + count, SHORT_MATCH);
+    if (apart >= SHORT_MATCH) {
+      move_piece<SHORT_MATCH>(out, in);
+    } else {
+      move_piece<PIECE>(out, in);
+      move_piece<PIECE>(out + PIECE, in + PIECE);
+    }
+    std::memcpy(out + count, kept, SHORT_MATCH);
     return;
   }
   copy_in_pieces<PIECE>(out, in, count);
