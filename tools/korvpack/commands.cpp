@@ -19,6 +19,7 @@
 #include "korvpack/installer_writer.h"
 #include "korvpack/manifest_file.h"
 #include "korvpack/manifest_init.h"
+#include "korvpack/package_removal.h"
 #include "korvpack/stub_program.h"
 #include "korvpack/text_encoding.h"
 #include "payload/file_entries.h"
@@ -35,6 +36,7 @@ constexpr const char* USAGE =
     "       korvpack init DIR [-o MANIFEST] [--force]\n"
     "       korvpack list [--raw] INSTALLER\n"
     "       korvpack check INSTALLER\n"
+    "       korvpack remove INSTALLER --root KORVI_ROOT [--target PATH] [--dry-run]\n"
     "       korvpack extract INSTALLER DIR\n"
     "       korvpack --help | --version\n";
 
@@ -65,6 +67,14 @@ constexpr const char* HELP =
     "                          matches, 1 when not, 2 when unreadable\n"
     "  extract INSTALLER DIR   decode every file into DIR with its time stamp;\n"
     "                          exit 1 when a file fails\n"
+    "  remove INSTALLER        take back what INSTALLER installed on the machine\n"
+    "                          KORVI_ROOT: each file still as installed, the\n"
+    "                          target when left empty, the desktop objects;\n"
+    "                          exit 0 when everything went, 1 when something\n"
+    "                          was kept (named), 2 on an error\n"
+    "      --target PATH       the directory it was installed into (default: the\n"
+    "                          boot drive and the package's default directory)\n"
+    "      --dry-run           say what would go, change nothing\n"
     "  --version               korvpack's version and build, and which build of the\n"
     "                          installer program it puts in front by default\n";
 
@@ -447,6 +457,42 @@ ExitStatus check(const std::string& path, std::ostream& out, std::ostream& err) 
   }
 }
 
+ExitStatus remove(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  RemoveRequest request;
+  std::optional<std::string> root, installer;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--dry-run") {
+      request.dryRun = true;
+    } else if (args[i] == "--root" || args[i] == "--target") {
+      if (i + 1 == args.size()) return usage_error(err, args[i] + " needs a value");
+      (args[i] == "--root" ? root : request.target) = args[i + 1];
+      ++i;
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      return usage_error(err, "unknown option \"" + args[i] + "\"");
+    } else if (installer) {
+      return usage_error(err, "remove takes one INSTALLER");
+    } else {
+      installer = args[i];
+    }
+  }
+  if (!installer) return usage_error(err, "remove needs an INSTALLER");
+  if (!root) return usage_error(err, "remove needs --root KORVI_ROOT");
+  std::error_code error;
+  if (!std::filesystem::is_directory(*root, error)) {
+    err << "korvpack: \"" << *root << "\": is not a machine's folder\n";
+    return ExitStatus::Unusable;
+  }
+  // The machine's paths and its store are found through KORVI_ROOT.
+  ::setenv("KORVI_ROOT", root->c_str(), 1);
+  request.installer = *installer;
+  switch (remove_package(request, out, err)) {
+    case RemoveOutcome::AllRemoved: return ExitStatus::Ok;
+    case RemoveOutcome::SomethingKept: return ExitStatus::Failed;
+    case RemoveOutcome::Failed: return ExitStatus::Unusable;
+  }
+  return ExitStatus::Unusable;
+}
+
 ExitStatus extract(const std::string& installer, const std::string& dir, std::ostream& out, std::ostream& err) {
   const ExtractSummary summary = extract_installer(installer, dir, out);
   if (!summary.readable) {
@@ -471,6 +517,7 @@ ExitStatus run_command(const std::vector<std::string>& args, std::ostream& out, 
   if (command == "--version") return version(out);
   if (command == "build") return build(args, out, err);
   if (command == "init") return init(args, out, err);
+  if (command == "remove") return remove(args, out, err);
   if (command == "list") {
     const bool raw = args.size() == 3 && args[1] == "--raw";
     if (args.size() != (raw ? 3u : 2u))

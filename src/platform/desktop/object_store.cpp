@@ -223,6 +223,26 @@ HOBJECT create_object(const CreateRequest& request) {
   return *handle;
 }
 
+bool remove_objects(const std::vector<HOBJECT>& handles) {
+  if (handles.empty()) return true;
+  Database database;
+  if (!open_to_read(database) || !database.execute(kBeginWrite)) {
+    store_failed(database);
+    return false;
+  }
+  for (const HOBJECT handle : handles) {
+    if (!database.execute("DELETE FROM objects WHERE handle = ?1",
+                          {static_cast<std::int64_t>(handle)}) ||
+        database.changes() != 1) {
+      // The close rolls the transaction back: nothing is removed.
+      return false;
+    }
+  }
+  if (database.execute(kCommit)) return true;
+  store_failed(database);
+  return false;
+}
+
 HOBJECT query_object(std::string_view objectId) {
   if (objectId == kDesktopId) return kDesktopHandle;
   // No object is found by an empty identifier, not even one that has none.

@@ -77,6 +77,11 @@ std::optional<std::string> setup_value(std::string_view setup, std::string_view 
 // string; a replacement removes the object and makes a new one.
 HOBJECT create_object(const CreateRequest& request);
 
+// Removes the objects of `handles` in one transaction: all of them or, when
+// the store cannot be used or one is not there, none (false). No store and
+// no handles is nothing to do.
+bool remove_objects(const std::vector<HOBJECT>& handles);
+
 // The handle of the object bearing `objectId`, 0 when none does.
 HOBJECT query_object(std::string_view objectId);
 

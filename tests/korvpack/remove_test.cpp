@@ -1,0 +1,186 @@
+// korvpack remove after real installs: the machine as it was before, a
+// changed file kept, another product untouched, two installs of one
+// product (the second with the identifiers' variants) taken back in turn.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "korvpack_fixture.h"
+#include "platform/desktop/object_store.h"
+#include "support/installer_session.h"
+#include "support/temp_root.h"
+
+namespace korvpack_test {
+namespace {
+
+const std::string NEW_DIRECTORY_SCRIPT =
+    "press Next>>\npress Next>>\npress Next>>\npress Yes\npress Next>>\npress END\n";
+const std::string EXISTING_DIRECTORY_SCRIPT =
+    "press Next>>\npress Next>>\npress Next>>\npress Next>>\npress END\n";
+
+korvpack::PackManifest product(const std::string& title, const std::string& directory) {
+  korvpack::PackManifest m;
+  m.title = title;
+  m.intro = "Intro\r\n";
+  m.licence = "Licence\r\n";
+  m.defaultDir = directory;
+  m.files.push_back(
+      korvpack::file_from_contents("TOOL.EXE", 'P', title + " tool", "tool of " + title, 1000));
+  m.files.push_back(
+      korvpack::file_from_contents("README.TXT", 'T', "Read me", "read me\r\n", 1000));
+  m.files.push_back(korvpack::file_from_contents("GUIDE.INF", 'H', "Guide", "guide", 1000));
+  m.files.push_back(korvpack::file_from_contents("NOTES.TXT", 'D', "Notes", "notes", 1000));
+  m.files.push_back(korvpack::file_from_contents("DATA.DAT", 'U', "", "data", 1000));
+  return m;
+}
+
+class Remove : public ::testing::Test {
+ protected:
+  // Every folder and file of the machine's drives with its contents, then
+  // every desktop object: what an installation changes.
+  std::vector<std::string> machine() const {
+    std::vector<std::string> state;
+    for (const fs::directory_entry& drive : fs::directory_iterator(root_.path())) {
+      if (drive.path().filename().string().rfind("drive_", 0) != 0) continue;
+      for (const fs::directory_entry& entry : fs::recursive_directory_iterator(drive.path())) {
+        const std::string path = fs::relative(entry.path(), root_.path()).string();
+        state.push_back(entry.is_directory() ? path + "/" : path + " = " + read_text(entry.path()));
+      }
+    }
+    std::sort(state.begin(), state.end());
+    const auto objects = object_store::load_store();
+    EXPECT_TRUE(objects.has_value());
+    for (const auto& o : objects.value_or(std::vector<object_store::StoredObject>{})) {
+      state.push_back(std::to_string(o.handle) + " " + o.className + " " + o.location + " " +
+                      o.objectId + " " + o.title + " " + o.setup);
+    }
+    return state;
+  }
+
+  fs::path pack(const std::string& title, const std::string& directory, const std::string& name) {
+    return korvi_test::pack_installer(root_, product(title, directory), name);
+  }
+
+  void install(const fs::path& installer, const std::string& script) {
+    const korvi_test::InstallerRun run =
+        korvi_test::run_installer_file(root_, installer, {script, ""});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+  }
+
+  ProgramRun remove(const fs::path& installer, const std::vector<std::string>& more = {}) const {
+    std::vector<std::string> args = {"remove", installer.string(), "--root", root_.path().string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return run_korvpack(args);
+  }
+
+  std::size_t objects_in(const std::string& location) const {
+    const auto objects =
+        object_store::load_store().value_or(std::vector<object_store::StoredObject>{});
+    return static_cast<std::size_t>(std::count_if(
+        objects.begin(), objects.end(), [&](const auto& o) { return o.location == location; }));
+  }
+
+  korvi_test::TempRoot root_;
+};
+
+TEST_F(Remove, InstallThenRemoveLeavesTheMachineAsItWasAndAnotherProductUntouched) {
+  install(pack("Other", "\\APPS\\OTHER", "other-setup.exe"), NEW_DIRECTORY_SCRIPT);
+  const std::vector<std::string> before = machine();
+  const fs::path tool = pack("Tool", "\\APPS\\TOOL", "tool-setup.exe");
+  install(tool, NEW_DIRECTORY_SCRIPT);
+  const std::vector<std::string> installed = machine();
+  ASSERT_NE(installed, before);
+
+  const ProgramRun dry = remove(tool, {"--dry-run"});
+  EXPECT_EQ(dry.exitCode, 0) << dry.output;
+  for (const std::string line :
+       {"would remove C:\\APPS\\TOOL\\TOOL.EXE\n", "would remove C:\\APPS\\TOOL\\DATA.DAT\n",
+        "would remove desktop folder ", "would remove folder C:\\APPS\\TOOL\n"}) {
+    EXPECT_NE(dry.output.find(line), std::string::npos) << line << dry.output;
+  }
+  EXPECT_EQ(machine(), installed) << "a dry run changes nothing";
+
+  const ProgramRun run = remove(tool);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("removed desktop object "), std::string::npos) << run.output;
+  EXPECT_EQ(machine(), before);
+}
+
+TEST_F(Remove, AChangedFileIsKeptAndNamed) {
+  const fs::path tool = pack("Tool", "\\APPS\\TOOL", "tool-setup.exe");
+  install(tool, NEW_DIRECTORY_SCRIPT);
+  const fs::path target = root_.drive('C') / "APPS" / "TOOL";
+  root_.write_file(target / "README.TXT", "my own notes\r\n");
+
+  const ProgramRun run = remove(tool);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_NE(run.output.find(
+                "kept C:\\APPS\\TOOL\\README.TXT: it differs from the file the package installed"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("kept folder C:\\APPS\\TOOL: it is not empty"), std::string::npos)
+      << run.output;
+  std::vector<std::string> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(target))
+    left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"README.TXT"});
+  EXPECT_EQ(read_text(target / "README.TXT"), "my own notes\r\n");
+  EXPECT_TRUE(
+      object_store::load_store().value_or(std::vector<object_store::StoredObject>{1}).empty());
+}
+
+// A second install of the product into the same directory gives its
+// objects the identifiers' variants in the shared folder; each remove
+// takes one installation's objects, the last one the folder too.
+TEST_F(Remove, TwoInstallsOfOneProductAreRemovedOneAtATime) {
+  const fs::path tool = pack("Tool", "\\APPS\\TOOL", "tool-setup.exe");
+  install(tool, NEW_DIRECTORY_SCRIPT);
+  install(tool, EXISTING_DIRECTORY_SCRIPT);
+  ASSERT_EQ(objects_in("<Tool_FOLDER>"), 8u);
+
+  const ProgramRun first = remove(tool);
+  EXPECT_EQ(first.exitCode, 0) << first.output;
+  EXPECT_EQ(objects_in("<Tool_FOLDER>"), 4u);
+  EXPECT_NE(first.output.find("kept desktop folder "), std::string::npos) << first.output;
+  EXPECT_NE(first.output.find("(<TOOL_EXE_SHORTCUT>)"), std::string::npos) << first.output;
+
+  const ProgramRun second = remove(tool);
+  EXPECT_EQ(second.exitCode, 0) << second.output;
+  EXPECT_NE(second.output.find("not there C:\\APPS\\TOOL\\TOOL.EXE"), std::string::npos)
+      << second.output;
+  EXPECT_NE(second.output.find("(<TOOL_EXE_SHORTCAT>)"), std::string::npos) << second.output;
+  EXPECT_NE(second.output.find("removed desktop folder "), std::string::npos) << second.output;
+  EXPECT_TRUE(
+      object_store::load_store().value_or(std::vector<object_store::StoredObject>{1}).empty());
+}
+
+TEST_F(Remove, Refusals) {
+  const fs::path notes = root_.write_file(root_.path() / "notes.txt", "not an installer");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"remove", notes.string(), "--root", root_.path().string()},
+       2,
+       "notes.txt\": its payload cannot be read whole"},
+      {{"remove", notes.string(), "--root", (root_.path() / "none").string()},
+       2,
+       "is not a machine's folder"},
+      {{"remove", notes.string()}, 2, "remove needs --root KORVI_ROOT"},
+      {{"remove", "--root", root_.path().string()}, 2, "remove needs an INSTALLER"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const ProgramRun run = run_korvpack(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+  }
+}
+
+}  // namespace
+}  // namespace korvpack_test

@@ -1,0 +1,32 @@
+// `korvpack remove`: an installation taken back from the installer file
+// alone. Each file of the package is decoded and compared with the file at
+// its name in the target directory: the same bytes are removed, a changed
+// file is kept and named. The desktop objects the installation made
+// (matched by class, location, title and setup as the installer builds
+// them, any uniqueness variant of their identifiers) go in one transaction.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace korvpack {
+
+struct RemoveRequest {
+  std::filesystem::path installer;
+  std::optional<std::string>
+      target;           // the platform path; default: boot drive and default directory
+  bool dryRun = false;  // say what would go, change nothing
+};
+
+enum class RemoveOutcome {
+  AllRemoved,     // everything of the package went (or was not there)
+  SomethingKept,  // a changed file, or the target still holds other files
+  Failed,         // the installer file or the store could not be used
+};
+
+// Works on the emulated machine that KORVI_ROOT names.
+RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, std::ostream& err);
+
+}  // namespace korvpack
