@@ -214,10 +214,12 @@ bool write_new_text(const std::filesystem::path& path, const std::string& text, 
   constexpr mode_t TEXT_MODE = 0666;  // less the umask
   const int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, TEXT_MODE);
   if (descriptor < 0) {
+    KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
     error = "\"" + path.string() + "\": " +
             (errno == EEXIST && !replace
                  ? "exists; --force replaces it"
                  : "cannot be created (" + std::string(std::strerror(errno)) + ")");
+    KORVI_GCC_FALSE_POSITIVE_END
     return false;
   }
   const bool written =
@@ -227,7 +229,9 @@ bool write_new_text(const std::filesystem::path& path, const std::string& text, 
   if (written && closed && replace) std::filesystem::rename(temp, path, renamed);
   if (!written || !closed || renamed) {
     std::filesystem::remove(temp, renamed);
+    KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
     error = "\"" + path.string() + "\": write failed";
+    KORVI_GCC_FALSE_POSITIVE_END
     return false;
   }
   return true;

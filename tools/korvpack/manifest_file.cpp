@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 
+#include "core/compiler_quirks.h"
 #include "core/layout.h"
 #include "korvpack/host_file.h"
 #include "korvpack/text_encoding.h"
@@ -44,8 +45,10 @@ bool read_bounded_file(const fs::path& path, std::uint64_t limit, std::string& b
   }
   const auto size = static_cast<std::uint64_t>(status.st_size);
   if (size > limit) {
+    KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
     error = "\"" + path.string() + "\" has " + std::to_string(size) +
             " bytes; the installer holds at most " + std::to_string(limit);
+    KORVI_GCC_FALSE_POSITIVE_END
     return false;
   }
   bytes.resize(size);
