@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iomanip>
@@ -20,6 +21,7 @@
 #include "korvpack/manifest_file.h"
 #include "korvpack/manifest_init.h"
 #include "korvpack/package_removal.h"
+#include "korvpack/progress_line.h"
 #include "korvpack/stub_program.h"
 #include "korvpack/text_encoding.h"
 #include "payload/file_entries.h"
@@ -32,7 +34,8 @@ namespace payload = korvi::payload;
 namespace {
 
 constexpr const char* USAGE =
-    "usage: korvpack build MANIFEST -o OUT [--stub KORVINST] [--level N | --best] [-j N]\n"
+    "usage: korvpack build MANIFEST -o OUT [--stub KORVINST] [--level N | --best] [-j N] "
+    "[--quiet]\n"
     "       korvpack init DIR [-o MANIFEST] [--force]\n"
     "       korvpack list [--raw] INSTALLER\n"
     "       korvpack check INSTALLER\n"
@@ -51,6 +54,7 @@ constexpr const char* HELP =
     "                          for the fuzzers; no working installer)\n"
     "      --level N           zlib compression level 0-9 (default 9)\n"
     "      --best              smaller still: libdeflate's level 12, several times slower\n"
+    "      --quiet             no progress line and no summary\n"
     "      -j N                compress on N threads (default: one per processor);\n"
     "                          -j 1 is zlib's single stream, every other N gives the\n"
     "                          same bytes\n"
@@ -128,16 +132,31 @@ std::optional<std::uint32_t> parse_epoch(std::string_view text) {
   return seconds;
 }
 
+// The bytes of every file the manifest packs, for the progress line.
+std::uint64_t total_input(const PackManifest& manifest) {
+  std::uint64_t total = 0;
+  for (const PackFile& file : manifest.files) {
+    std::error_code error;
+    const std::uintmax_t size =
+        file.contents ? file.contents->size() : std::filesystem::file_size(file.source, error);
+    if (!error) total += size;
+  }
+  return total;
+}
+
 ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   std::optional<std::string> manifestPath, outPath;
   BuildOptions options;
   options.stubPath = default_stub_path();
   options.threads = std::min(available_processors(), MAX_THREADS);
   bool checkStub = true;
+  bool quiet = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (arg == "--best") {
+    if (arg == "--quiet") {
+      quiet = true;
+    } else if (arg == "--best") {
       options.best = true;
     } else if (arg == "-o" || arg == "--stub" || arg == "--unchecked-stub" || arg == "--level" ||
                arg == "-j") {
@@ -196,12 +215,31 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
     err << "korvpack: stub " << *problem << "\n";
     return ExitStatus::Unusable;
   }
+  const auto started = std::chrono::steady_clock::now();
+  std::optional<ProgressLine> progress;
+  if (!quiet && ::isatty(STDERR_FILENO) == 1) {
+    progress.emplace(err, total_input(manifest));
+    options.onRead = [&progress](std::uint64_t read, const std::string& name) {
+      progress->update(read, name);
+    };
+  }
   const BuildReport report = build_installer(manifest, options, *outPath);
+  if (progress) progress->clear();
   if (!report.ok) {
     err << "korvpack: " << *manifestPath << ": " << report.error << "\n";
     return ExitStatus::Unusable;
   }
-  out << "wrote " << *outPath << ": " << report.size << " bytes, " << manifest.files.size() << " files\n";
+  if (quiet) return ExitStatus::Ok;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  char figures[96];
+  std::snprintf(figures, sizeof figures, "%.1f %% of them, in %.2f s",
+                report.bytesRead > 0 ? 100.0 * static_cast<double>(report.size) /
+                                           static_cast<double>(report.bytesRead)
+                                     : 0.0,
+                seconds);
+  out << "wrote " << *outPath << ": " << report.size << " bytes, " << manifest.files.size()
+      << " files; " << report.bytesRead << " bytes read, the installer file " << figures << "\n";
   return ExitStatus::Ok;
 }
 

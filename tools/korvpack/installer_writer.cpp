@@ -256,6 +256,8 @@ class Builder {
       return output_.write(bytes, size, what);
     };
     const auto consume = [&](const unsigned char* bytes, std::size_t size, bool last) {
+      report_.bytesRead += size;
+      if (options_.onRead) options_.onRead(report_.bytesRead, file.name);
       if (deflater.feed(bytes, size, last, sink)) return true;
       output_.fail(what + ": compression failed");
       return false;

@@ -16,13 +16,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/layout.h"
 #include "korvpack/pack_manifest.h"
 #include "korvpack/raw_deflate.h"
-#include "core/layout.h"
 
 namespace korvpack {
 
@@ -35,6 +36,9 @@ struct BuildOptions {
   // Source files' modification times later than this become this time
   // (SOURCE_DATE_EPOCH: builds of the same inputs give the same bytes).
   std::optional<std::uint32_t> latestTimeStamp;
+  // Called as the files' bytes are read: all bytes read so far, and the
+  // installed name of the file being packed (the progress line).
+  std::function<void(std::uint64_t read, const std::string& name)> onRead;
   // The output must stay below this size; lowered by tests of the limit.
   std::uint64_t sizeLimit = korvi::layout::MAX_INSTALLER_SIZE;
 };
@@ -51,6 +55,7 @@ struct BuildReport {
   std::string error;           // names the offending input; empty when ok
   std::uint64_t size = 0;      // of the whole installer file
   std::uint32_t payloadHead = 0;
+  std::uint64_t bytesRead = 0;         // of the files, before compression
   std::vector<WrittenRecord> records;  // in file order
 };
 
