@@ -104,7 +104,7 @@ int run_installer(const char* programName) {
   sharedState->installerFile = opening.stream;
 
   register_installer_resources();
-  WizardStart start{session.anchorBlock};
+  WizardStart start{session.anchorBlock, WizardRun{}};
   return static_cast<int>(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, wizard_dialog_proc, NULLHANDLE,
                                     WIZARD_DIALOG_ID, &start));
 }

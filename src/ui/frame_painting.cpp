@@ -6,8 +6,6 @@
 namespace korvi {
 
 FrameMetrics frameMetrics;
-SWP dialogPlacement = {};
-bool minimized = false;
 
 namespace {
 
@@ -33,20 +31,24 @@ void draw_horizontal_line(HPS ps, LONG xFrom, LONG xTo, LONG y) {
 
 }  // namespace
 
-void query_dialog_placement(HWND wizard) { WinQueryWindowPos(wizard, &dialogPlacement); }
+SWP query_dialog_placement(HWND wizard) {
+  SWP placement = {};
+  WinQueryWindowPos(wizard, &placement);
+  return placement;
+}
 
-void compute_frame_metrics() {
+void compute_frame_metrics(const SWP& placement) {
   frameMetrics.borderWidth = WinQuerySysValue(HWND_DESKTOP, SV_CXSIZEBORDER);
   frameMetrics.borderHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYSIZEBORDER);
   frameMetrics.titleBarHeight = WinQuerySysValue(HWND_DESKTOP, SV_CYTITLEBAR);
   frameMetrics.panelCorner[0] = {frameMetrics.borderWidth, frameMetrics.borderHeight};
-  frameMetrics.panelCorner[1] = {dialogPlacement.cx - frameMetrics.borderWidth,
-                                 dialogPlacement.cy - frameMetrics.titleBarHeight};
+  frameMetrics.panelCorner[1] = {placement.cx - frameMetrics.borderWidth,
+                                 placement.cy - frameMetrics.titleBarHeight};
 }
 
-void paint_frame(HPS ps, int first, int second, LONG panelColour) {
-  const LONG width = dialogPlacement.cx;
-  const LONG height = dialogPlacement.cy;
+void paint_frame(HPS ps, const SWP& placement, int first, int second, LONG panelColour) {
+  const LONG width = placement.cx;
+  const LONG height = placement.cy;
   const POINTL low = frameMetrics.panelCorner[first];
   const POINTL high = frameMetrics.panelCorner[second];
   const LONG border = frameMetrics.borderWidth;
@@ -79,21 +81,21 @@ void paint_frame(HPS ps, int first, int second, LONG panelColour) {
   draw_horizontal_line(ps, lineFrom, lineTo, upper - 1);
 }
 
-MRESULT paint_wizard(HWND wizard, ULONG msg, MPARAM mp1, MPARAM mp2) {
-  if (minimized) return WinDefDlgProc(wizard, msg, mp1, mp2);
+MRESULT paint_wizard(HWND wizard, ULONG msg, MPARAM mp1, MPARAM mp2, const FrameState& frame) {
+  if (frame.minimized) return WinDefDlgProc(wizard, msg, mp1, mp2);
   // The bar is not painted here: the panel fill covers the groove and the
   // next timer tick paints the bar again.
   RECTL update{};
   const HPS ps = WinBeginPaint(wizard, NULLHANDLE, &update);
-  query_dialog_placement(wizard);
-  paint_frame(ps, 0, 1, SYSCLR_DIALOGBACKGROUND);
+  const SWP placement = query_dialog_placement(wizard);
+  paint_frame(ps, placement, 0, 1, SYSCLR_DIALOGBACKGROUND);
   WinEndPaint(ps);
   return MRFROMLONG(0);
 }
 
-MRESULT track_minimized(MPARAM mp1) {
+MRESULT track_minimized(MPARAM mp1, FrameState& frame) {
   const auto* position = static_cast<const SWP*>(PVOIDFROMMP(mp1));
-  if (position != nullptr) minimized = (position->fl & SWP_MINIMIZE) != 0;
+  if (position != nullptr) frame.minimized = (position->fl & SWP_MINIMIZE) != 0;
   return MRFROMLONG(0);
 }
 

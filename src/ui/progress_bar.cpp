@@ -25,10 +25,10 @@ void draw_progress_bar(LONG value, LONG maximum) {
   if (value > maximum) value = maximum;
 
   const HPS ps = WinGetPS(wizardDialog);
-  query_dialog_placement(wizardDialog);
+  const SWP placement = query_dialog_placement(wizardDialog);
   const LONG border = frameMetrics.borderWidth;
-  const LONG height = dialogPlacement.cy;
-  const LONG span = dialogPlacement.cx - (2 * border + BAR_SLACK);
+  const LONG height = placement.cy;
+  const LONG span = placement.cx - (2 * border + BAR_SLACK);
   // Multiply first, then truncate; the product is formed in 64 bits so that
   // no maximum can overflow it.
   const auto length = static_cast<LONG>(static_cast<std::int64_t>(span) * value / maximum);

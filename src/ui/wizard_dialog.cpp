@@ -68,11 +68,11 @@ constexpr const char* HELP_FINISHED =
     "The installation completed and a folder has been created on your desktop \nYou can move or "
     "copy this folder to another location.";
 
-// The result with which the dialog ends; part of the wizard's record, set by
-// the installation step.
-WizardResult dialogResult = WizardResult::Completed;
-
 MRESULT answered() { return MRFROMLONG(0); }
+
+// The run's record, kept in the dialog's window words from the
+// initialisation on.
+WizardRun& run_of(HWND hwnd) { return *static_cast<WizardRun*>(WinQueryWindowPtr(hwnd, QWL_USER)); }
 
 void show_control(HWND hwnd, ULONG id, bool show) {
   WinShowWindow(WinWindowFromID(hwnd, id), show ? TRUE : FALSE);
@@ -202,7 +202,7 @@ void next_in_installation(HWND hwnd) {
     return;
   }
   // Something is missing: name it instead of reporting success.
-  dialogResult = WizardResult::CompletedWithErrors;
+  run_of(hwnd).result = WizardResult::CompletedWithErrors;
   for (const std::string& line : failures) add_message_line(line.c_str());
   WinSetDlgItemText(hwnd, PROMPT_LINE_ID, ERRORS_PROMPT);
   add_message_text(desktop == DesktopResult::FolderFailed ? ERRORS_CLOSING_TEXT : CLOSING_TEXT);
@@ -214,7 +214,7 @@ void next_for_state(HWND hwnd) {
     case WizardState::LicenceAccepted: return next_in_licence_accepted(hwnd);
     case WizardState::TargetDirectory: return next_in_target_directory(hwnd);
     case WizardState::Installation: return next_in_installation(hwnd);
-    case WizardState::Finished: return end_dialog(hwnd, dialogResult);
+    case WizardState::Finished: return end_dialog(hwnd, run_of(hwnd).result);
   }
 }
 
@@ -255,7 +255,7 @@ void browse() {
 
 void cancel(HWND hwnd) {
   const ULONG answer = ask_confirmation(hwnd, QUIT_QUESTION);
-  if (answer == ANSWER_YES) end_dialog(hwnd, dialogResult);
+  if (answer == ANSWER_YES) end_dialog(hwnd, run_of(hwnd).result);
   if (!was_answered(answer)) end_dialog(hwnd, WizardResult::Unanswered);
 }
 
@@ -282,10 +282,15 @@ MRESULT command(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 MRESULT initialise(HWND hwnd, MPARAM mp2) {
-  const auto* start = static_cast<const WizardStart*>(PVOIDFROMMP(mp2));
+  auto* start = static_cast<WizardStart*>(PVOIDFROMMP(mp2));
+  if (start == nullptr) {
+    WinDismissDlg(hwnd, static_cast<ULONG>(WizardResult::Unanswered));
+    return answered();
+  }
   sharedState->progress = 0;
   wizardDialog = hwnd;
-  dialogResult = WizardResult::Completed;
+  start->run.result = WizardResult::Completed;
+  WinSetWindowPtr(hwnd, QWL_USER, &start->run);
   InstallManifest* manifest = create_install_manifest();
   if (manifest == nullptr) {
     WinDismissDlg(hwnd, static_cast<ULONG>(WizardResult::NoMemory));
@@ -293,17 +298,16 @@ MRESULT initialise(HWND hwnd, MPARAM mp2) {
   }
   read_payload_directory(*manifest, sharedState->installerFile);
   centre_on_screen(hwnd);
-  WinStartTimer(start != nullptr ? start->anchorBlock : NULLHANDLE, hwnd, PROGRESS_TIMER_ID,
-                PROGRESS_TIMER_PERIOD_MS);
+  WinStartTimer(start->anchorBlock, hwnd, PROGRESS_TIMER_ID, PROGRESS_TIMER_PERIOD_MS);
   appIcon = WinLoadPointer(HWND_DESKTOP, NULLHANDLE, APP_ICON_ID);
   WinSendMsg(hwnd, WM_SETICON, MPFROMLONG(appIcon), MPVOID);
   trim_system_menu(hwnd);
-  query_dialog_placement(hwnd);
+  const SWP placement = query_dialog_placement(hwnd);
   const HWND field = WinWindowFromID(hwnd, TARGET_FIELD_ID);
   WinShowWindow(field, FALSE);
   WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(TARGET_FIELD_LIMIT), MPVOID);
   show_control(hwnd, BROWSE_BUTTON_ID, false);
-  compute_frame_metrics();
+  compute_frame_metrics(placement);
   WinEnableWindow(WinWindowFromID(hwnd, PREVIOUS_BUTTON_ID), FALSE);
   return answered();
 }
@@ -317,12 +321,14 @@ MRESULT timer(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }  // namespace
 
 MRESULT wizard_dialog_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_INITDLG) return initialise(hwnd, mp2);
+  // A dialog started without its record has nothing of its own to do.
+  if (WinQueryWindowPtr(hwnd, QWL_USER) == nullptr) return WinDefDlgProc(hwnd, msg, mp1, mp2);
   switch (msg) {
-    case WM_INITDLG: return initialise(hwnd, mp2);
     case WM_COMMAND: return command(hwnd, msg, mp1, mp2);
     case WM_TIMER: return timer(hwnd, msg, mp1, mp2);
-    case WM_PAINT: return paint_wizard(hwnd, msg, mp1, mp2);
-    case WM_MINMAXFRAME: return track_minimized(mp1);
+    case WM_PAINT: return paint_wizard(hwnd, msg, mp1, mp2, run_of(hwnd).frame);
+    case WM_MINMAXFRAME: return track_minimized(mp1, run_of(hwnd).frame);
     default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }

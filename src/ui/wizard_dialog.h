@@ -16,6 +16,7 @@
 #include "core/process_records.h"
 #include "platform/api/os2def.h"
 #include "platform/api/pmwin.h"
+#include "ui/frame_painting.h"
 
 namespace korvi {
 
@@ -34,11 +35,21 @@ enum class WizardResult : ULONG {
   Unanswered = DID_ERROR,   // a question ended without an answer: nothing more was done
 };
 
+// What one run of the wizard keeps between its messages. Start-up owns it
+// for the dialog's life; the dialog reaches it through its window words.
+struct WizardRun {
+  // The result with which the dialog ends; set by the installation step.
+  WizardResult result = WizardResult::Completed;
+  FrameState frame;
+};
+
 // What start-up hands the wizard when it creates it (WinDlgBox's creation
 // parameters, WM_INITDLG's second parameter): the run's anchor block, on
-// which the wizard starts its timer.
+// which the wizard starts its timer, and the run's record. Without it the
+// dialog ends at once with the error result.
 struct WizardStart {
   HAB anchorBlock = NULLHANDLE;
+  WizardRun run;
 };
 
 inline constexpr ULONG PROGRESS_TIMER_ID = 32765;

@@ -168,6 +168,36 @@ TEST_F(WindowDialogTest, RepaintAfterAMessageBoxOrDialogAboveCloses) {
                           "dialog-close 901 1", "dialog-close 900 1"));
 }
 
+// Each dialog keeps its own word at QWL_USER, from its initialisation to its
+// end; a dialog opened above it neither sees nor changes it.
+TEST_F(WindowDialogTest, WindowWordsBelongToTheirDialog) {
+  start("press Ask\npress close it\npress OK\n");
+  int outerRecord = 0;
+  int innerRecord = 0;
+  HWND outer = NULLHANDLE;
+  on_init() = [&](HWND dialog) {
+    if (outer != NULLHANDLE) {
+      EXPECT_EQ(WinQueryWindowPtr(dialog, QWL_USER), nullptr) << "a new dialog starts without one";
+      EXPECT_EQ(WinSetWindowPtr(dialog, QWL_USER, &innerRecord), TRUE);
+      return;
+    }
+    outer = dialog;
+    EXPECT_EQ(WinSetWindowPtr(dialog, QWL_USER, &outerRecord), TRUE);
+    EXPECT_EQ(WinSetWindowPtr(dialog, QWL_USER + 4, &innerRecord), FALSE) << "one word only";
+    EXPECT_EQ(WinQueryWindowPtr(dialog, QWL_USER + 4), nullptr);
+    EXPECT_EQ(WinSetWindowPtr(WinWindowFromID(dialog, 1), QWL_USER, &innerRecord), FALSE)
+        << "a control keeps none";
+  };
+  on_command() = [&](HWND dialog, USHORT id) {
+    if (id != 50) return false;
+    WinDlgBox(HWND_DESKTOP, dialog, recording_proc, NULLHANDLE, SMALL_DIALOG, nullptr);
+    EXPECT_EQ(WinQueryWindowPtr(dialog, QWL_USER), &outerRecord);
+    return true;
+  };
+  EXPECT_EQ(run_test_dialog(), DID_OK);
+  EXPECT_EQ(WinQueryWindowPtr(outer, QWL_USER), nullptr) << "gone with its dialog";
+}
+
 TEST_F(WindowDialogTest, MessageBoxAnswersByButton) {
   struct Case {
     const char* script;

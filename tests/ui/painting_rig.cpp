@@ -27,6 +27,7 @@ constexpr LONG FIELD_LIMIT = 256;
 RigRecord* rig = nullptr;
 HAB rigAnchor = NULLHANDLE;
 std::size_t nextStep = 0;
+FrameState frame;
 
 std::vector<USHORT> system_menu_of(HWND dialog) {
   const platform::Dialog* found = platform::find_dialog(dialog);
@@ -56,9 +57,9 @@ void initialise(HWND hwnd) {
   rig->menuBefore = system_menu_of(hwnd);
   trim_system_menu(hwnd);
   rig->menuAfter = system_menu_of(hwnd);
-  query_dialog_placement(hwnd);
+  const SWP placement = query_dialog_placement(hwnd);
   WinSendDlgItemMsg(hwnd, TARGET_FIELD, EM_SETTEXTLIMIT, MPFROMSHORT(FIELD_LIMIT), MPVOID);
-  compute_frame_metrics();
+  compute_frame_metrics(placement);
 }
 
 void command(HWND hwnd, ULONG id) {
@@ -83,16 +84,16 @@ MRESULT rig_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       initialise(hwnd);
       return MRFROMLONG(0);
     case WM_PAINT:
-      if (minimized) ++rig->paintsWhileMinimized;
-      return paint_wizard(hwnd, msg, mp1, mp2);
+      if (frame.minimized) ++rig->paintsWhileMinimized;
+      return paint_wizard(hwnd, msg, mp1, mp2, frame);
     case WM_MINMAXFRAME: {
-      const MRESULT answer = track_minimized(mp1);
-      WinSetDlgItemText(hwnd, PROMPT, minimized ? MINIMIZED_MARKER : RESTORED_MARKER);
+      const MRESULT answer = track_minimized(mp1, frame);
+      WinSetDlgItemText(hwnd, PROMPT, frame.minimized ? MINIMIZED_MARKER : RESTORED_MARKER);
       return answer;
     }
     case WM_TIMER:
       if (SHORT1FROMMP(mp1) != PROGRESS_TIMER) return WinDefWindowProc(hwnd, msg, mp1, mp2);
-      if (minimized && rig->paintWhileMinimized) WinSendMsg(hwnd, WM_PAINT, MPVOID, MPVOID);
+      if (frame.minimized && rig->paintWhileMinimized) WinSendMsg(hwnd, WM_PAINT, MPVOID, MPVOID);
       draw_progress_bar(sharedState->progress, FULL);
       return MRFROMLONG(0);
     case WM_COMMAND:
@@ -109,7 +110,7 @@ ULONG run_rig(HAB anchor, USHORT templateId, RigRecord& record) {
   rig = &record;
   rigAnchor = anchor;
   nextStep = 0;
-  minimized = false;
+  frame = FrameState{};
   const ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, rig_proc, NULLHANDLE, templateId, nullptr);
   rig = nullptr;
   wizardDialog = NULLHANDLE;

@@ -13,6 +13,7 @@ using ULONG = std::uint32_t;
 using BOOL = std::uint32_t;
 using PSZ = char*;
 using PCSZ = const char*;
+using PVOID = void*;
 using APIRET = ULONG;
 
 inline constexpr BOOL FALSE = 0;

@@ -184,6 +184,13 @@ ULONG WinStartTimer(HAB hab, HWND hwnd, ULONG timerId, ULONG periodMs);
 HPOINTER WinLoadPointer(HWND desktop, HMODULE module, ULONG id);
 BOOL WinDestroyPointer(HPOINTER pointer);
 
+// Window words: the stand-in keeps one pointer per dialog, at QWL_USER, for
+// its procedure's own record; any other index, or a window that is not a
+// dialog, keeps none.
+inline constexpr LONG QWL_USER = 0;
+BOOL WinSetWindowPtr(HWND hwnd, LONG index, PVOID pointer);
+PVOID WinQueryWindowPtr(HWND hwnd, LONG index);
+
 BOOL WinQueryWindowPos(HWND hwnd, SWP* swp);
 BOOL WinQueryWindowRect(HWND hwnd, RECTL* rect);
 BOOL WinSetWindowPos(HWND hwnd, HWND insertBehind, LONG x, LONG y, LONG cx, LONG cy, ULONG flags);

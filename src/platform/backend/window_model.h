@@ -133,6 +133,8 @@ struct Dialog {
   // The modal loop's end: set by WinDismissDlg.
   bool dismissed = false;
   ULONG result = 0;
+  // The procedure's own record (WinSetWindowPtr at QWL_USER).
+  void* userPointer = nullptr;
 };
 
 // Everything open on the screen: the modal stack, bottom first (the last
