@@ -2,13 +2,16 @@
 // driver, asked for by name, with events pushed into SDL's queue by the test;
 // what the window showed is read back from its KORVI_SNAPSHOT pictures.
 #include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 #include "platform/api/pmwin.h"
+#include "platform/api/resources.h"
 #include "platform/gui/gui_backend.h"
 #include "platform/gui/sdl_library.h"
 #include "platform/render/screen_renderer.h"
+#include "platform/window/window_core.h"
 #include "support/png_file.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
@@ -82,6 +85,22 @@ class DummyDriver : public ::testing::Test {
     }
   }
 
+  // A mouse button or a drag at screen pixel (column, row), rows from the top.
+  void push_mouse(Uint32 type, int row, int column) {
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      event.motion.x = column;
+      event.motion.y = row;
+      event.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      event.button.button = SDL_BUTTON_LEFT;
+      event.button.x = column;
+      event.button.y = row;
+    }
+    sdl_->api().PushEvent(&event);
+  }
+
   korvi_test::TempRoot root_;
   fs::path pictures_ = root_.path() / "pictures";
   ScopedEnv driver_{"SDL_VIDEODRIVER", "dummy"};
@@ -152,6 +171,144 @@ TEST_F(DummyDriver, EachChangedScreenIsPicturedAsTheRendererPaintsIt) {
     ASSERT_TRUE(shown);
     EXPECT_TRUE(*shown == expected) << files[i];
   }
+}
+
+TEST_F(DummyDriver, DraggingTheThumbsScrollsTheListWithThem) {
+  Control list;
+  list.controlClass = ControlClass::ListBox;
+  list.hwnd = 80;
+  list.id = 3;
+  list.rect = {20, 60, 160, 120};
+  list.style = WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL;
+  for (int i = 0; i < 40; ++i)
+    list.items.push_back("Line " + std::to_string(i) + " of a list wider than its box, by far");
+  dialog_.controls.push_back(list);
+
+  render::PixelRect rect = render::control_rect(list, FRAME.cy);
+  rect.x += static_cast<int>(FRAME.x);
+  rect.y += HEIGHT - static_cast<int>(FRAME.y + FRAME.cy);
+  const render::ListParts parts = render::list_parts(list, rect, render::ListScroll{});
+  const render::PixelRect& down = parts.verticalThumb;
+  const render::PixelRect& across = parts.horizontalThumb;
+  ASSERT_LT(down.height, parts.verticalTrack.height);
+  ASSERT_LT(across.width, parts.horizontalTrack.width);
+
+  // The vertical thumb down in two steps and past the track's end, the
+  // horizontal one right past its end: the list shows its last lines and
+  // its right end.
+  const int column = down.x + down.width / 2, row = down.y + 2;
+  push_mouse(SDL_MOUSEBUTTONDOWN, row, column);
+  push_mouse(SDL_MOUSEMOTION, row + parts.verticalTrack.height / 2, column);
+  push_mouse(SDL_MOUSEMOTION, row + 400, column + 5);
+  push_mouse(SDL_MOUSEBUTTONUP, row + 400, column + 5);
+  push_mouse(SDL_MOUSEBUTTONDOWN, across.y + 2, across.x + 2);
+  push_mouse(SDL_MOUSEMOTION, across.y + 6, across.x + 600);
+  push_mouse(SDL_MOUSEBUTTONUP, across.y + 6, across.x + 600);
+  push_key(SDLK_n, KMOD_LALT);
+  EXPECT_EQ(backend_->next_event(desktop_).kind, EventKind::Press);
+
+  render::ViewState view;
+  view.lists[list.hwnd].top = list.items.size() - static_cast<std::size_t>(parts.rows);
+  view.lists[list.hwnd].offset = parts.longest + 4 - parts.text.width;
+  render::Framebuffer expected(WIDTH, HEIGHT);
+  render::render_screen(desktop_, view, expected);
+  const auto files = korvi_test::snapshot_files(pictures_);
+  ASSERT_FALSE(files.empty());
+  const auto shown = korvi_test::read_png(files.back());
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(*shown == expected) << files.back();
+}
+
+// A dialog of the window services, run modally in the gui backend: the user
+// moves it, and the program's query of its position answers where it went.
+constexpr DialogItem MOVED_ITEMS[] = {
+    {ControlClass::Frame, 310, "Movable", 0, 0, 150, 80, WS_VISIBLE,
+     FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON},
+    {ControlClass::PushButton, DID_OK, "~OK", 10, 10, 40, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFAULT},
+};
+constexpr DialogTemplate MOVED_TEMPLATE{310, MOVED_ITEMS};
+constexpr LONG START_X = 100, START_Y = 100;
+
+SWP placementAtOk;
+Dialog dialogAtOk;
+std::function<void(const SWP&)> atInit;  // pushes the user's events, knowing the dialog's size
+
+MRESULT moved_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+  if (msg == WM_INITDLG) {
+    WinSetWindowPos(hwnd, HWND_TOP, START_X, START_Y, 0, 0, SWP_MOVE);
+    SWP placement{};
+    WinQueryWindowPos(hwnd, &placement);
+    if (atInit) atInit(placement);
+    return MRFROMLONG(0);
+  }
+  if (msg == WM_COMMAND) {
+    WinQueryWindowPos(hwnd, &placementAtOk);
+    dialogAtOk = *find_dialog(hwnd);
+    WinDismissDlg(hwnd, SHORT1FROMMP(mp1));
+    return MRFROMLONG(0);
+  }
+  return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+class MovedDialog : public DummyDriver {
+ protected:
+  void SetUp() override {
+    DummyDriver::SetUp();
+    if (IsSkipped()) return;
+    platform_reset_for_tests();
+    install_backend(std::move(backend_));
+    WinInitialize(0);
+    register_dialog_template(MOVED_TEMPLATE);
+  }
+  void TearDown() override {
+    atInit = nullptr;
+    platform_reset_for_tests();
+  }
+
+  void open_move() {
+    push_key(SDLK_SPACE, KMOD_LALT);
+    push_key(SDLK_DOWN);  // Restore, then Move
+    push_key(SDLK_RETURN);
+  }
+};
+
+TEST_F(MovedDialog, ArrowKeysAndTheTitleBarMoveItAndEscPutsItBack) {
+  atInit = [this](const SWP& placement) {
+    open_move();
+    for (SDL_Keycode code : {SDLK_RIGHT, SDLK_RIGHT, SDLK_UP}) push_key(code);
+    push_key(SDLK_RETURN);  // the move ends: 16 right, 8 up
+
+    // A drag on the middle of the title bar, 30 right and 20 down.
+    const int row = HEIGHT - static_cast<int>(START_Y + 8 + placement.cy) + 10;
+    const int column = static_cast<int>(START_X + 16 + placement.cx / 2);
+    push_mouse(SDL_MOUSEBUTTONDOWN, row, column);
+    push_mouse(SDL_MOUSEMOTION, row + 5, column + 10);
+    push_mouse(SDL_MOUSEMOTION, row + 20, column + 30);
+    push_mouse(SDL_MOUSEBUTTONUP, row + 20, column + 30);
+
+    open_move();
+    push_key(SDLK_LEFT);
+    push_key(SDLK_ESCAPE);  // back where this move began
+    push_key(SDLK_RETURN);  // OK
+  };
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, moved_proc, NULLHANDLE, 310, nullptr), DID_OK);
+  EXPECT_EQ(placementAtOk.x, START_X + 16 + 30);
+  EXPECT_EQ(placementAtOk.y, START_Y + 8 - 20);
+
+  // The window showed the dialog where it was moved, as the renderer paints it.
+  std::vector<fs::path> pictures;
+  for (const fs::path& file : korvi_test::snapshot_files(pictures_))
+    if (file.filename().string().find("dialog-310") != std::string::npos) pictures.push_back(file);
+  ASSERT_GE(pictures.size(), 2u);
+  Desktop shown;
+  shown.stack = {&dialogAtOk};
+  shown.screen = {WIDTH, HEIGHT};
+  render::Framebuffer expected(WIDTH, HEIGHT);
+  render::ViewState view;
+  render::render_screen(shown, view, expected);
+  const auto last = korvi_test::read_png(pictures.back());
+  ASSERT_TRUE(last);
+  EXPECT_TRUE(*last == expected) << pictures.back();
 }
 
 }  // namespace

@@ -134,6 +134,7 @@ class GuiBackend final : public Backend {
         case gui::ActionKind::Focus: user_set_focus(action.hwnd, action.index); break;
         case gui::ActionKind::Edit: user_edit_entry(action.hwnd, action.text, action.caret); break;
         case gui::ActionKind::Select: user_select_item(action.hwnd, action.index); break;
+        case gui::ActionKind::Move: user_move_dialog(action.hwnd, action.x, action.y); break;
         case gui::ActionKind::Refuse: tones_.play(REFUSE_HZ, REFUSE_MS); break;
         case gui::ActionKind::None: break;
       }
@@ -266,6 +267,15 @@ class GuiBackend final : public Backend {
         key.kind = event.type == SDL_MOUSEBUTTONDOWN ? KeyKind::MousePress : KeyKind::MouseRelease;
         key.x = event.button.x / scale_;
         key.y = event.button.y / scale_;
+        return key;
+      case SDL_MOUSEMOTION:
+        // Only a drag wants to know; other motion would repaint for nothing.
+        if (view_.tracking.kind == render::TrackKind::None ||
+            view_.tracking.kind == render::TrackKind::MoveByKeys)
+          return std::nullopt;
+        key.kind = KeyKind::MouseMotion;
+        key.x = event.motion.x / scale_;
+        key.y = event.motion.y / scale_;
         return key;
       case SDL_MOUSEWHEEL: {
         if (event.wheel.y == 0) return std::nullopt;

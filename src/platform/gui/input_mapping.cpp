@@ -20,6 +20,7 @@ using Clock = std::chrono::steady_clock;
 constexpr auto DOUBLE_CLICK = std::chrono::milliseconds(500);
 constexpr long WHEEL_LINES = 3;
 constexpr int HORIZONTAL_STEP = 16;  // pixels a click on a sideways arrow scrolls
+constexpr LONG MOVE_STEP = 8;        // pixels an arrow key moves a dialog
 
 Action make(ActionKind kind) {
   Action action;
@@ -68,6 +69,26 @@ Action select(const Control& control, std::size_t index) {
   action.hwnd = control.hwnd;
   action.index = index;
   return action;
+}
+
+Action move_to(const Dialog& dialog, LONG x, LONG y) {
+  Action action = make(ActionKind::Move);
+  action.hwnd = dialog.hwnd;
+  action.x = x;
+  action.y = y;
+  return action;
+}
+
+Action start_move(const Dialog& dialog, ViewState& view, render::TrackKind kind, const Key& key) {
+  if (dialog.minimized) return none();
+  view.tracking = render::Tracking{};
+  view.tracking.kind = kind;
+  view.tracking.hwnd = dialog.hwnd;
+  view.tracking.startX = dialog.frame.x;
+  view.tracking.startY = dialog.frame.y;
+  view.tracking.anchorX = key.x;
+  view.tracking.anchorY = key.y;
+  return none();
 }
 
 bool pushable(const Control& control) {
@@ -257,7 +278,7 @@ Action choose_command(const Dialog& dialog, USHORT command) {
       if (dialog.kind == DialogKind::MessageBox && !has_cancel(dialog)) return refuse();
       return system_command(SC_CLOSE);
     default:
-      // Move and the window list: the window stays where the program put it.
+      // The window list: there is only the one program.
       return none();
   }
 }
@@ -265,8 +286,12 @@ Action choose_command(const Dialog& dialog, USHORT command) {
 Action choose_popup_line(const Dialog& dialog, ViewState& view, std::size_t line) {
   const Popup popup = view.popup;
   view.popup = Popup{};
-  if (popup.kind == PopupKind::SystemMenu)
-    return line < popup.items.size() ? choose_command(dialog, popup.items[line]) : none();
+  if (popup.kind == PopupKind::SystemMenu) {
+    if (line >= popup.items.size()) return none();
+    if (popup.items[line] == SC_MOVE)
+      return start_move(dialog, view, render::TrackKind::MoveByKeys, Key{});
+    return choose_command(dialog, popup.items[line]);
+  }
   for (const Control& control : dialog.controls)
     if (control.hwnd == popup.owner) return choose_item(dialog, control, line);
   return none();
@@ -337,6 +362,95 @@ Action wheel(const Key& key, const Dialog& dialog, const render::ScreenLayout& l
   return scroll_list(*target, view.lists[target->hwnd], parts.rows, lines);
 }
 
+const Control* tracked_list(const Dialog& dialog, HWND hwnd) {
+  for (const Control& control : dialog.controls)
+    if (control.hwnd == hwnd && control.controlClass == ControlClass::ListBox) return &control;
+  return nullptr;
+}
+
+// Where a thumb `moved` pixels from where it stood at `start` (of `last`)
+// leaves the list: the thumb follows the mouse along the track, the list
+// the thumb, rounded to the nearest line or pixel.
+long thumb_position(long start, long last, long span, long moved) {
+  if (last <= 0 || span <= 0) return start;
+  const long from = span * std::min(start, last) / last;
+  const long to = std::clamp(from + moved, 0L, span);
+  return (to * last + span / 2) / span;
+}
+
+Action drag_thumb(const Key& key, const Dialog& dialog, const render::ScreenLayout& layout,
+                  ViewState& view) {
+  const render::Tracking tracking = view.tracking;
+  if (key.kind == KeyKind::MouseRelease) view.tracking = render::Tracking{};
+  const Control* list = tracked_list(dialog, tracking.hwnd);
+  if (list == nullptr || layout.dialogs.empty()) return none();
+  render::ListScroll& scroll = view.lists[list->hwnd];
+  const render::ListParts parts = parts_of(dialog, layout.dialogs.back(), *list, view);
+  if (tracking.kind == render::TrackKind::VerticalThumb) {
+    const auto rows = static_cast<std::size_t>(std::max(parts.rows, 1));
+    const long last = list->items.size() > rows ? static_cast<long>(list->items.size() - rows) : 0;
+    scroll.top = static_cast<std::size_t>(thumb_position(
+        static_cast<long>(tracking.startTop), last,
+        parts.verticalTrack.height - parts.verticalThumb.height, key.y - tracking.anchorY));
+  } else {
+    const long last = std::max(parts.longest + 4 - parts.text.width, 0);
+    scroll.offset = static_cast<int>(thumb_position(
+        tracking.startOffset, last, parts.horizontalTrack.width - parts.horizontalThumb.width,
+        key.x - tracking.anchorX));
+  }
+  return none();
+}
+
+Action move_by_keys(const Key& key, const Dialog& dialog, ViewState& view) {
+  const LONG x = dialog.frame.x, y = dialog.frame.y;
+  switch (key.kind) {
+    case KeyKind::Up: return move_to(dialog, x, y + MOVE_STEP);
+    case KeyKind::Down: return move_to(dialog, x, y - MOVE_STEP);
+    case KeyKind::Left: return move_to(dialog, x - MOVE_STEP, y);
+    case KeyKind::Right: return move_to(dialog, x + MOVE_STEP, y);
+    case KeyKind::Enter:
+    case KeyKind::MousePress: view.tracking = render::Tracking{}; return none();
+    default: return none();
+  }
+}
+
+// A key or the mouse while the user moves the dialog or drags a thumb; Esc
+// puts a moved dialog back where it stood.
+Action track(const Key& key, const Dialog& dialog, const render::ScreenLayout& layout,
+             ViewState& view) {
+  const render::Tracking tracking = view.tracking;
+  if (key.kind == KeyKind::Escape && (tracking.kind == render::TrackKind::MoveByKeys ||
+                                      tracking.kind == render::TrackKind::MoveByDrag)) {
+    view.tracking = render::Tracking{};
+    return move_to(dialog, tracking.startX, tracking.startY);
+  }
+  switch (tracking.kind) {
+    case render::TrackKind::MoveByKeys: return move_by_keys(key, dialog, view);
+    case render::TrackKind::MoveByDrag:
+      if (key.kind != KeyKind::MouseMotion && key.kind != KeyKind::MouseRelease) return none();
+      if (key.kind == KeyKind::MouseRelease) view.tracking = render::Tracking{};
+      // Host rows run down, the screen's y up.
+      return move_to(dialog, tracking.startX + (key.x - tracking.anchorX),
+                     tracking.startY - (key.y - tracking.anchorY));
+    case render::TrackKind::VerticalThumb:
+    case render::TrackKind::HorizontalThumb:
+      if (key.kind != KeyKind::MouseMotion && key.kind != KeyKind::MouseRelease) return none();
+      return drag_thumb(key, dialog, layout, view);
+    case render::TrackKind::None: break;
+  }
+  return none();
+}
+
+bool tracking_for(const ViewState& view, const Dialog& dialog) {
+  const render::Tracking& tracking = view.tracking;
+  switch (tracking.kind) {
+    case render::TrackKind::None: return false;
+    case render::TrackKind::MoveByKeys:
+    case render::TrackKind::MoveByDrag: return tracking.hwnd == dialog.hwnd && !dialog.minimized;
+    default: return tracked_list(dialog, tracking.hwnd) != nullptr;
+  }
+}
+
 }  // namespace
 
 bool InputMapping::double_click(HWND hwnd, std::size_t line, Clock::time_point now) {
@@ -355,6 +469,18 @@ Action InputMapping::click_list(const Key& key, const Dialog& dialog, const Cont
   const int rows = std::max(p.rows, 1);
   if (p.upArrow.contains(key.x, key.y)) return scroll_list(list, scroll, rows, -1);
   if (p.downArrow.contains(key.x, key.y)) return scroll_list(list, scroll, rows, 1);
+  const auto hold_thumb = [&](render::TrackKind kind) {
+    view.tracking = render::Tracking{};
+    view.tracking.kind = kind;
+    view.tracking.hwnd = list.hwnd;
+    view.tracking.anchorX = key.x;
+    view.tracking.anchorY = key.y;
+    view.tracking.startTop = scroll.top;
+    view.tracking.startOffset = scroll.offset;
+    return none();
+  };
+  if (list.items.size() > static_cast<std::size_t>(rows) && p.verticalThumb.contains(key.x, key.y))
+    return hold_thumb(render::TrackKind::VerticalThumb);
   if (p.verticalTrack.contains(key.x, key.y))
     return scroll_list(list, scroll, rows,
                        key.y < p.verticalThumb.y           ? -rows
@@ -363,6 +489,9 @@ Action InputMapping::click_list(const Key& key, const Dialog& dialog, const Cont
   if (p.horizontal) {
     if (p.leftArrow.contains(key.x, key.y)) return scroll_sideways(scroll, p, -HORIZONTAL_STEP);
     if (p.rightArrow.contains(key.x, key.y)) return scroll_sideways(scroll, p, HORIZONTAL_STEP);
+    if (p.horizontalThumb.width < p.horizontalTrack.width &&
+        p.horizontalThumb.contains(key.x, key.y))
+      return hold_thumb(render::TrackKind::HorizontalThumb);
     if (p.horizontalTrack.contains(key.x, key.y))
       return scroll_sideways(scroll, p, key.x < p.horizontalThumb.x ? -p.text.width : p.text.width);
   }
@@ -389,6 +518,8 @@ Action InputMapping::mouse_press(const Key& key, const Dialog& dialog,
     return open_system_menu(dialog, view);
   if (place.minimizeButton && place.minimizeButton->contains(key.x, key.y))
     return system_command(SC_MINIMIZE);
+  if (place.titleBar && place.titleBar->contains(key.x, key.y))
+    return start_move(dialog, view, render::TrackKind::MoveByDrag, key);
   const auto order = painting_order(dialog);
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     const Control& control = dialog.controls[*it];
@@ -429,6 +560,12 @@ Action InputMapping::mouse_press(const Key& key, const Dialog& dialog,
 Action InputMapping::map(const Key& key, const Dialog& dialog, const render::ScreenLayout& layout,
                          ViewState& view, Clock::time_point now) {
   if (key.kind == KeyKind::None) return none();
+  if (view.tracking.kind != render::TrackKind::None) {
+    if (tracking_for(view, dialog) && key.kind != KeyKind::Close)
+      return track(key, dialog, layout, view);
+    view.tracking = render::Tracking{};
+  }
+  if (key.kind == KeyKind::MouseMotion) return none();
   if (key.kind == KeyKind::MouseRelease) {
     const HWND held = view.pressed;
     view.pressed = NULLHANDLE;

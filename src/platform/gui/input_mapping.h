@@ -7,7 +7,9 @@
 // places the caret or picks a list line (a double click opens a directory of
 // the file dialog), the scroll bars' arrows and tracks, the wheel, the
 // drop-down list, the title bar's buttons and the minimized icon (a double
-// click restores it).
+// click restores it). Move of the system menu moves the dialog by the arrow
+// keys (Enter ends, Esc puts it back), and so does a drag on the title bar;
+// a drag on a scroll thumb scrolls the list with it.
 //
 // Only actions that the window services can do are produced, since a
 // refused event ends the input.
@@ -43,6 +45,7 @@ enum class KeyKind {
   Delete,
   MousePress,    // left button down at (x, y), screen pixels
   MouseRelease,  // left button up
+  MouseMotion,   // the mouse moved to (x, y) with the left button held
   WheelUp,
   WheelDown,
   Close,  // the host window's close button
@@ -62,6 +65,7 @@ enum class ActionKind {
   Focus,   // user_set_focus(dialog, index)
   Edit,    // user_edit_entry(hwnd, text, caret)
   Select,  // user_select_item(hwnd, index)
+  Move,    // user_move_dialog(hwnd, x, y)
   Refuse,  // means nothing here: a beep
 };
 
@@ -72,6 +76,8 @@ struct Action {
   std::size_t index = 0;
   std::string text;
   std::size_t caret = 0;
+  LONG x = 0;  // Move: the dialog's new lower-left corner
+  LONG y = 0;
 };
 
 class InputMapping {

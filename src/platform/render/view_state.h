@@ -28,11 +28,28 @@ struct Popup {
   std::vector<USHORT> items;  // system menu: the commands
 };
 
+// What the user is doing with the mouse held or with Move of the system
+// menu: moving the waiting dialog by the arrow keys or by its title bar, or
+// dragging a list box's scroll thumb.
+enum class TrackKind { None, MoveByKeys, MoveByDrag, VerticalThumb, HorizontalThumb };
+
+struct Tracking {
+  TrackKind kind = TrackKind::None;
+  HWND hwnd = NULLHANDLE;  // the dialog moved or the list box scrolled
+  LONG startX = 0;         // the dialog's lower-left corner when the move began
+  LONG startY = 0;
+  int anchorX = 0;  // where the mouse button went down, screen pixels
+  int anchorY = 0;
+  std::size_t startTop = 0;  // the list's top line and sideways offset then
+  int startOffset = 0;
+};
+
 struct ViewState {
   std::map<HWND, ListScroll> lists;
   std::map<HWND, int> entryScroll;  // pixels of an entry field's text scrolled out at the left
   Popup popup;
   HWND pressed = NULLHANDLE;  // the push button under a held mouse button
+  Tracking tracking;
   // The titles of the folders on the desktop (from the desktop object store),
   // shown as icons behind the dialogs.
   std::vector<std::string> desktopFolders;

@@ -253,6 +253,15 @@ void user_select_item(HWND controlHandle, std::size_t index) {
   desktop_changed();
 }
 
+void user_move_dialog(HWND dialogHandle, LONG x, LONG y) {
+  Dialog* dialog = find_dialog(dialogHandle);
+  if (dialog == nullptr || dialog->minimized) return;
+  const Size screen = current_backend().screen_size();
+  dialog->frame.x = std::clamp<LONG>(x, 0, std::max<LONG>(screen.cx - dialog->frame.cx, 0));
+  dialog->frame.y = std::clamp<LONG>(y, 0, std::max<LONG>(screen.cy - dialog->frame.cy, 0));
+  desktop_changed();
+}
+
 // ---- Presentation spaces and pointers -------------------------------------
 
 HPS open_presentation_space(HWND hwnd) {

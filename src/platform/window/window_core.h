@@ -42,6 +42,11 @@ void user_set_focus(HWND dialog, std::size_t index);
 void user_edit_entry(HWND field, const std::string& text, std::size_t caret);
 // The user selected line `index` of list box or combination box `control`.
 void user_select_item(HWND control, std::size_t index);
+// The user moved dialog `dialog` to lower-left corner (x, y), screen pixels;
+// kept whole on the screen, so that its title bar can always be reached.
+// The program is told nothing, as the installer's dialogs ask for their
+// position when they need it.
+void user_move_dialog(HWND dialog, LONG x, LONG y);
 
 // The icon of a pointer handle from WinLoadPointer (a dialog's icon), or null.
 const IconResource* pointer_icon(HPOINTER pointer);
