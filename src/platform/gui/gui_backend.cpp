@@ -208,10 +208,17 @@ class GuiBackend final : public Backend {
     storeChangedAt_ = changed;
     if (const auto objects = object_store::load_store()) {
       view_.desktopFolders.clear();
-      for (const auto& object : *objects)
-        if (object.className == object_store::kFolderClass &&
-            object.location == object_store::kDesktopId)
-          view_.desktopFolders.push_back(object.title);
+      view_.folderContents.clear();
+      for (const auto& folder : *objects) {
+        if (folder.className != object_store::kFolderClass ||
+            folder.location != object_store::kDesktopId)
+          continue;
+        view_.desktopFolders.push_back(folder.title);
+        auto& contents = view_.folderContents.emplace_back();
+        for (const auto& object : *objects)
+          if (!folder.objectId.empty() && object.location == folder.objectId)
+            contents.push_back(object.title);
+      }
     }
   }
 

@@ -451,6 +451,13 @@ bool tracking_for(const ViewState& view, const Dialog& dialog) {
   }
 }
 
+// Whether a click falls on the desktop itself, under no dialog.
+bool on_desktop(const Key& key, const render::ScreenLayout& layout) {
+  return std::none_of(
+      layout.dialogs.begin(), layout.dialogs.end(),
+      [&key](const render::DialogLayout& place) { return place.window.contains(key.x, key.y); });
+}
+
 }  // namespace
 
 bool InputMapping::double_click(HWND hwnd, std::size_t line, Clock::time_point now) {
@@ -505,11 +512,28 @@ Action InputMapping::click_list(const Key& key, const Dialog& dialog, const Cont
   return select(list, line);
 }
 
+// A click on the open folder's window closes it; a double click on a
+// folder's icon opens its window.
+Action InputMapping::desktop_press(const Key& key, ViewState& view,
+                                   const render::ScreenLayout& layout, Clock::time_point now) {
+  if (layout.folderWindow && layout.folderWindow->contains(key.x, key.y)) {
+    view.openFolder.reset();
+    return none();
+  }
+  for (std::size_t i = 0; i < layout.folders.size(); ++i) {
+    if (!layout.folders[i].contains(key.x, key.y)) continue;
+    if (double_click(NULLHANDLE, i, now)) view.openFolder = i;
+    return none();
+  }
+  return none();
+}
+
 Action InputMapping::mouse_press(const Key& key, const Dialog& dialog,
                                  const render::ScreenLayout& layout, ViewState& view,
                                  Clock::time_point now) {
   if (layout.dialogs.empty()) return none();
   const render::DialogLayout& place = layout.dialogs.back();
+  if (on_desktop(key, layout)) return desktop_press(key, view, layout, now);
   if (place.minimized) {
     if (!place.window.contains(key.x, key.y)) return none();
     return double_click(dialog.hwnd, 0, now) ? system_command(SC_RESTORE) : none();

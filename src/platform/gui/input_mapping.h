@@ -7,7 +7,8 @@
 // places the caret or picks a list line (a double click opens a directory of
 // the file dialog), the scroll bars' arrows and tracks, the wheel, the
 // drop-down list, the title bar's buttons and the minimized icon (a double
-// click restores it). Move of the system menu moves the dialog by the arrow
+// click restores it), the desktop's folders (a double click opens one in a
+// window, a click on that window closes it). Move of the system menu moves the dialog by the arrow
 // keys (Enter ends, Esc puts it back), and so does a drag on the title bar;
 // a drag on a scroll thumb scrolls the list with it.
 //
@@ -92,6 +93,8 @@ class InputMapping {
   Action click_list(const Key& key, const Dialog& dialog, const Control& list,
                     const render::DialogLayout& place, render::ViewState& view,
                     Clock::time_point now);
+  Action desktop_press(const Key& key, render::ViewState& view, const render::ScreenLayout& layout,
+                       Clock::time_point now);
   bool double_click(HWND hwnd, std::size_t line, Clock::time_point now);
 
   HWND lastHwnd_ = NULLHANDLE;

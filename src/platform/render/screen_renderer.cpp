@@ -30,6 +30,9 @@ constexpr int MINIMIZED_HEIGHT = ICON_PIXELS + 16;
 constexpr int ICON_CAPTION_GAP = 2;
 constexpr Rgb INACTIVE_TITLE = 0x808080;
 constexpr int MESSAGE_ICON_MARGIN = 8;
+constexpr int FOLDER_WINDOW_WIDTH = 168;
+constexpr int FOLDER_TITLE_HEIGHT = 20;
+constexpr int FOLDER_TEXT_MARGIN = 4;
 
 bool has_dialog_border(const Dialog& dialog) {
   return (dialog.frameFlags & FCF_DLGBORDER) != 0 || (dialog.style & FS_DLGBORDER) != 0;
@@ -174,7 +177,7 @@ void draw_folder_icon(WindowSurface& surface, int x, int y) {
 
 // The desktop's folders in a column at its top left, each an icon with its
 // title below.
-void draw_desktop_folders(Framebuffer& screen, const ViewState& view) {
+void draw_desktop_folders(Framebuffer& screen, const ViewState& view, ScreenLayout& layout) {
   const FontFace& face = dialog_font();
   WindowSurface surface(screen, {0, 0, screen.width(), screen.height()});
   int top = MINIMIZED_MARGIN;
@@ -190,8 +193,43 @@ void draw_desktop_folders(Framebuffer& screen, const ViewState& view) {
                 scheme::TITLE_TEXT, area);
       lineTop += line_height(face);
     }
+    layout.folders.push_back({left, top, MINIMIZED_SLOT_WIDTH, area.bottom() - top});
     top = area.bottom() + MINIMIZED_MARGIN;
   }
+}
+
+// An opened folder: a plain window right of the icons, behind the dialogs
+// (they keep the input), with the folder's title in an inactive title bar
+// and its objects' titles one a line.
+void draw_folder_window(Framebuffer& screen, const ViewState& view, ScreenLayout& layout) {
+  if (!view.openFolder || *view.openFolder >= view.desktopFolders.size()) return;
+  const std::size_t folder = *view.openFolder;
+  static const std::vector<std::string> empty;
+  const auto& objects = folder < view.folderContents.size() ? view.folderContents[folder] : empty;
+  const FontFace& face = dialog_font();
+  const int lines = std::max(static_cast<int>(objects.size()), 1);
+  const PixelRect place{2 * MINIMIZED_MARGIN + MINIMIZED_SLOT_WIDTH, MINIMIZED_MARGIN,
+                        FOLDER_WINDOW_WIDTH,
+                        FOLDER_TITLE_HEIGHT + 2 * FOLDER_TEXT_MARGIN + lines * list_item_height()};
+  layout.folderWindow = place;
+  WindowSurface surface(screen, place);
+  const PixelRect whole{0, 0, place.width, place.height};
+  surface.fill_top_down(whole, scheme::FIELD);
+  const PixelRect bar{0, 0, place.width, FOLDER_TITLE_HEIGHT};
+  surface.fill_top_down(bar, INACTIVE_TITLE);
+  const std::string& title = view.desktopFolders[folder];
+  const FontFace& bold = dialog_font(Weight::Bold);
+  draw_text(surface, std::max((place.width - text_width(title, bold)) / 2, 0),
+            (bar.height - line_height(bold)) / 2, title, bold, scheme::TITLE_TEXT, bar);
+  const PixelRect text{FOLDER_TEXT_MARGIN, FOLDER_TITLE_HEIGHT + FOLDER_TEXT_MARGIN,
+                       place.width - 2 * FOLDER_TEXT_MARGIN,
+                       place.height - FOLDER_TITLE_HEIGHT - 2 * FOLDER_TEXT_MARGIN};
+  int lineTop = text.y;
+  for (const std::string& object : objects) {
+    draw_text(surface, text.x, lineTop, object, face, scheme::WINDOW_TEXT, text);
+    lineTop += list_item_height();
+  }
+  draw_outline(surface, whole, scheme::OUTLINE);
 }
 
 void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& view,
@@ -348,7 +386,8 @@ const char* system_command_name(USHORT command) {
 ScreenLayout render_screen(const Desktop& desktop, ViewState& view, Framebuffer& screen) {
   ScreenLayout layout;
   screen.fill({0, 0, screen.width(), screen.height()}, scheme::DESKTOP);
-  draw_desktop_folders(screen, view);
+  draw_desktop_folders(screen, view, layout);
+  draw_folder_window(screen, view, layout);
   int minimizedSlot = 0;
   for (std::size_t i = 0; i < desktop.stack.size(); ++i) {
     const Dialog& dialog = *desktop.stack[i];

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ struct ViewState {
   // The titles of the folders on the desktop (from the desktop object store),
   // shown as icons behind the dialogs.
   std::vector<std::string> desktopFolders;
+  // The titles of the objects in each of those folders, and the folder
+  // whose window is open (opened by a double click on its icon), if any.
+  std::vector<std::vector<std::string>> folderContents;
+  std::optional<std::size_t> openFolder;
 };
 
 }  // namespace korvi::platform::render

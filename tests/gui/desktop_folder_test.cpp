@@ -1,0 +1,83 @@
+// The desktop's folders in the window: a double click on a folder's icon
+// opens a window that lists its objects, a click on that window closes it.
+// The mapping and the renderer together, with no display.
+#include <gtest/gtest.h>
+
+#include "platform/gui/input_mapping.h"
+#include "platform/render/colours.h"
+#include "platform/render/framebuffer.h"
+#include "platform/render/screen_renderer.h"
+
+namespace korvi::platform::gui {
+namespace {
+
+using namespace std::chrono_literals;
+using render::Rgb;
+
+constexpr int WIDTH = 640, HEIGHT = 480;
+
+class DesktopFolder : public ::testing::Test {
+ protected:
+  DesktopFolder() {
+    dialog_.hwnd = 77;
+    dialog_.frame = {400, 100, 200, 150};
+    desktop_.stack = {&dialog_};
+    desktop_.screen = {WIDTH, HEIGHT};
+    view_.desktopFolders = {"Tally Counter 1.2"};
+    view_.folderContents = {{"Tally Counter", "Read me first"}};
+    paint();
+  }
+  void paint() { layout_ = render::render_screen(desktop_, view_, screen_); }
+  void click(int x, int y, InputMapping::Clock::time_point when) {
+    Key key;
+    key.kind = KeyKind::MousePress;
+    key.x = x;
+    key.y = y;
+    EXPECT_EQ(mapping_.map(key, dialog_, layout_, view_, when).kind, ActionKind::None);
+    paint();
+  }
+  void click_folder(InputMapping::Clock::time_point when) {
+    ASSERT_EQ(layout_.folders.size(), 1u);
+    const render::PixelRect& icon = layout_.folders[0];
+    click(icon.x + icon.width / 2, icon.y + 10, when);
+  }
+  int count(const render::PixelRect& area, Rgb colour) const {
+    int found = 0;
+    for (int y = area.y; y < area.bottom(); ++y)
+      for (int x = area.x; x < area.right(); ++x) found += screen_.at(x, y) == colour;
+    return found;
+  }
+
+  Dialog dialog_;
+  Desktop desktop_;
+  render::ViewState view_;
+  render::ScreenLayout layout_;
+  render::Framebuffer screen_{WIDTH, HEIGHT};
+  InputMapping mapping_;
+  const InputMapping::Clock::time_point start_ = InputMapping::Clock::now();
+};
+
+TEST_F(DesktopFolder, DoubleClickOpensItsWindowAndAClickClosesIt) {
+  // Two clicks a second apart are two single clicks.
+  click_folder(start_);
+  click_folder(start_ + 1s);
+  EXPECT_FALSE(layout_.folderWindow);
+
+  click_folder(start_ + 1s + 200ms);
+  ASSERT_TRUE(layout_.folderWindow);
+  const render::PixelRect window = *layout_.folderWindow;
+  const render::PixelRect dialog = layout_.dialogs[0].window;
+  EXPECT_FALSE(window.right() > dialog.x && window.bottom() > dialog.y) << "under the dialog";
+  const render::PixelRect titleBar{window.x + 1, window.y + 1, window.width - 2, 19};
+  const render::PixelRect body{window.x + 1, window.y + 20, window.width - 2, window.height - 21};
+  EXPECT_GT(count(titleBar, 0xffffff), 20);  // the folder's title
+  EXPECT_GT(count(body, 0x000000), 2 * 40);  // two lines of objects
+  EXPECT_EQ(count(body, render::scheme::DESKTOP), 0);
+
+  click(window.x + window.width / 2, window.y + window.height / 2, start_ + 3s);
+  EXPECT_FALSE(layout_.folderWindow);
+  EXPECT_EQ(count(body, render::scheme::DESKTOP), body.width * body.height);
+}
+
+}  // namespace
+}  // namespace korvi::platform::gui
