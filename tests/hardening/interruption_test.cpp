@@ -53,10 +53,10 @@ class Interruptions : public ::testing::Test {
     m.files.push_back(korvpack::file_from_contents("BIG.DAT", 'P', "Data", big_, TIME_STAMP));
     korvpack::BuildOptions options;
     options.stubBytes = "stub";
-    ASSERT_TRUE(korvpack::build_installer(m, options, installer_).ok);
+    ASSERT_TRUE(korvpack::build_installer(m, options, installer_).ok());
     options.stubBytes.reset();
     options.stubPath = KORVINST_PATH;
-    ASSERT_TRUE(korvpack::build_installer(m, options, realInstaller_).ok);
+    ASSERT_TRUE(korvpack::build_installer(m, options, realInstaller_).ok());
   }
 
   InstallerRun install(const std::string& fail = "") {

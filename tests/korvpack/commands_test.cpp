@@ -38,7 +38,7 @@ class Commands : public KorvpackTest {
   fs::path build_sample(const std::string& name = "setup.exe") const {
     const fs::path out = dir / name;
     const korvpack::BuildReport report = korvpack::build_installer(sample_manifest(), stub_options(), out);
-    EXPECT_TRUE(report.ok) << report.error;
+    EXPECT_TRUE(report.ok()) << report.error;
     return out;
   }
   fs::path write_bytes(const std::string& name, const Bytes& bytes) const {
@@ -418,7 +418,7 @@ TEST_F(Commands, ListShowsTextsInTheTerminalsEncoding) {
       "Gr\x94\xE1"
       "e";
   const fs::path installer = dir / "setup.exe";
-  ASSERT_TRUE(korvpack::build_installer(manifest, stub_options(), installer).ok);
+  ASSERT_TRUE(korvpack::build_installer(manifest, stub_options(), installer).ok());
   struct Case {
     const char* locale;
     std::vector<std::string> args;

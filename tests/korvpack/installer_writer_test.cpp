@@ -40,7 +40,7 @@ TEST_F(InstallerWriter, ASmallInstallerByteForByte) {
   manifest.files.push_back(korvpack::file_from_contents("EMPTY.DAT", 'U', "", "", 1));
   const fs::path out = dir / "small-setup.exe";
   const BuildReport report = korvpack::build_installer(manifest, stub_options(), out);
-  ASSERT_TRUE(report.ok) << report.error;
+  ASSERT_TRUE(report.ok()) << report.error;
   auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
   const std::vector<Bytes> parts = {
       text("MZ stub of the installer"),
@@ -80,7 +80,7 @@ TEST_F(InstallerWriter, WritesTheLayoutAndEveryFileInflatesBack) {
   const BuildOptions options = stub_options();
   const fs::path out = dir / "app-setup.exe";
   const BuildReport report = korvpack::build_installer(manifest, options, out);
-  ASSERT_TRUE(report.ok) << report.error;
+  ASSERT_TRUE(report.ok()) << report.error;
   const Bytes file = read_host_bytes(out);
   ASSERT_EQ(file.size(), report.size);
   EXPECT_TRUE((fs::status(out).permissions() & fs::perms::owner_exec) != fs::perms::none);
@@ -268,7 +268,7 @@ TEST_F(InstallerWriter, ErrorsNameTheirInputAndLeaveNothingAtOut) {
     const fs::path out = dir / "out" / "setup.exe";
     fs::create_directories(out.parent_path());
     const BuildReport report = korvpack::build_installer(manifest, options, out);
-    EXPECT_FALSE(report.ok);
+    EXPECT_FALSE(report.ok());
     EXPECT_NE(report.error.find(c.message), std::string::npos) << report.error;
     EXPECT_TRUE(fs::is_empty(out.parent_path())) << "something was left beside OUT";
   }
@@ -280,16 +280,16 @@ TEST_F(InstallerWriter, FailedBuildKeepsTheOldOutput) {
   PackManifest manifest = sample_manifest();
   BuildOptions options = stub_options();
   options.sizeLimit = 1000;
-  EXPECT_FALSE(korvpack::build_installer(manifest, options, out).ok);
+  EXPECT_FALSE(korvpack::build_installer(manifest, options, out).ok());
   EXPECT_EQ(read_text(out), "old installer");
   options.sizeLimit = layout::MAX_INSTALLER_SIZE;
-  EXPECT_TRUE(korvpack::build_installer(manifest, options, out).ok);
+  EXPECT_TRUE(korvpack::build_installer(manifest, options, out).ok());
   EXPECT_NE(read_text(out), "old installer");
 }
 
 TEST_F(InstallerWriter, OutputInAMissingFolder) {
   const BuildReport report = korvpack::build_installer(sample_manifest(), stub_options(), dir / "no" / "setup.exe");
-  EXPECT_FALSE(report.ok);
+  EXPECT_FALSE(report.ok());
   EXPECT_NE(report.error.find("setup.exe\": cannot be created"), std::string::npos) << report.error;
 }
 
@@ -299,7 +299,7 @@ TEST_F(InstallerWriter, CopiesAStubFile) {
   BuildOptions options;
   options.stubPath = write("korvinst", stub);
   const fs::path out = dir / "setup.exe";
-  ASSERT_TRUE(korvpack::build_installer(sample_manifest(), options, out).ok);
+  ASSERT_TRUE(korvpack::build_installer(sample_manifest(), options, out).ok());
   const Bytes file = read_host_bytes(out);
   EXPECT_EQ(std::string(file.begin(), file.begin() + stub.size()), stub);
   EXPECT_EQ(layout::read_u32(file.data() + stub.size()), layout::PAYLOAD_MAGIC);

@@ -17,9 +17,7 @@ class ManifestFile : public KorvpackTest {
     write("licence.txt", "Free\r\n");
   }
   std::string parse(const std::string& text, korvpack::PackManifest& manifest) const {
-    std::string error;
-    korvpack::parse_manifest(text, dir, "product.kvp", manifest, error);
-    return error;
+    return korvpack::parse_manifest(text, dir, "product.kvp", manifest);
   }
 };
 
@@ -222,9 +220,7 @@ TEST_F(ManifestFile, WarningsAndTextsAtTheirBounds) {
     SCOPED_TRACE(c.text.substr(0, 200));
     korvpack::PackManifest manifest;
     std::vector<std::string> warnings;
-    std::string error;
-    EXPECT_TRUE(korvpack::parse_manifest(c.text, dir, "product.kvp", manifest, error, &warnings))
-        << error;
+    EXPECT_EQ(korvpack::parse_manifest(c.text, dir, "product.kvp", manifest, &warnings), "");
     ASSERT_EQ(warnings.size(), c.warnings.size()) << testing::PrintToString(warnings);
     for (std::size_t i = 0; i < warnings.size(); ++i)
       EXPECT_EQ(warnings[i].rfind(c.warnings[i], 0), 0u) << warnings[i];

@@ -97,7 +97,7 @@ TEST_F(KorvpackTest, ParallelInstallerExtractsWithTheInstallersDecoder) {
     options.best = best;
     const fs::path installer = dir / "parallel.exe";
     const korvpack::BuildReport report = korvpack::build_installer(manifest, options, installer);
-    ASSERT_TRUE(report.ok) << report.error;
+    ASSERT_TRUE(report.ok()) << report.error;
     std::ostringstream lines;
     const korvpack::ExtractSummary summary =
         korvpack::extract_installer(installer, dir / "out", lines);

@@ -61,8 +61,7 @@ TEST(ReadmeExample, BuildsAsItStandsAndInstallsEveryFile) {
       << read_host_file(root.path() / "log.txt");
 
   korvpack::PackManifest manifest;
-  std::string error;
-  ASSERT_TRUE(korvpack::read_manifest_file(manifestFile, manifest, error)) << error;
+  ASSERT_EQ(korvpack::read_manifest_file(manifestFile, manifest), "");
   ASSERT_FALSE(manifest.files.empty());
   // The default directory on the boot drive, as a host folder.
   std::string relative = manifest.defaultDir.substr(1);

@@ -180,12 +180,12 @@ TEST_F(TerminalInstall, KeysAloneInstallEveryFile) {
 
 TEST_F(TerminalInstall, TheBundledSampleInstallsWithKeysAlone) {
   korvpack::PackManifest sample;
-  std::string error;
-  ASSERT_TRUE(korvpack::read_manifest_file(fs::path(KORVI_SOURCE_DIR) / "examples/sample/sample.manifest", sample, error))
-      << error;
+  ASSERT_EQ(korvpack::read_manifest_file(
+                fs::path(KORVI_SOURCE_DIR) / "examples/sample/sample.manifest", sample),
+            "");
   korvpack::BuildOptions options;
   options.stubPath = KORVINST_PATH;
-  ASSERT_TRUE(korvpack::build_installer(sample, options, installer_).ok);
+  ASSERT_TRUE(korvpack::build_installer(sample, options, installer_).ok());
 
   auto tmux = start();
   ASSERT_TRUE(tmux->wait_for("This will install Tally Counter 1.2 on your PC")) << tmux->screen();

@@ -198,9 +198,9 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
     }
   }
   PackManifest manifest;
-  std::string error;
   std::vector<std::string> warnings;
-  if (!read_manifest_file(*manifestPath, manifest, error, &warnings)) {
+  if (const std::string error = read_manifest_file(*manifestPath, manifest, &warnings);
+      !error.empty()) {
     err << "korvpack: " << error << "\n";
     return ExitStatus::Unusable;
   }
@@ -225,7 +225,7 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
   }
   const BuildReport report = build_installer(manifest, options, *outPath);
   if (progress) progress->clear();
-  if (!report.ok) {
+  if (!report.ok()) {
     err << "korvpack: " << *manifestPath << ": " << report.error << "\n";
     return ExitStatus::Unusable;
   }

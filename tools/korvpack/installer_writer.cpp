@@ -198,11 +198,10 @@ class Builder {
 
  private:
   bool finish() {
-    report_.ok = output_.ok();
     report_.error = output_.error();
-    report_.size = report_.ok ? output_.size() : 0;
-    if (!report_.ok) report_.records.clear();
-    return report_.ok;
+    report_.size = report_.ok() ? output_.size() : 0;
+    if (!report_.ok()) report_.records.clear();
+    return report_.ok();
   }
 
   void write_stub() {

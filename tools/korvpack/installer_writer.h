@@ -51,8 +51,8 @@ struct WrittenRecord {
 };
 
 struct BuildReport {
-  bool ok = false;
-  std::string error;           // names the offending input; empty when ok
+  std::string error;  // names the offending input; empty when built
+  bool ok() const { return error.empty(); }
   std::uint64_t size = 0;      // of the whole installer file
   std::uint32_t payloadHead = 0;
   std::uint64_t bytesRead = 0;         // of the files, before compression

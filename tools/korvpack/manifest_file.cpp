@@ -33,30 +33,24 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // The whole of a regular file of at most `limit` bytes; a longer one is
-// refused by its size, before it is read.
-bool read_bounded_file(const fs::path& path, std::uint64_t limit, std::string& bytes,
-                       std::string& error) {
+// refused by its size, before it is read. Answers why it cannot be read,
+// empty when it was.
+std::string read_bounded_file(const fs::path& path, std::uint64_t limit, std::string& bytes) {
+  std::string error;
   HostFile in = open_regular_file(path, error);
-  if (!in) return false;
+  if (!in) return error;
   struct ::stat status {};
-  if (::fstat(::fileno(in.get()), &status) != 0) {
-    error = cannot_read(path);
-    return false;
-  }
+  if (::fstat(::fileno(in.get()), &status) != 0) return cannot_read(path);
   const auto size = static_cast<std::uint64_t>(status.st_size);
   if (size > limit) {
     KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-    error = "\"" + path.string() + "\" has " + std::to_string(size) +
-            " bytes; the installer holds at most " + std::to_string(limit);
+    return "\"" + path.string() + "\" has " + std::to_string(size) +
+           " bytes; the installer holds at most " + std::to_string(limit);
     KORVI_GCC_FALSE_POSITIVE_END
-    return false;
   }
   bytes.resize(size);
-  if (std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) {
-    error = cannot_read(path);
-    return false;
-  }
-  return true;
+  if (std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) return cannot_read(path);
+  return {};
 }
 
 bool all_digits(std::string_view text) {
@@ -129,7 +123,8 @@ class Parser {
          std::vector<std::string>& warnings)
       : folder_(folder), name_(name), manifest_(manifest), warnings_(warnings) {}
 
-  bool parse(std::string_view text, std::string& error) {
+  // Answers the first problem ("NAME:LINE: what"), empty when there is none.
+  std::string parse(std::string_view text) {
     // An editor's UTF-8 byte-order mark in front of the first key.
     std::size_t start = text.starts_with(BYTE_ORDER_MARK) ? BYTE_ORDER_MARK.size() : 0;
     while (start < text.size() && error_.empty()) {
@@ -149,8 +144,7 @@ class Parser {
       warnings_.push_back(
           name_ + ": no [file] section: the installer shows its texts and installs nothing");
     }
-    error = error_;
-    return error_.empty();
+    return error_;
   }
 
  private:
@@ -308,11 +302,12 @@ class Parser {
                  const std::string& key) {
     if (!first_time(seen, key, "")) return;
     const fs::path path = resolve(value);
-    std::string error;
     // The bound is checked on the installer's bytes once the encoding is
     // known; no UTF-8 text longer than this converts to fewer.
     constexpr std::uint64_t MAX_UTF8_TEXT = 3 * std::uint64_t{korvi::layout::MAX_DISPLAY_TEXT} + 3;
-    if (!read_bounded_file(path, MAX_UTF8_TEXT, field, error)) return fail(key + " file " + error);
+    if (const std::string error = read_bounded_file(path, MAX_UTF8_TEXT, field); !error.empty()) {
+      return fail(key + " file " + error);
+    }
     source = path.string();
   }
 
@@ -416,21 +411,21 @@ class Parser {
 
 }  // namespace
 
-bool parse_manifest(std::string_view text, const fs::path& folder, const std::string& name,
-                    PackManifest& manifest, std::string& error,
-                    std::vector<std::string>* warnings) {
+std::string parse_manifest(std::string_view text, const fs::path& folder, const std::string& name,
+                           PackManifest& manifest, std::vector<std::string>* warnings) {
   manifest = {};
   std::vector<std::string> ignored;
-  return Parser(folder, name, manifest, warnings != nullptr ? *warnings : ignored)
-      .parse(text, error);
+  return Parser(folder, name, manifest, warnings != nullptr ? *warnings : ignored).parse(text);
 }
 
-bool read_manifest_file(const fs::path& path, PackManifest& manifest, std::string& error,
-                        std::vector<std::string>* warnings) {
+std::string read_manifest_file(const fs::path& path, PackManifest& manifest,
+                               std::vector<std::string>* warnings) {
   std::string text;
   constexpr std::uint64_t MAX_MANIFEST_SIZE = 16 * 1024 * 1024;  // far more than 40 files need
-  if (!read_bounded_file(path, MAX_MANIFEST_SIZE, text, error)) return false;
-  return parse_manifest(text, path.parent_path(), path.string(), manifest, error, warnings);
+  if (std::string error = read_bounded_file(path, MAX_MANIFEST_SIZE, text); !error.empty()) {
+    return error;
+  }
+  return parse_manifest(text, path.parent_path(), path.string(), manifest, warnings);
 }
 
 }  // namespace korvpack

@@ -28,15 +28,15 @@
 namespace korvpack {
 
 // Reads the manifest and the introduction and licence files it names.
-// False with `error` ("MANIFEST:LINE: what") when it cannot. What builds
-// but is rarely meant (a type letter without a meaning of its own, no file
-// at all) is added to `warnings` in the same form.
-bool read_manifest_file(const std::filesystem::path& path, PackManifest& manifest,
-                        std::string& error, std::vector<std::string>* warnings = nullptr);
+// Answers why it cannot ("MANIFEST:LINE: what"), empty when it could. What
+// builds but is rarely meant (a type letter without a meaning of its own,
+// no file at all) is added to `warnings` in the same form.
+std::string read_manifest_file(const std::filesystem::path& path, PackManifest& manifest,
+                               std::vector<std::string>* warnings = nullptr);
 
 // The same for a manifest's text; `name` prefixes messages, `folder` anchors paths.
-bool parse_manifest(std::string_view text, const std::filesystem::path& folder,
-                    const std::string& name, PackManifest& manifest, std::string& error,
-                    std::vector<std::string>* warnings = nullptr);
+std::string parse_manifest(std::string_view text, const std::filesystem::path& folder,
+                           const std::string& name, PackManifest& manifest,
+                           std::vector<std::string>* warnings = nullptr);
 
 }  // namespace korvpack
