@@ -47,8 +47,7 @@ TEST_F(KorvpackTest, BuildSummaryAndQuiet) {
       run_korvpack({"build", (dir / "m.kvp").string(), "-o", (dir / "a.exe").string()});
   EXPECT_EQ(normal.exitCode, 0) << normal.output;
   EXPECT_EQ(normal.output.find('\r'), std::string::npos) << "no progress line off a terminal";
-  EXPECT_NE(normal.output.find(" bytes, 1 files; 100000 bytes read, the installer file "),
-            std::string::npos)
+  EXPECT_NE(normal.output.find(" bytes, 1 files; 100000 bytes read, packed to "), std::string::npos)
       << normal.output;
   const ProgramRun quiet =
       run_korvpack({"build", (dir / "m.kvp").string(), "-o", (dir / "b.exe").string(), "--quiet"});

@@ -232,14 +232,19 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
   if (quiet) return ExitStatus::Ok;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::uint64_t packed = 0;  // the files' compressed streams
+  for (const WrittenRecord& record : report.records) {
+    if (record.tag == layout::TAG_FILE_DATA) packed += record.length - layout::RECORD_OVERHEAD;
+  }
   char figures[96];
-  std::snprintf(figures, sizeof figures, "%.1f %% of them, in %.2f s",
-                report.bytesRead > 0 ? 100.0 * static_cast<double>(report.size) /
-                                           static_cast<double>(report.bytesRead)
-                                     : 0.0,
+  std::snprintf(figures, sizeof figures, "%.1f %%) in %.2f s",
+                report.bytesRead > 0
+                    ? 100.0 * static_cast<double>(packed) / static_cast<double>(report.bytesRead)
+                    : 0.0,
                 seconds);
   out << "wrote " << *outPath << ": " << report.size << " bytes, " << manifest.files.size()
-      << " files; " << report.bytesRead << " bytes read, the installer file " << figures << "\n";
+      << " files; " << report.bytesRead << " bytes read, packed to " << packed << " (" << figures
+      << "\n";
   return ExitStatus::Ok;
 }
 
@@ -536,7 +541,19 @@ ExitStatus remove(const std::vector<std::string>& args, std::ostream& out, std::
 }
 
 ExitStatus extract(const std::string& installer, const std::string& dir, std::ostream& out, std::ostream& err) {
-  const ExtractSummary summary = extract_installer(installer, dir, out);
+  std::optional<ProgressLine> progress;
+  ExtractProgress onRead;
+  if (::isatty(STDERR_FILENO) == 1) {
+    onRead = [&](std::uint64_t read, std::uint64_t total, const std::string& name) {
+      if (!progress) progress.emplace(err, total, std::chrono::steady_clock::now, "unpacking");
+      if (name.empty()) {
+        progress->clear();
+      } else {
+        progress->update(read, name);
+      }
+    };
+  }
+  const ExtractSummary summary = extract_installer(installer, dir, out, onRead);
   if (!summary.readable) {
     err << "korvpack: " << installer << " could not be extracted\n";
     return ExitStatus::Unusable;

@@ -28,6 +28,10 @@ struct Transfer {
   std::uint32_t packedLeft = 0;
   std::FILE* output = nullptr;
   std::uint64_t written = 0;
+  std::uint64_t packedRead = 0;  // of every entry so far
+  std::uint64_t packedTotal = 0;
+  const std::string* name = nullptr;
+  const ExtractProgress* onRead = nullptr;
 };
 
 // Never reads past the entry's own stream into the next record.
@@ -36,6 +40,10 @@ std::int32_t read_packed(void* context, unsigned char* buffer, std::int32_t coun
   const auto wanted = std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(count, 0)), transfer.packedLeft);
   const std::size_t got = std::fread(buffer, 1, wanted, transfer.installer);
   transfer.packedLeft -= static_cast<std::uint32_t>(got);
+  transfer.packedRead += got;
+  if (transfer.onRead != nullptr && *transfer.onRead) {
+    (*transfer.onRead)(transfer.packedRead, transfer.packedTotal, *transfer.name);
+  }
   return static_cast<std::int32_t>(got);
 }
 
@@ -55,10 +63,16 @@ fs::path host_path(const fs::path& dir, std::string name) {
 
 class EntryExtractor {
  public:
-  EntryExtractor(std::FILE* installer, const fs::path& dir, std::ostream& out)
-      : dir_(dir), out_(out), input_(deflate::INPUT_BUFFER_SIZE),
+  EntryExtractor(std::FILE* installer, const fs::path& dir, std::ostream& out,
+                 const ExtractProgress& onRead, std::uint64_t packedTotal)
+      : dir_(dir),
+        out_(out),
+        onRead_(onRead),
+        input_(deflate::INPUT_BUFFER_SIZE),
         decoder_({read_packed, write_output, &transfer_}, input_.data()) {
     transfer_.installer = installer;
+    transfer_.onRead = &onRead_;
+    transfer_.packedTotal = packedTotal;
   }
 
   // True when the file was written completely.
@@ -80,7 +94,10 @@ class EntryExtractor {
       out_ << name << ": cannot be created (" << std::strerror(errno) << ")\n";
       return false;
     }
+    transfer_.name = &name;
     const deflate::DecodeResult decoded = decode(entry, output.get());
+    // An empty name: the file's line follows, the progress line goes.
+    if (onRead_) onRead_(transfer_.packedRead, transfer_.packedTotal, std::string());
     const bool closed = std::fclose(output.release()) == 0;
     if (decoded != deflate::DecodeResult::Ok || !closed) {
       // A close that fails loses written bytes: a failed write.
@@ -119,6 +136,7 @@ class EntryExtractor {
 
   fs::path dir_;
   std::ostream& out_;
+  const ExtractProgress& onRead_;
   Transfer transfer_;
   std::vector<unsigned char> input_;
   deflate::Decoder decoder_;
@@ -126,7 +144,8 @@ class EntryExtractor {
 
 }  // namespace
 
-ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir, std::ostream& out) {
+ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir, std::ostream& out,
+                                 const ExtractProgress& onRead) {
   ExtractSummary summary;
   std::string error;
   std::optional<InstallerFile> file = InstallerFile::open(installer, error);
@@ -148,7 +167,9 @@ ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir,
   }
   summary.readable = true;
   const std::vector<FileEntry>& entries = contents.entries;
-  EntryExtractor extractor(file->stream(), dir, out);
+  std::uint64_t packedTotal = 0;
+  for (const FileEntry& entry : entries) packedTotal += entry.dataSize;
+  EntryExtractor extractor(file->stream(), dir, out, onRead, packedTotal);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     (extractor.extract(entries[i], i) ? summary.written : summary.failed) += 1;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -20,7 +21,12 @@ struct ExtractSummary {
 // per file goes to `out`: "NAME: SIZE bytes", or why it failed (with the
 // decoder's result). Names that would leave `dir` are refused. The path's
 // separators '\' become '/' and missing folders inside `dir` are made.
-ExtractSummary extract_installer(const std::filesystem::path& installer, const std::filesystem::path& dir,
-                                 std::ostream& out);
+// `onRead` hears, as the streams are read, the packed bytes read so far, the
+// packed bytes of all entries and the name being decoded (a progress line).
+using ExtractProgress =
+    std::function<void(std::uint64_t read, std::uint64_t total, const std::string& name)>;
+ExtractSummary extract_installer(const std::filesystem::path& installer,
+                                 const std::filesystem::path& dir, std::ostream& out,
+                                 const ExtractProgress& onRead = {});
 
 }  // namespace korvpack

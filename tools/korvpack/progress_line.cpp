@@ -32,8 +32,13 @@ std::string byte_size(std::uint64_t bytes) {
   return text;
 }
 
-ProgressLine::ProgressLine(std::ostream& out, std::uint64_t total, Clock clock)
-    : out_(out), total_(total), clock_(std::move(clock)), start_(clock_()), last_(start_) {}
+ProgressLine::ProgressLine(std::ostream& out, std::uint64_t total, Clock clock, std::string verb)
+    : out_(out),
+      total_(total),
+      verb_(std::move(verb)),
+      clock_(std::move(clock)),
+      start_(clock_()),
+      last_(start_) {}
 
 void ProgressLine::update(std::uint64_t read, const std::string& file) {
   const auto now = clock_();
@@ -42,7 +47,8 @@ void ProgressLine::update(std::uint64_t read, const std::string& file) {
   const double elapsed = seconds_between(start_, now);
   const auto rate =
       static_cast<std::uint64_t>(elapsed > 0 ? static_cast<double>(read) / elapsed : 0);
-  std::string line = "packing ";
+  std::string line = verb_;
+  line += ' ';
   line += byte_size(read) + " of " + byte_size(total_) + ", " + byte_size(rate) + "/s, " +
           (file.size() > MAX_SHOWN_NAME ? file.substr(0, MAX_SHOWN_NAME) : file);
   const std::size_t length = line.size();

@@ -15,9 +15,10 @@ class ProgressLine {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  // `total` bytes will be read; the line goes to `out` (a terminal).
-  ProgressLine(std::ostream& out, std::uint64_t total,
-               Clock clock = std::chrono::steady_clock::now);
+  // `total` bytes will be read; the line, starting with `verb`, goes to
+  // `out` (a terminal).
+  ProgressLine(std::ostream& out, std::uint64_t total, Clock clock = std::chrono::steady_clock::now,
+               std::string verb = "packing");
 
   // `read` bytes read so far, now of `file`; the line is rewritten when
   // UPDATE_INTERVAL has passed since it last was.
@@ -31,6 +32,7 @@ class ProgressLine {
  private:
   std::ostream& out_;
   std::uint64_t total_;
+  std::string verb_;
   Clock clock_;
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_;
