@@ -177,7 +177,7 @@ std::int64_t FileExtraction::extract_entry(InstallManifest& manifest, std::FILE*
   window.release();
   output.close();
   const crt::utimbuf times{ACCESS_TIME, static_cast<long>(entry.timeStamp)};
-  crt::utime(outputPath.c_str(), &times);
+  result.timeStampLost = crt::utime(outputPath.c_str(), &times) != 0;
 
   const auto written = static_cast<std::int64_t>(manifest.bytesWritten);
   add_message_line((COPY_OF + std::to_string(written) + BYTES_FOR + outputPath + DONE).c_str());

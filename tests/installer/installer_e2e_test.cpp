@@ -353,6 +353,29 @@ TEST_F(InstallerEndToEnd, FullDiskIsNamedAndExitsWith2) {
   EXPECT_EQ(read_host_file(drive_c() / "APPS" / "TOOL" / "README.TXT"), "Read me\r\n");
 }
 
+// A file whose times cannot be set is installed whole all the same: the run
+// reads as a clean one, only that file keeps the time of its writing.
+TEST_F(InstallerEndToEnd, ALostTimeStampIsNoFailure) {
+  make_target();
+  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)), INSTALL_SCRIPT, "utime:2");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.list_lines(), join({LICENCE_LINES,
+                                    ACCEPTED_LINES,
+                                    {"The program will be installed in [" + TARGET + "] "},
+                                    installing("TOOL.INF", 70000),
+                                    installing("README.TXT", 9),
+                                    installing("TOOL.EXE", 50004),
+                                    CLOSING_LINES}));
+  EXPECT_EQ(run.texts_of(100, 104).back(), CLEAN_PROMPT);
+  for (const Packed& p : THREE_FILES) {
+    SCOPED_TRACE(p.name);
+    const fs::path path = drive_c() / "APPS" / "TOOL" / p.name;
+    EXPECT_EQ(read_host_file(path), p.contents);
+    const bool stamped = modified_time(path) == static_cast<long>(p.timeStamp);
+    EXPECT_EQ(stamped, p.name != std::string("README.TXT"));
+  }
+}
+
 // A link left at a file's name in the drive is replaced by the installed
 // file, never written through (its target outside the machine keeps its
 // bytes and times, a missing target is not made); a directory link the

@@ -237,7 +237,7 @@ int mkdir(const char* path) {
 
 int utime(const char* path, const utimbuf* times) {
   std::optional<std::string> host = entry_host_path(path);
-  if (!host || times == nullptr) return kFailed;
+  if (!host || times == nullptr || fault_injection::next_utime_fails()) return kFailed;
   const timespec both[2] = {{static_cast<time_t>(times->actime), kNanosecondsNone},
                             {static_cast<time_t>(times->modtime), kNanosecondsNone}};
   // A link at the name is not followed, as a write does not follow it.

@@ -18,6 +18,7 @@ constexpr std::string_view kWrite = "write";
 constexpr std::string_view kStatFile = "stat-file";
 constexpr std::string_view kKillAfterWrite = "kill-after-write";
 constexpr std::string_view kKillInStore = "kill-in-store";
+constexpr std::string_view kUtime = "utime";
 
 // What one KORVI_FAIL value asks for, and the counts since it was read.
 struct FaultPlan {
@@ -30,6 +31,8 @@ struct FaultPlan {
   std::uint64_t bytesWritten = 0;
   std::optional<std::uint64_t> killAtStorePoint;
   std::uint64_t storePoints = 0;
+  std::vector<std::uint64_t> failingUtimeCalls;
+  std::uint64_t utimeCalls = 0;
 };
 
 // The faults of the current KORVI_FAIL value: the process-wide record of this concept.
@@ -80,6 +83,10 @@ bool apply_entry(FaultPlan& plan, std::string_view entry) {
   }
   if (name == kStatFile && *number > 0) {
     plan.fileStatCalls.push_back(*number);
+    return true;
+  }
+  if (name == kUtime && *number > 0) {
+    plan.failingUtimeCalls.push_back(*number);
     return true;
   }
   if (name == kKillAfterWrite) {
@@ -136,6 +143,13 @@ bool next_stat_reports_file() {
   std::lock_guard guard(record.lock);
   FaultPlan& plan = current(record);
   return count_call(plan.statCalls, plan.fileStatCalls);
+}
+
+bool next_utime_fails() {
+  Faults& record = faults();
+  std::lock_guard guard(record.lock);
+  FaultPlan& plan = current(record);
+  return count_call(plan.utimeCalls, plan.failingUtimeCalls);
 }
 
 std::optional<std::uint64_t> write_limit() {

@@ -11,6 +11,8 @@
 //                     a regular file of 0 bytes, whatever the path names, as a
 //                     platform does that reports a file's own entry for
 //                     FILE\.; may be given several times
+//   utime:N           the Nth utime of the process fails and sets no time;
+//                     may be given several times
 //   kill-after-write:BYTES
 //                     the process is killed (SIGKILL) once BYTES bytes have been
 //                     written to files opened "wb", counted over all of them from
@@ -41,6 +43,9 @@ bool next_create_object_fails();
 
 // Counts one status query; true when this one must report a regular file.
 bool next_stat_reports_file();
+
+// Counts one utime call; true when this call must fail.
+bool next_utime_fails();
 
 // The most bytes a file opened "wb" may take; nothing when writes do not fail.
 std::optional<std::uint64_t> write_limit();
