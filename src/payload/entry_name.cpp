@@ -12,13 +12,22 @@ constexpr char SETUP_KEY_SEPARATOR = ';';
 
 }  // namespace
 
-bool is_safe_entry_name(const char* name) {
-  // No characters name the target directory itself, not a file in it.
-  if (name[0] == '\0') return false;
+EntryNameProblem entry_name_problem(std::string_view name) {
+  if (name.empty()) return EntryNameProblem::Empty;
   const char first = static_cast<char>(name[0] & ~0x20);  // upper case for letters
-  const bool driveLetter = first >= 'A' && first <= 'Z' && name[1] == ':';
-  return !driveLetter && !text::is_path_separator(name[0]) && !text::has_parent_part(name) &&
-         std::strchr(name, SETUP_KEY_SEPARATOR) == nullptr;
+  if (first >= 'A' && first <= 'Z' && name.size() > 1 && name[1] == ':') {
+    return EntryNameProblem::Drive;
+  }
+  if (name.find(SETUP_KEY_SEPARATOR) != std::string_view::npos) {
+    return EntryNameProblem::SetupKeySeparator;
+  }
+  if (text::is_path_separator(name[0])) return EntryNameProblem::LeadingSeparator;
+  if (text::has_parent_part(name)) return EntryNameProblem::ParentPart;
+  return EntryNameProblem::None;
+}
+
+bool is_safe_entry_name(const char* name) {
+  return entry_name_problem(name) == EntryNameProblem::None;
 }
 
 bool is_installable_entry(const char* name, const char* targetPath) {

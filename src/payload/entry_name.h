@@ -7,10 +7,23 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "core/limits.h"
 
 namespace korvi {
+
+// Why an entry name is not safe, the first that applies in this order.
+enum class EntryNameProblem {
+  None,
+  Empty,              // names the target directory itself, not a file in it
+  Drive,              // starts with a drive letter and a colon
+  SetupKeySeparator,  // holds a ';'
+  LeadingSeparator,   // starts with a backslash or slash
+  ParentPart,         // has a ".." part
+};
+
+EntryNameProblem entry_name_problem(std::string_view name);
 
 bool is_safe_entry_name(const char* name);
 

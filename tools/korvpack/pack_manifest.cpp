@@ -5,6 +5,7 @@
 #include "core/compiler_quirks.h"
 #include "core/layout.h"
 #include "core/text.h"
+#include "payload/entry_name.h"
 
 namespace korvpack {
 
@@ -74,16 +75,21 @@ std::string installed_name_problem(std::string_view name) {
   if (name.find(korvi::layout::NAME_TYPE_SEPARATOR) != std::string_view::npos) {
     return "the installed name contains '!', which separates it from its type letter";
   }
+  // Stricter than the installer: a colon anywhere, not only after a leading
+  // letter, is taken for a drive.
   if (name.find(':') != std::string_view::npos) return "the installed name holds a drive";
-  if (name.find(';') != std::string_view::npos) {
-    return "the installed name contains ';', which would start a setting of its own in its desktop "
-           "object";
+  switch (korvi::entry_name_problem(name)) {
+    case korvi::EntryNameProblem::Empty: return "the installed name is empty";
+    case korvi::EntryNameProblem::Drive: return "the installed name holds a drive";
+    case korvi::EntryNameProblem::SetupKeySeparator:
+      return "the installed name contains ';', which would start a setting of its own in its "
+             "desktop object";
+    case korvi::EntryNameProblem::LeadingSeparator:
+      return "the installed name starts with a separator and would leave the target directory";
+    case korvi::EntryNameProblem::ParentPart:
+      return "the installed name has a '..' part and would leave the target directory";
+    case korvi::EntryNameProblem::None: break;
   }
-  if (korvi::text::is_path_separator(name.front())) {
-    return "the installed name starts with a separator and would leave the target directory";
-  }
-  if (korvi::text::has_parent_part(name))
-    return "the installed name has a '..' part and would leave the target directory";
   return {};
 }
 

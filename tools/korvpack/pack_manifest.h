@@ -39,10 +39,12 @@ PackFile file_from_contents(std::string name, char typeLetter, std::string title
 PackFile file_from_source(std::string source, std::string name, char typeLetter, std::string title,
                           std::optional<std::uint32_t> timeStamp = std::nullopt);
 
-// Why an installed name cannot be used, or empty when it can: it must be a
-// relative name inside the target directory, without '!', a drive, a ';'
-// (the separator of a desktop object's settings), a leading separator
-// (which also covers the network form) or a `..` part.
+// Why an installed name cannot be used, or empty when it can: the
+// installer's own rule of safe entry names (a relative name inside the
+// target directory, without a drive, a ';' (the separator of a desktop
+// object's settings), a leading separator (which also covers the network
+// form) or a `..` part), and besides no zero byte, no '!' and no colon at
+// all.
 std::string installed_name_problem(std::string_view name);
 
 // The same for a name korvpack writes into an installer: besides, no
