@@ -210,7 +210,11 @@ TEST_F(CommandLine, UnattendedStopsWhereTheTargetIsRefused) {
 
 TEST_F(CommandLine, UnattendedStopsOnADamagedInstallerFile) {
   std::string bytes = read_host_file(installer_);
-  bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x40);
+  // A byte of the payload, just before the trailer: a byte of the program
+  // itself could break the code that runs before the check can speak.
+  constexpr std::size_t BEFORE_TRAILER = 60;
+  const std::size_t bent = bytes.size() - BEFORE_TRAILER;
+  bytes[bent] = static_cast<char>(bytes[bent] ^ 0x40);
   root_.write_file(installer_, bytes);
   fs::permissions(installer_, fs::perms::owner_all);
 
