@@ -40,7 +40,8 @@ const BenchMachine& machine() {
 void write_file(const char* path) {
   std::vector<char> window(kWriteWindow, 'k');
   std::FILE* out = crt::fopen(path, "wb");
-  for (std::size_t at = 0; at < kFileSize; at += kWriteWindow) crt::fwrite(window.data(), 1, window.size(), out);
+  for (std::size_t at = 0; at < kFileSize; at += kWriteWindow)
+    crt::fwrite(window.data(), 1, window.size(), out);
   crt::fclose(out);
 }
 

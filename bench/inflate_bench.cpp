@@ -1,9 +1,9 @@
 // The decoder against zlib's inflate on the same raw streams, in one run:
 // both throughputs (bytes of output per second) and their ratio, per kind
 // of data. "zlib" hands its output on in 32768-byte pieces, as the decoder
-// does; "zlib-flat" inflates each stream into one buffer in one call. The corpus is the folder that scripts/bench-corpus builds
-// (KORVI_INFLATE_CORPUS, else corpus/inflate beside this program); without
-// it a small one is made from files of /usr/bin and /usr/share.
+// does; "zlib-flat" inflates each stream into one buffer in one call. The corpus is the folder that
+// scripts/bench-corpus builds (KORVI_INFLATE_CORPUS, else corpus/inflate beside this program);
+// without it a small one is made from files of /usr/bin and /usr/share.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -58,8 +58,9 @@ Bytes read_file(const fs::path& path) {
 
 // Packed as installer payloads are, at the best level.
 Bytes deflate_raw(const Bytes& data) {
-  Bytes stream = korvpack::compress_raw(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
-                                        korvpack::BEST_COMPRESSION);
+  Bytes stream = korvpack::compress_raw(
+      std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+      korvpack::BEST_COMPRESSION);
   // Even no input makes a stream of a few bytes: an empty one is zlib failing.
   if (stream.empty()) {
     throw std::runtime_error("deflate failed");
@@ -90,7 +91,8 @@ void add_file(Corpus& corpus, const fs::path& path) {
 std::vector<fs::path> sample_files(const fs::path& folder, std::size_t count) {
   std::vector<std::pair<std::uintmax_t, fs::path>> found;
   std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
+  for (auto it = fs::recursive_directory_iterator(
+           folder, fs::directory_options::skip_permission_denied, error);
        !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
     std::error_code statError;
     if (it->is_regular_file(statError) && !it->is_symlink(statError)) {
@@ -128,8 +130,10 @@ std::vector<Corpus> load_corpora() {
       corpora.push_back(std::move(corpus));
     }
   } else {
-    std::fprintf(stderr, "inflate_bench: no corpus in %s (run scripts/bench-corpus); "
-                 "using files of /usr/bin and /usr/share\n", folder.c_str());
+    std::fprintf(stderr,
+                 "inflate_bench: no corpus in %s (run scripts/bench-corpus); "
+                 "using files of /usr/bin and /usr/share\n",
+                 folder.c_str());
     Corpus executables{"usr-bin", {}, 0};
     for (const auto& path : sample_files("/usr/bin", FALLBACK_FILES)) {
       add_file(executables, path);
@@ -161,7 +165,8 @@ struct MemoryHost {
 
   static std::int32_t read(void* context, unsigned char* buffer, std::int32_t count) {
     auto& host = *static_cast<MemoryHost*>(context);
-    const std::size_t size = std::min(host.stream->size() - host.position, static_cast<std::size_t>(count));
+    const std::size_t size =
+        std::min(host.stream->size() - host.position, static_cast<std::size_t>(count));
     std::memcpy(buffer, host.stream->data() + host.position, size);
     host.position += size;
     return static_cast<std::int32_t>(size);
@@ -389,8 +394,8 @@ int main(int argc, char** argv) {
   initialize_interleaved(argc, argv);
   const std::vector<Corpus> corpora = load_corpora();
   for (const Corpus& corpus : corpora) {
-    std::printf("corpus %-12s %3zu files, %10zu bytes\n", corpus.kind.c_str(), corpus.entries.size(),
-                corpus.outputBytes);
+    std::printf("corpus %-12s %3zu files, %10zu bytes\n", corpus.kind.c_str(),
+                corpus.entries.size(), corpus.outputBytes);
     benchmark::RegisterBenchmark(("korvi/" + corpus.kind).c_str(), bench_korvi, &corpus)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("zlib/" + corpus.kind).c_str(), bench_zlib, &corpus)

@@ -82,8 +82,9 @@ void report_memory(benchmark::State& state, long maxRss) {
 void install_korvinst(benchmark::State& state, const Product* product) {
   const fs::path root = product->scratch / "machine";
   const std::vector<std::string> argv = {(product->folder / "setup.exe").string()};
-  const std::vector<std::string> env = {"KORVI_ROOT=" + root.string(), "KORVI_UI=headless",
-                                        "KORVI_SCRIPT=" + (product->folder / "install.script").string()};
+  const std::vector<std::string> env = {
+      "KORVI_ROOT=" + root.string(), "KORVI_UI=headless",
+      "KORVI_SCRIPT=" + (product->folder / "install.script").string()};
   long maxRss = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -99,8 +100,9 @@ void install_korvinst(benchmark::State& state, const Product* product) {
 
 void extract_unzip(benchmark::State& state, const Product* product) {
   const fs::path target = product->scratch / "unzipped";
-  const std::vector<std::string> argv = {"/usr/bin/unzip", "-q", "-o",
-                                         (product->folder / "product.zip").string(), "-d", target.string()};
+  const std::vector<std::string> argv = {
+      "/usr/bin/unzip", "-q", "-o", (product->folder / "product.zip").string(), "-d",
+      target.string()};
   long maxRss = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -132,23 +134,27 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
       if (run.run_type == Run::RT_Iteration) {
         const auto rss = run.counters.find("maxrss_MB");
-        if (rss != run.counters.end()) figures.maxRssMb = std::max(figures.maxRssMb, rss->second.value);
+        if (rss != run.counters.end())
+          figures.maxRssMb = std::max(figures.maxRssMb, rss->second.value);
       }
     }
   }
 
   void print_table(const std::vector<Product>& products) const {
-    std::printf("\ninstallation (medians of %d runs, interleaved in random order; peak memory the largest seen)\n",
-                REPETITIONS);
+    std::printf(
+        "\ninstallation (medians of %d runs, interleaved in random order; peak memory the largest "
+        "seen)\n",
+        REPETITIONS);
     std::printf("%-10s %12s %12s %8s %14s %14s\n", "payload", "korvinst ms", "unzip ms", "ratio",
                 "korvinst MB", "unzip MB");
     for (const Product& product : products) {
       const auto korvi = figures_.find("korvinst/" + product.label);
       const auto unzip = figures_.find("unzip/" + product.label);
       if (korvi == figures_.end() || unzip == figures_.end()) continue;
-      std::printf("%-10s %12.1f %12.1f %8.3f %14.2f %14.2f\n", product.label.c_str(), korvi->second.medianMs,
-                  unzip->second.medianMs, korvi->second.medianMs / unzip->second.medianMs,
-                  korvi->second.maxRssMb, unzip->second.maxRssMb);
+      std::printf("%-10s %12.1f %12.1f %8.3f %14.2f %14.2f\n", product.label.c_str(),
+                  korvi->second.medianMs, unzip->second.medianMs,
+                  korvi->second.medianMs / unzip->second.medianMs, korvi->second.maxRssMb,
+                  unzip->second.maxRssMb);
     }
   }
 
@@ -160,7 +166,8 @@ std::vector<Product> products_from_environment() {
   std::vector<Product> products;
   const char* list = std::getenv("KORVI_INSTALL_PRODUCTS");
   if (list == nullptr) return products;
-  const fs::path scratch = fs::temp_directory_path() / ("korvi-install-bench-" + std::to_string(getpid()));
+  const fs::path scratch =
+      fs::temp_directory_path() / ("korvi-install-bench-" + std::to_string(getpid()));
   std::string text(list);
   for (std::size_t start = 0; start <= text.size();) {
     const std::size_t end = std::min(text.find(':', start), text.size());
@@ -188,9 +195,11 @@ int main(int argc, char** argv) {
   }
   for (const Product& product : products) {
     using Measured = void (*)(benchmark::State&, const Product*);
-    const std::pair<const char*, Measured> measured[] = {{"korvinst/", install_korvinst}, {"unzip/", extract_unzip}};
+    const std::pair<const char*, Measured> measured[] = {{"korvinst/", install_korvinst},
+                                                         {"unzip/", extract_unzip}};
     for (const auto& [prefix, function] : measured) {
-      benchmark::RegisterBenchmark((std::string(prefix) + product.label).c_str(), function, &product)
+      benchmark::RegisterBenchmark((std::string(prefix) + product.label).c_str(), function,
+                                   &product)
           ->Unit(benchmark::kMillisecond)
           ->Iterations(1)
           ->Repetitions(REPETITIONS)

@@ -54,14 +54,16 @@ fs::path write_synthetic_installer() {
     crc = korvi::update_crc16(table, crc, chunk.data(), chunk.size());
     std::fwrite(chunk.data(), 1, chunk.size(), out.get());
   }
-  const korvpack::Trailer trailer = korvpack::make_trailer(crc, static_cast<std::uint32_t>(SYNTHETIC_BYTES));
+  const korvpack::Trailer trailer =
+      korvpack::make_trailer(crc, static_cast<std::uint32_t>(SYNTHETIC_BYTES));
   std::fwrite(trailer.data(), 1, trailer.size(), out.get());
   return path;
 }
 
 fs::path installer_file() {
   if (const char* given = std::getenv("KORVI_CHECK_INSTALLER")) return fs::absolute(given);
-  std::fprintf(stderr, "self_check_bench: KORVI_CHECK_INSTALLER not set; writing a synthetic file\n");
+  std::fprintf(stderr,
+               "self_check_bench: KORVI_CHECK_INSTALLER not set; writing a synthetic file\n");
   return write_synthetic_installer();
 }
 
@@ -76,7 +78,8 @@ std::int64_t file_bytes(const fs::path& path) {
 
 // Reads the whole file in blocks of `block` bytes, through a stream buffer
 // of `streamBuffer` bytes, or the stream's own buffer when that is 0.
-void read_blocks(benchmark::State& state, const fs::path& path, std::size_t block, std::size_t streamBuffer) {
+void read_blocks(benchmark::State& state, const fs::path& path, std::size_t block,
+                 std::size_t streamBuffer) {
   std::vector<char> buffer(streamBuffer);
   std::vector<unsigned char> bytes(block);
   std::size_t total = 0;
@@ -87,7 +90,8 @@ void read_blocks(benchmark::State& state, const fs::path& path, std::size_t bloc
       break;
     }
     if (!buffer.empty()) std::setvbuf(in.get(), buffer.data(), _IOFBF, buffer.size());
-    while (const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get())) total += got;
+    while (const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get()))
+      total += got;
     benchmark::DoNotOptimize(bytes.data());
   }
   benchmark::DoNotOptimize(total);
@@ -123,7 +127,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && !run.error_occurred) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+          !run.error_occurred) {
         medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
       }
     }
@@ -140,8 +145,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::printf("%-22s %12.1f %12.1f %8.3f\n", "self-check / read", check->second, read->second,
                 check->second / read->second);
     if (blocks != medians_.end()) {
-      std::printf("%-22s %12.1f %12.1f %8.3f\n", "its reads alone / read", blocks->second, read->second,
-                  blocks->second / read->second);
+      std::printf("%-22s %12.1f %12.1f %8.3f\n", "its reads alone / read", blocks->second,
+                  read->second, blocks->second / read->second);
     }
   }
 
@@ -159,7 +164,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "self_check_bench: no installer file to read\n");
     return 1;
   }
-  std::printf("installer file %s, %lld bytes\n", path.c_str(), static_cast<long long>(file_bytes(path)));
+  std::printf("installer file %s, %lld bytes\n", path.c_str(),
+              static_cast<long long>(file_bytes(path)));
   using Measured = void (*)(benchmark::State&, const fs::path*);
   const std::pair<const char*, Measured> measured[] = {
       {"plain_read", plain_read}, {"check_reads", check_reads}, {"self_check", self_check}};

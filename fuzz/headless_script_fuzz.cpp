@@ -17,7 +17,8 @@
 namespace {
 
 constexpr DialogItem ITEMS[] = {
-    {ControlClass::Frame, 800, "Fuzz", 10, 10, 200, 100, WS_VISIBLE, FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON},
+    {ControlClass::Frame, 800, "Fuzz", 10, 10, 200, 100, WS_VISIBLE,
+     FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON},
     {ControlClass::EntryField, 20, "", 5, 70, 100, 8, WS_VISIBLE | WS_TABSTOP},
     {ControlClass::ListBox, 30, nullptr, 5, 30, 100, 40, WS_VISIBLE},
     {ControlClass::PushButton, 1, "~OK", 5, 5, 40, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFAULT},
@@ -39,7 +40,8 @@ MRESULT proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       case 3: {
         char text[16] = {};
         WinQueryWindowText(WinWindowFromID(hwnd, 20), sizeof text, text);
-        WinSendDlgItemMsg(hwnd, 30, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(text));
+        WinSendDlgItemMsg(hwnd, 30, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+                          MPFROMP(text));
         WinMessageBox(HWND_DESKTOP, hwnd, text, "Q", 0, MB_YESNO);
         return MRFROMLONG(0);
       }

@@ -80,7 +80,8 @@ struct Setting {
 
 bool has_marker_at(const korvpack::Bytes& file, std::size_t pos) {
   return file.size() >= pos + layout::TRAILER_MARKER_COMPARED &&
-         std::string_view(reinterpret_cast<const char*>(file.data() + pos), layout::TRAILER_MARKER_COMPARED) ==
+         std::string_view(reinterpret_cast<const char*>(file.data() + pos),
+                          layout::TRAILER_MARKER_COMPARED) ==
              layout::TRAILER_MARKER.substr(0, layout::TRAILER_MARKER_COMPARED);
 }
 
@@ -116,7 +117,8 @@ bool written_only_into_target(const Setting& setting) {
     const fs::path& path = entry.path();
     if (path.string().rfind(store, 0) == 0 || path == target || path == target.parent_path())
       continue;
-    const auto [targetEnd, pathAt] = std::mismatch(target.begin(), target.end(), path.begin(), path.end());
+    const auto [targetEnd, pathAt] =
+        std::mismatch(target.begin(), target.end(), path.begin(), path.end());
     if (targetEnd != target.end()) {
       std::fprintf(stderr, "install_fuzz: written outside the target: %s\n", path.c_str());
       return false;
@@ -154,9 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The script always reaches the end: a clean install, or one with errors;
   // a trailer that covers nothing leaves nothing to check or install.
   const bool nothingCovered = file.size() == layout::TRAILER_SIZE;
-  const bool expected = nothingCovered ? code == static_cast<int>(korvi::ExitCode::InstallerUnreadable)
-                                       : code == static_cast<int>(korvi::ExitCode::Installed) ||
-                                             code == static_cast<int>(korvi::WizardResult::CompletedWithErrors);
+  const bool expected =
+      nothingCovered ? code == static_cast<int>(korvi::ExitCode::InstallerUnreadable)
+                     : code == static_cast<int>(korvi::ExitCode::Installed) ||
+                           code == static_cast<int>(korvi::WizardResult::CompletedWithErrors);
   if (!expected) {
     std::fprintf(stderr, "install_fuzz: exit code %d\n", code);
     std::abort();

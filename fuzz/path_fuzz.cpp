@@ -78,11 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const Machine machine;
   std::string typed(reinterpret_cast<const char*>(data), size);
   typed = typed.substr(0, typed.find('\0'));  // a typed text ends at its terminator
-  if (typed.size() >= static_cast<std::size_t>(korvi::TARGET_PATH_SIZE)) typed.resize(korvi::TARGET_PATH_SIZE - 1);
+  if (typed.size() >= static_cast<std::size_t>(korvi::TARGET_PATH_SIZE))
+    typed.resize(korvi::TARGET_PATH_SIZE - 1);
   if (on_host_drive(typed)) return 0;
 
   if (auto resolved = path_view::resolve(typed)) {
-    if (resolved->host.rfind(machine.rootPrefix, 0) != 0) fail("resolves outside the machine", typed);
+    if (resolved->host.rfind(machine.rootPrefix, 0) != 0)
+      fail("resolves outside the machine", typed);
     if (resolved->host.find("/../") != std::string::npos) fail("resolves through ..", typed);
   }
 
@@ -91,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool created = false;
   korvi::create_directory_chain(text, [&](const char* attempt) {
     if (auto resolved = path_view::resolve(attempt)) {
-      if (resolved->host.rfind(machine.rootPrefix, 0) != 0) fail("attempt outside the machine", attempt);
+      if (resolved->host.rfind(machine.rootPrefix, 0) != 0)
+        fail("attempt outside the machine", attempt);
     }
     const int result = crt::mkdir(attempt);
     created = created || result == 0;

@@ -31,7 +31,8 @@ bool inside(std::uint32_t pos, std::uint32_t size, std::size_t limit) {
 
 void check_manifest(const korvi::InstallManifest& manifest, std::size_t fileSize) {
   using korvi::InstallManifest;
-  const std::size_t recordsEnd = fileSize >= korvi::layout::TRAILER_SIZE ? fileSize - korvi::layout::TRAILER_SIZE : 0;
+  const std::size_t recordsEnd =
+      fileSize >= korvi::layout::TRAILER_SIZE ? fileSize - korvi::layout::TRAILER_SIZE : 0;
   check(manifest.lastEntry == InstallManifest::NO_ENTRY ||
         (manifest.lastEntry >= 0 && manifest.lastEntry < InstallManifest::ENTRY_COUNT));
   for (std::int32_t i = 0; i < InstallManifest::ENTRY_COUNT; ++i) {

@@ -84,7 +84,8 @@ InstallerFileOpening open_installer_file(const char* programName, char* targetPa
   if (length + EXE_SUFFIX_LENGTH >= static_cast<std::size_t>(TARGET_PATH_SIZE)) return opening;
   std::memcpy(targetPath, programName, length);
   std::memcpy(targetPath + length, EXE_SUFFIX, EXE_SUFFIX_LENGTH + 1);
-  if (std::FILE* stream = crt::fopen(targetPath, "rb")) opening = {stream, targetPath, CheckResult::Ok};
+  if (std::FILE* stream = crt::fopen(targetPath, "rb"))
+    opening = {stream, targetPath, CheckResult::Ok};
   return opening;
 }
 

@@ -10,12 +10,12 @@ namespace korvi {
 // Results of check_installer_file; the numbers are part of the contract with
 // start-up, which reports only Mismatch to the user.
 enum class CheckResult : int {
-  Ok = 0,            // the file matches its trailer
-  NoName = 1,        // there is no program name
-  CannotOpen = 5,    // neither name opens, the name with ".EXE" would not fit,
-                     // or there is nothing to check (covered length 0)
-  NoMemory = 8,      // the check's working storage cannot be had
-  Mismatch = 9999,   // no marker in the last 50 bytes, or CRC or length differ
+  Ok = 0,           // the file matches its trailer
+  NoName = 1,       // there is no program name
+  CannotOpen = 5,   // neither name opens, the name with ".EXE" would not fit,
+                    // or there is nothing to check (covered length 0)
+  NoMemory = 8,     // the check's working storage cannot be had
+  Mismatch = 9999,  // no marker in the last 50 bytes, or CRC or length differ
 };
 
 // Size of the buffer the check reads the file through: the reads fill it
@@ -27,8 +27,9 @@ inline constexpr int CHECK_BUFFER_SIZE = 256 * 1024;
 // Where the installer file was found, and under which name.
 struct InstallerFileOpening {
   std::FILE* stream = nullptr;  // read-only binary stream, null on failure; the caller closes it
-  const char* name = nullptr;   // programName, or targetPath holding it with ".EXE"; null on failure
-  CheckResult result = CheckResult::CannotOpen;  // Ok when stream is open, else NoName or CannotOpen
+  const char* name = nullptr;  // programName, or targetPath holding it with ".EXE"; null on failure
+  CheckResult result =
+      CheckResult::CannotOpen;  // Ok when stream is open, else NoName or CannotOpen
 };
 
 // The locating rule: the program name as given; if that fails and its

@@ -36,7 +36,8 @@ void create_shared_state() {
 // One line on standard error naming the file that cannot be installed from.
 void report_unreadable(const char* programName) {
   if (programName == nullptr || programName[0] == '\0') {
-    std::fprintf(stderr, "korvinst: no program name was given, so the installer file cannot be found\n");
+    std::fprintf(stderr,
+                 "korvinst: no program name was given, so the installer file cannot be found\n");
   } else {
     std::fprintf(stderr, "korvinst: cannot read the installer file %s\n", programName);
   }
@@ -87,11 +88,11 @@ int run_installer(const char* programName) {
   switch (check_installer_file(programName)) {
     case CheckResult::Mismatch:
       // Cancel goes on as if the check had passed.
-      if (user_stops_on_corrupt_file(programName)) return static_cast<int>(ExitCode::StoppedAsCorrupt);
+      if (user_stops_on_corrupt_file(programName))
+        return static_cast<int>(ExitCode::StoppedAsCorrupt);
       break;
     case CheckResult::NoName:
-    case CheckResult::CannotOpen:
-      return end_unreadable(programName);
+    case CheckResult::CannotOpen: return end_unreadable(programName);
     case CheckResult::Ok:
     case CheckResult::NoMemory:  // the wizard runs on an unchecked file
       break;

@@ -13,11 +13,11 @@
 namespace korvi {
 
 struct SharedState {
-  std::FILE* outputFile = nullptr;     // the file being extracted; null when none
-  std::FILE* installerFile = nullptr;  // the installer file, read-only, open for the run
+  std::FILE* outputFile = nullptr;         // the file being extracted; null when none
+  std::FILE* installerFile = nullptr;      // the installer file, read-only, open for the run
   char targetPath[TARGET_PATH_SIZE] = {};  // the target directory; all zero at start
-  FILEDLG fileDialog = {};             // the directory browser's record, filled before each use
-  LONG progress = 0;                   // percentage the progress bar draws, 0 to 100
+  FILEDLG fileDialog = {};                 // the directory browser's record, filled before each use
+  LONG progress = 0;                       // percentage the progress bar draws, 0 to 100
 };
 
 }  // namespace korvi

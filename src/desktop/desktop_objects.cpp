@@ -55,8 +55,9 @@ bool create_entry_object(InstallManifest& manifest, const ManifestEntry& entry,
                                     .targetPath = targetPath,
                                     .objectId = id});
   if (!object) return true;
-  manifest.createdObject = WinCreateObject(object->className, object->title.c_str(),
-                                           object->setup.c_str(), folderId.c_str(), CO_UPDATEIFEXISTS);
+  manifest.createdObject =
+      WinCreateObject(object->className, object->title.c_str(), object->setup.c_str(),
+                      folderId.c_str(), CO_UPDATEIFEXISTS);
   return manifest.createdObject != NULLHANDLE;
 }
 
@@ -66,8 +67,8 @@ DesktopResult create_desktop_objects(InstallManifest& manifest, const char* targ
   const char* title = manifest.titleText ? manifest.titleText.get() : "";
   const std::string folderId = folder_object_id(title);
   const std::string folderSetup = folder_setup_string(folderId);
-  manifest.createdObject =
-      WinCreateObject(FOLDER_CLASS, title, folderSetup.c_str(), DESKTOP_LOCATION, CO_UPDATEIFEXISTS);
+  manifest.createdObject = WinCreateObject(FOLDER_CLASS, title, folderSetup.c_str(),
+                                           DESKTOP_LOCATION, CO_UPDATEIFEXISTS);
   if (manifest.createdObject == NULLHANDLE) {
     add_message_line(FOLDER_FAILED);
     name_objects_left_out(manifest, 0, targetPath);

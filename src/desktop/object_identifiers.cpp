@@ -30,7 +30,9 @@ std::string folder_object_id(const char* titleText) {
   return "<" + part + FOLDER_ID_END;
 }
 
-std::string folder_setup_string(const std::string& folderId) { return FOLDER_SETUP_START + folderId; }
+std::string folder_setup_string(const std::string& folderId) {
+  return FOLDER_SETUP_START + folderId;
+}
 
 std::string shortcut_object_id(const char* name) {
   KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3

@@ -21,14 +21,16 @@ std::string shadow_setup(const std::string& file, const std::string& id) {
 }
 
 std::string viewer_setup(const char* viewer, const std::string& file, const std::string& id) {
-  return std::string("PROGTYPE=PM;EXENAME=") + viewer + ";PARAMETERS=" + file + ";OBJECTID=" + id + ";";
+  return std::string("PROGTYPE=PM;EXENAME=") + viewer + ";PARAMETERS=" + file + ";OBJECTID=" + id +
+         ";";
 }
 
 std::string command_setup(const std::string& file, const std::string& id) {
   return "PROGTYPE=WINDOWABLEVIO;EXENAME=cmd.exe;PARAMETERS=/K " + file + ";OBJECTID=" + id + ";";
 }
 
-std::string program_setup(const std::string& file, const std::string& directory, const std::string& id) {
+std::string program_setup(const std::string& file, const std::string& directory,
+                          const std::string& id) {
   return "PROGTYPE=PM;EXENAME=" + file + ";STARTUPDIR=" + directory + ";OBJECTID=" + id + ";";
 }
 
@@ -41,18 +43,20 @@ std::optional<EntryObject> entry_object(const EntryTexts& entry) {
   const std::string file = directory + text_or_empty(entry.name);
   const std::string& id = entry.objectId;
   switch (entry.typeLetter) {
-    case NO_OBJECT_LETTER:
-      return std::nullopt;
+    case NO_OBJECT_LETTER: return std::nullopt;
     case SHADOW_LETTER:
       return EntryObject{SHADOW_CLASS, text_or_empty(entry.name), shadow_setup(file, id)};
     case HELP_LETTER:
-      return EntryObject{PROGRAM_CLASS, text_or_empty(entry.title), viewer_setup("view.exe", file, id)};
+      return EntryObject{PROGRAM_CLASS, text_or_empty(entry.title),
+                         viewer_setup("view.exe", file, id)};
     case TEXT_LETTER:
-      return EntryObject{PROGRAM_CLASS, text_or_empty(entry.title), viewer_setup("e.exe", file, id)};
+      return EntryObject{PROGRAM_CLASS, text_or_empty(entry.title),
+                         viewer_setup("e.exe", file, id)};
     case COMMAND_LETTER:
       return EntryObject{PROGRAM_CLASS, text_or_empty(entry.title), command_setup(file, id)};
     default:
-      return EntryObject{PROGRAM_CLASS, text_or_empty(entry.title), program_setup(file, directory, id)};
+      return EntryObject{PROGRAM_CLASS, text_or_empty(entry.title),
+                         program_setup(file, directory, id)};
   }
 }
 

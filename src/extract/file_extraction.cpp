@@ -44,7 +44,9 @@ std::int32_t read_packed(void* context, unsigned char* buffer, std::int32_t coun
   InstallManifest& manifest = *current->manifest;
   const std::uint32_t left = manifest.packedSize - manifest.packedRead;
   const std::uint32_t wanted =
-      count < 0 ? 0 : (static_cast<std::uint32_t>(count) < left ? static_cast<std::uint32_t>(count) : left);
+      count < 0
+          ? 0
+          : (static_cast<std::uint32_t>(count) < left ? static_cast<std::uint32_t>(count) : left);
   if (wanted == 0) return 0;
   const std::size_t got = crt::fread(buffer, 1, wanted, current->input);
   manifest.packedRead += static_cast<std::uint32_t>(got);

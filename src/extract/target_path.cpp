@@ -30,7 +30,8 @@ constexpr const char* CREATE_QUESTION = "Path \n[%s] \ndoesn't exist ! Create it
 constexpr const char* UNABLE_TO_CREATE =
     "Unable to create path [%s] \nbe sure this not the name of a file \nretry or cancel";
 constexpr const char* WILL_BE_INSTALLED = "The program will be installed in [%s] ";
-constexpr const char* FILENAME_SELECTED = "You selected a filename instead of a path \nPlease retry";
+constexpr const char* FILENAME_SELECTED =
+    "You selected a filename instead of a path \nPlease retry";
 constexpr const char* INSTALL_PROMPT = "The next step will install the software";
 constexpr const char* PATH_TOO_LONG =
     "The path is too long, please enter a shorter path (at most 253 characters)";
@@ -38,7 +39,8 @@ static_assert(mentions(PATH_TOO_LONG, MAX_TYPED_PATH_LENGTH));
 
 class MessageText {
  public:
-  MessageText(const char* format, const char* path) : text_(std::make_unique<char[]>(MESSAGE_TEXT_SIZE)) {
+  MessageText(const char* format, const char* path)
+      : text_(std::make_unique<char[]>(MESSAGE_TEXT_SIZE)) {
     std::snprintf(text_.get(), MESSAGE_TEXT_SIZE, format, path);
   }
   const char* get() const { return text_.get(); }
@@ -144,12 +146,9 @@ PathOutcome run_path_step(HWND wizard) {
   }
   if (needs_separator(path)) append_char(path, SEPARATOR);
   switch (probe(path)) {
-    case Found::Nothing:
-      return offer_creation(wizard, path);
-    case Found::RegularFile:
-      return refuse_regular_file();
-    case Found::Other:
-      break;
+    case Found::Nothing: return offer_creation(wizard, path);
+    case Found::RegularFile: return refuse_regular_file();
+    case Found::Other: break;
   }
   return accept_existing_directory(wizard, path);
 }

@@ -13,12 +13,12 @@
 namespace korvi {
 
 struct ManifestEntry {
-  std::unique_ptr<char[]> name;  // file name as written into the target; null while unused
-  std::uint32_t timeStamp = 0;   // modification time, seconds since 1970-01-01 00:00:00
-  std::uint32_t dataPos = 0;     // position of the raw DEFLATE stream in the installer file
-  std::uint32_t dataSize = 0;    // its length in bytes
-  char typeLetter = 0;           // selects the desktop object; 0 when none
-  std::unique_ptr<char[]> title; // the desktop object's title; null when none
+  std::unique_ptr<char[]> name;   // file name as written into the target; null while unused
+  std::uint32_t timeStamp = 0;    // modification time, seconds since 1970-01-01 00:00:00
+  std::uint32_t dataPos = 0;      // position of the raw DEFLATE stream in the installer file
+  std::uint32_t dataSize = 0;     // its length in bytes
+  char typeLetter = 0;            // selects the desktop object; 0 when none
+  std::unique_ptr<char[]> title;  // the desktop object's title; null when none
 };
 
 class InstallManifest {

@@ -28,15 +28,12 @@ MRESULT confirm_dialog_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (msg == WM_INITDLG) return show_question(hwnd, mp2);
   if (msg == WM_COMMAND) {
     switch (SHORT1FROMMP(mp1)) {
-      case YES_BUTTON_ID:
-        WinDismissDlg(hwnd, ANSWER_YES);
-        return MRFROMLONG(0);
+      case YES_BUTTON_ID: WinDismissDlg(hwnd, ANSWER_YES); return MRFROMLONG(0);
       case NO_BUTTON_ID:
       case DID_CANCEL:  // Esc
         WinDismissDlg(hwnd, ANSWER_NO);
         return MRFROMLONG(0);
-      default:
-        break;
+      default: break;
     }
   }
   return WinDefDlgProc(hwnd, msg, mp1, mp2);

@@ -17,7 +17,7 @@ constexpr char INITIAL_NAME[] = "*";
 
 // The file-name and file-type parts of the standard dialog, hidden in this
 // order so that only the drive and directory lists remain.
-constexpr USHORT HIDDEN_ITEMS[] = {DID_FILTER_TXT, DID_FILTER_CB, DID_FILES_LB,
+constexpr USHORT HIDDEN_ITEMS[] = {DID_FILTER_TXT, DID_FILTER_CB,   DID_FILES_LB,
                                    DID_FILES_TXT,  DID_FILENAME_ED, DID_FILENAME_TXT};
 
 FILEDLG& file_dialog() { return sharedState->fileDialog; }

@@ -55,8 +55,8 @@ void paint_frame(HPS ps, const SWP& placement, int first, int second, LONG panel
 
   // The border width serves the horizontal sides too.
   const RECTL outer{0, 0, width, height};
-  WinDrawBorder(ps, &outer, border, border, SYSCLR_ACTIVETITLETEXTBGND,
-                SYSCLR_ACTIVETITLETEXTBGND, DB_STANDARD | DB_PATCOPY);
+  WinDrawBorder(ps, &outer, border, border, SYSCLR_ACTIVETITLETEXTBGND, SYSCLR_ACTIVETITLETEXTBGND,
+                DB_STANDARD | DB_PATCOPY);
 
   const RECTL panel{low.x, low.y - 1, high.x, high.y};
   WinDrawBorder(ps, &panel, PANEL_EDGE, PANEL_EDGE, CLR_DARKGRAY, CLR_WHITE,

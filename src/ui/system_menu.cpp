@@ -22,8 +22,8 @@ void trim_system_menu(HWND dialog) {
   // advances only past a kept item.
   USHORT position = 0;
   for (;;) {
-    const USHORT id = SHORT1FROMMR(
-        WinSendMsg(commands, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), MPVOID));
+    const USHORT id =
+        SHORT1FROMMR(WinSendMsg(commands, MM_ITEMIDFROMPOSITION, MPFROMSHORT(position), MPVOID));
     if (id == MIT_ERROR) return;
     if (is_kept(id)) {
       ++position;

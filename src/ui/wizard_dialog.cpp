@@ -99,9 +99,8 @@ std::string default_target_path() {
   if (manifest.defaultDirSize == 0) return path;
   // The field holds 256 characters at most; more of the body is never shown.
   char stored[TARGET_PATH_SIZE] = {};
-  const std::size_t wanted = manifest.defaultDirSize < sizeof stored - 1
-                                 ? manifest.defaultDirSize
-                                 : sizeof stored - 1;
+  const std::size_t wanted =
+      manifest.defaultDirSize < sizeof stored - 1 ? manifest.defaultDirSize : sizeof stored - 1;
   std::FILE* file = sharedState->installerFile;
   if (crt::fseek(file, static_cast<long>(manifest.defaultDirPos), SEEK_SET) != 0) return path;
   const std::size_t got = crt::fread(stored, 1, wanted, file);
@@ -133,14 +132,11 @@ void next_in_target_directory(HWND hwnd) {
       sharedState->progress = PROGRESS_PATH_ACCEPTED;
       wizardState = WizardState::Installation;
       break;
-    case PathOutcome::RegularFile:
-      wizardState = WizardState::LicenceAccepted;
-      break;
+    case PathOutcome::RegularFile: wizardState = WizardState::LicenceAccepted; break;
     case PathOutcome::Unanswered: end_dialog(hwnd, WizardResult::Unanswered); break;
     case PathOutcome::Declined:
     case PathOutcome::NotCreated:
-    case PathOutcome::Refused:
-      break;
+    case PathOutcome::Refused: break;
   }
 }
 
@@ -149,8 +145,7 @@ std::string failure_line(const ManifestEntry& entry, const ExtractionOutcome& ou
   const std::string name = entry.name ? entry.name.get() : "";
   const std::string path = std::string(sharedState->targetPath) + name;
   switch (outcome.failure) {
-    case ExtractionFailure::NoName:
-      return "Not installed: a file without name";
+    case ExtractionFailure::NoName: return "Not installed: a file without name";
     case ExtractionFailure::UnsafeName:
       return "Not installed: " + name + " (its name leads outside the target directory)";
     case ExtractionFailure::PathTooLong: return "Not installed: " + name + PATH_TOO_LONG_REASON;
@@ -161,8 +156,7 @@ std::string failure_line(const ManifestEntry& entry, const ExtractionOutcome& ou
              std::to_string(static_cast<std::int32_t>(outcome.decodeResult)) + ")";
     case ExtractionFailure::WriteFailed:
       return "Incomplete: " + path + " (writing failed, the disk may be full)";
-    case ExtractionFailure::None:
-      break;
+    case ExtractionFailure::None: break;
   }
   return {};
 }
@@ -228,12 +222,9 @@ void previous(HWND hwnd) {
       show_target_controls(hwnd, false);
       wizardState = WizardState::Licence;
       break;
-    case WizardState::Installation:
-      wizardState = WizardState::LicenceAccepted;
-      break;
+    case WizardState::Installation: wizardState = WizardState::LicenceAccepted; break;
     case WizardState::Licence:
-    case WizardState::Finished:
-      break;
+    case WizardState::Finished: break;
   }
   next_for_state(hwnd);
 }

@@ -42,7 +42,8 @@ Bytes packed_installer(const fs::path& out, std::size_t programBytes = 7000) {
   manifest.defaultDir = "\\APPS\\CHECK";
   manifest.files.push_back(korvpack::file_from_contents(
       "CHECK.EXE", 'P', "Check", korvi_test::random_bytes(programBytes, 1), 0x40000000));
-  manifest.files.push_back(korvpack::file_from_contents("README.TXT", 'T', "Read me", std::string(3000, 'a'), 0x40000000));
+  manifest.files.push_back(korvpack::file_from_contents("README.TXT", 'T', "Read me",
+                                                        std::string(3000, 'a'), 0x40000000));
   korvpack::BuildOptions options;
   options.stubBytes = korvi_test::random_bytes(5000, 2);
   const korvpack::BuildReport report = korvpack::build_installer(manifest, options, out);
@@ -180,11 +181,11 @@ TEST_F(InstallerCheck, LocatingTheFile) {
   const Case cases[] = {
       {base + "\\APP.EXE", CheckResult::Ok, ""},
       {base + "\\APP", CheckResult::Ok, base + "\\APP.EXE"},
-      {base + "\\app", CheckResult::Ok, base + "\\app.EXE"},       // lookup ignores case
-      {base + "\\TOOL.BIN", CheckResult::CannotOpen, ""},           // '.' fourth from the end: not extended
+      {base + "\\app", CheckResult::Ok, base + "\\app.EXE"},  // lookup ignores case
+      {base + "\\TOOL.BIN", CheckResult::CannotOpen, ""},  // '.' fourth from the end: not extended
       {base + "\\MISSING", CheckResult::CannotOpen, ""},
       {base + "\\NOWHERE\\APP", CheckResult::CannotOpen, ""},
-      {tooLong, CheckResult::CannotOpen, ""},                        // with ".EXE" it would not fit
+      {tooLong, CheckResult::CannotOpen, ""},  // with ".EXE" it would not fit
       {"", CheckResult::NoName, ""},
   };
   for (const Case& c : cases) {

@@ -52,7 +52,9 @@ class AnsweringBackend : public Backend {
     }
     return answer_;
   }
-  void reject(const InputEvent&, const Dialog&, const std::string& why) override { ADD_FAILURE() << why; }
+  void reject(const InputEvent&, const Dialog&, const std::string& why) override {
+    ADD_FAILURE() << why;
+  }
   void present(const Desktop&) override {}
   void beep(ULONG, ULONG) override {}
   void shutdown() override {}

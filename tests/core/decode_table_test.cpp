@@ -68,7 +68,8 @@ std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> canonical(const
 
 // A complete code of `leaves` codes on random symbols of n, made by
 // splitting random leaves; `drop` leaves removed make it incomplete.
-Lengths random_code(std::uint32_t n, std::uint32_t leaves, std::uint32_t drop, std::mt19937& random) {
+Lengths random_code(std::uint32_t n, std::uint32_t leaves, std::uint32_t drop,
+                    std::mt19937& random) {
   std::vector<std::uint32_t> depths{0};
   while (depths.size() < leaves) {
     const std::size_t pick = random() % depths.size();
@@ -93,12 +94,11 @@ struct Built {
   std::uint32_t width;
 };
 
-constexpr std::uint16_t BASES[32] = {1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007,
-                                     1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015,
-                                     1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023,
-                                     1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031};
-constexpr std::uint8_t EXTRAS[32] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0, 1,
-                                     2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0, 1, 2, 3};
+constexpr std::uint16_t BASES[32] = {
+    1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015,
+    1016, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031};
+constexpr std::uint8_t EXTRAS[32] = {0, 1, 2, 3, 4, 5, 6, 7, 8,  9,  10, 11, 12, 13, 0, 1,
+                                     2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 0,  1,  2, 3};
 
 std::uint32_t simple_count(const Lengths& lengths) {
   return lengths.size() > 256 ? 257 : static_cast<std::uint32_t>(lengths.size());
@@ -174,8 +174,9 @@ TEST(DecodeTable, ResultsAndWidths) {
       {"two codes of 1 bit", Lengths{1, 1}, 7, BuildResult::Complete, 1},
       {"1 and 2 bits, one pattern unused", Lengths{1, 2, 0}, 7, BuildResult::Incomplete, 2},
       {"three codes of 1 bit", Lengths{1, 1, 1}, 7, BuildResult::OverSubscribed, 0},
-      {"over-subscribed at 15 bits", Lengths{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 15},
-       9, BuildResult::OverSubscribed, 0},
+      {"over-subscribed at 15 bits",
+       Lengths{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15, 15}, 9,
+       BuildResult::OverSubscribed, 0},
       {"request raised to the shortest", Lengths(256, 8), 6, BuildResult::Complete, 8},
       {"request lowered to the longest", Lengths{2, 2, 2, 2}, 9, BuildResult::Complete, 2},
       {"end of block shorter than the request", shortEndOfBlock, 9, BuildResult::Complete, 2},
@@ -206,7 +207,7 @@ TEST(DecodeTable, RandomCodesWalkToTheirSymbols) {
     std::uint32_t drop;
     std::uint32_t requested;
   };
-  const Shape shapes[] = {{19, 19, 0, 7}, {19, 5, 1, 7},    {30, 30, 0, 6},  {32, 20, 2, 6},
+  const Shape shapes[] = {{19, 19, 0, 7},   {19, 5, 1, 7},    {30, 30, 0, 6},   {32, 20, 2, 6},
                           {288, 288, 0, 9}, {288, 260, 0, 9}, {288, 200, 3, 9}, {288, 286, 0, 7}};
   const DecoderMemory memory = heap_memory();
   for (const Shape& shape : shapes) {

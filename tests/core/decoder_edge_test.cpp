@@ -63,9 +63,11 @@ TEST(DecoderWrites, OneWritePerFullWindowAndOneForTheRest) {
     std::size_t size;
     std::vector<std::int32_t> writes;
   };
-  const Case cases[] = {
-      {32767, {32767}}, {32768, {32768}}, {32769, {32768, 1}}, {65536, {32768, 32768}},
-      {65537, {32768, 32768, 1}}};
+  const Case cases[] = {{32767, {32767}},
+                        {32768, {32768}},
+                        {32769, {32768, 1}},
+                        {65536, {32768, 32768}},
+                        {65537, {32768, 32768, 1}}};
   for (const Case& c : cases) {
     const Bytes data = pattern(c.size);
     const Bytes stored = stored_stream(data);
@@ -114,7 +116,8 @@ TEST(DecoderCopies, MatchAcrossTheWindowEnd) {
   const DecodeRun run = decode_all(zlib_deflate(data, 9, 0));
   EXPECT_EQ(run.result, 0);
   EXPECT_EQ(run.output, data);
-  EXPECT_EQ(run.writeSizes, (std::vector<std::int32_t>{32768, static_cast<std::int32_t>(data.size() - 32768)}));
+  EXPECT_EQ(run.writeSizes,
+            (std::vector<std::int32_t>{32768, static_cast<std::int32_t>(data.size() - 32768)}));
 }
 
 TEST(DecoderTables, FixedTablesBuiltOncePerEntry) {

@@ -25,8 +25,8 @@ std::int32_t StreamHost::read(void* context, unsigned char* buffer, std::int32_t
     return 0;
   }
   const std::size_t left = host.stream_.size() - host.position_;
-  const std::size_t size =
-      std::min({left, static_cast<std::size_t>(count), static_cast<std::size_t>(host.options_.readChunk)});
+  const std::size_t size = std::min(
+      {left, static_cast<std::size_t>(count), static_cast<std::size_t>(host.options_.readChunk)});
   std::copy_n(host.stream_.begin() + static_cast<std::ptrdiff_t>(host.position_), size, buffer);
   host.position_ += size;
   return static_cast<std::int32_t>(size);
@@ -113,8 +113,8 @@ std::vector<unsigned char> zlib_deflate(std::span<const unsigned char> data, int
   std::size_t done = 0;
   int status = Z_OK;
   while (status != Z_STREAM_END) {
-    const std::size_t piece = flushEvery == 0 ? data.size() - done
-                                              : std::min(flushEvery, data.size() - done);
+    const std::size_t piece =
+        flushEvery == 0 ? data.size() - done : std::min(flushEvery, data.size() - done);
     stream.next_in = const_cast<unsigned char*>(data.data() + done);
     stream.avail_in = static_cast<uInt>(piece);
     done += piece;

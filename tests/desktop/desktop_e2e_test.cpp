@@ -22,7 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using Row = std::vector<std::string>;  // CLASS LOCATION OBJECTID TITLE SETUP
 
-const std::string INSTALL_SCRIPT = "press Next>>\npress Next>>\npress Next>>\npress Next>>\npress END\n";
+const std::string INSTALL_SCRIPT =
+    "press Next>>\npress Next>>\npress Next>>\npress Next>>\npress END\n";
 const std::string FOLDER = "<Sample t_FOLDER>";
 
 struct PackedEntry {
@@ -32,8 +33,9 @@ struct PackedEntry {
 };
 
 const PackedEntry ENTRIES[] = {
-    {"TOOL.EXE", 'P', "Sample tool"}, {"DATA.DAT", 'D', "Data"},     {"GUIDE.INF", 'H', "Guide"},
-    {"README.TXT", 'T', "Read me"},   {"RUN.CMD", 'V', "Command"},   {"NOTE.TXT", 'U', "Note"},
+    {"TOOL.EXE", 'P', "Sample tool"}, {"DATA.DAT", 'D', "Data"},
+    {"GUIDE.INF", 'H', "Guide"},      {"README.TXT", 'T', "Read me"},
+    {"RUN.CMD", 'V', "Command"},      {"NOTE.TXT", 'U', "Note"},
     {"small.exe", 'p', "Small"},      {"README.TXT.BAK", 'S', "Backup"},
 };
 
@@ -46,7 +48,11 @@ class DesktopEndToEnd : public ::testing::Test {
     m.licence = "Licence\r\n";
     m.defaultDir = R"(\APPS\TOOL)";
     for (const PackedEntry& e : ENTRIES) {
-      m.files.push_back({.source = {}, .contents = "data", .name = e.name, .typeLetter = e.letter, .title = e.title,
+      m.files.push_back({.source = {},
+                         .contents = "data",
+                         .name = e.name,
+                         .typeLetter = e.letter,
+                         .title = e.title,
                          .timeStamp = 0});
     }
     return pack_installer(root_, m, "tools-setup.exe");
@@ -55,7 +61,8 @@ class DesktopEndToEnd : public ::testing::Test {
   InstallerRun install(const fs::path& installer, const std::string& fail = "") {
     fs::create_directories(root_.drive('C') / "APPS" / "TOOL");
     InstallerRun run = run_installer_file(root_, installer, {INSTALL_SCRIPT, fail});
-    const auto expected = fail.empty() ? korvi::WizardResult::Completed : korvi::WizardResult::CompletedWithErrors;
+    const auto expected =
+        fail.empty() ? korvi::WizardResult::Completed : korvi::WizardResult::CompletedWithErrors;
     EXPECT_EQ(run.exitCode, static_cast<int>(expected)) << run.errors;
     return run;
   }
@@ -85,7 +92,8 @@ class DesktopEndToEnd : public ::testing::Test {
 TEST_F(DesktopEndToEnd, EveryTypeLetterReachesTheStoreAsTheTableGives) {
   const InstallerRun run = install(pack());
   const std::vector<Row> expected = {
-      {"WPFolder", "<WP_DESKTOP>", FOLDER, "Sample tools", "MINWIN=DESKTOP;OBJECTID=<Sample t_FOLDER>"},
+      {"WPFolder", "<WP_DESKTOP>", FOLDER, "Sample tools",
+       "MINWIN=DESKTOP;OBJECTID=<Sample t_FOLDER>"},
       {"WPProgram", FOLDER, "<TOOL_EXE_SHORTCUT>", "Sample tool",
        R"(PROGTYPE=PM;EXENAME=C:\APPS\TOOL\TOOL.EXE;STARTUPDIR=C:\APPS\TOOL\;OBJECTID=<TOOL_EXE_SHORTCUT>;)"},
       {"WPShadow", FOLDER, "<DATA_DAT_SHORTCUT>", "DATA.DAT",
@@ -129,7 +137,8 @@ TEST_F(DesktopEndToEnd, AFailedObjectIsReportedAndTheRestGetNone) {
   // Call 1 is the folder, 2 the first entry's object, 3 the second's.
   const InstallerRun failedEntry = install(pack(), "create-object:3");
   const auto lines = failedEntry.list_lines();
-  const auto error = std::find(lines.begin(), lines.end(), "Error creating application incon in application folder");
+  const auto error = std::find(lines.begin(), lines.end(),
+                               "Error creating application incon in application folder");
   ASSERT_NE(error, lines.end());
   EXPECT_EQ(ids_in(FOLDER).size(), 1U);
   EXPECT_NE(failedEntry.texts_of(100, 104).back(), "The installation completed without error.");
@@ -137,7 +146,8 @@ TEST_F(DesktopEndToEnd, AFailedObjectIsReportedAndTheRestGetNone) {
   fs::remove(object_store::store_path());
   const InstallerRun failedFolder = install(pack(), "create-object:1");
   const auto folderLines = failedFolder.list_lines();
-  EXPECT_NE(std::find(folderLines.begin(), folderLines.end(), "Error creating application folder on your desktop"),
+  EXPECT_NE(std::find(folderLines.begin(), folderLines.end(),
+                      "Error creating application folder on your desktop"),
             folderLines.end());
   EXPECT_TRUE(store().empty());
 }

@@ -72,7 +72,8 @@ struct StoredObject {
 };
 
 std::ostream& operator<<(std::ostream& out, const StoredObject& o) {
-  return out << o.className << " in " << o.location << " " << o.objectId << " \"" << o.title << "\" " << o.setup;
+  return out << o.className << " in " << o.location << " " << o.objectId << " \"" << o.title
+             << "\" " << o.setup;
 }
 
 class DesktopObjects : public ::testing::Test {
@@ -156,7 +157,8 @@ class DesktopObjects : public ::testing::Test {
 
 const char* FOLDER = "<Sample t_FOLDER>";
 
-StoredObject object(const char* className, const char* id, const char* title, const std::string& setup) {
+StoredObject object(const char* className, const char* id, const char* title,
+                    const std::string& setup) {
   return {"", className, FOLDER, id, title, setup};
 }
 
@@ -174,32 +176,39 @@ TEST_F(DesktopObjects, EveryTypeLetterGivesTheTableTexts) {
   ASSERT_EQ(install(), DesktopResult::Ok);
 
   EXPECT_EQ(objects_in("<WP_DESKTOP>"),
-            (std::vector<StoredObject>{
-                {"", "WPFolder", "<WP_DESKTOP>", FOLDER, "Sample tools", "MINWIN=DESKTOP;OBJECTID=<Sample t_FOLDER>"}}));
+            (std::vector<StoredObject>{{"", "WPFolder", "<WP_DESKTOP>", FOLDER, "Sample tools",
+                                        "MINWIN=DESKTOP;OBJECTID=<Sample t_FOLDER>"}}));
   const std::vector<StoredObject> expected = {
-      object("WPProgram", "<APP_EXE_SHORTCUT>", "The app",
-             R"(PROGTYPE=PM;EXENAME=C:\APPS\APP.EXE;STARTUPDIR=C:\APPS\;OBJECTID=<APP_EXE_SHORTCUT>;)"),
+      object(
+          "WPProgram", "<APP_EXE_SHORTCUT>", "The app",
+          R"(PROGTYPE=PM;EXENAME=C:\APPS\APP.EXE;STARTUPDIR=C:\APPS\;OBJECTID=<APP_EXE_SHORTCUT>;)"),
       object("WPShadow", "<DATA_DAT_SHORTCUT>", "DATA.DAT",
              R"(SHADOWID=C:\APPS\DATA.DAT;OBJECTID=<DATA_DAT_SHORTCUT>;)"),
-      object("WPProgram", "<GUIDE_INF_SHORTCUT>", "Guide",
-             R"(PROGTYPE=PM;EXENAME=view.exe;PARAMETERS=C:\APPS\GUIDE.INF;OBJECTID=<GUIDE_INF_SHORTCUT>;)"),
-      object("WPProgram", "<README_TXT_SHORTCUT>", "Read me",
-             R"(PROGTYPE=PM;EXENAME=e.exe;PARAMETERS=C:\APPS\README.TXT;OBJECTID=<README_TXT_SHORTCUT>;)"),
-      object("WPProgram", "<RUN_CMD_SHORTCUT>", "Run",
-             R"(PROGTYPE=WINDOWABLEVIO;EXENAME=cmd.exe;PARAMETERS=/K C:\APPS\RUN.CMD;OBJECTID=<RUN_CMD_SHORTCUT>;)"),
-      object("WPProgram", "<lower_exe_SHORTCUT>", "Lower",
-             R"(PROGTYPE=PM;EXENAME=C:\APPS\lower.exe;STARTUPDIR=C:\APPS\;OBJECTID=<lower_exe_SHORTCUT>;)"),
+      object(
+          "WPProgram", "<GUIDE_INF_SHORTCUT>", "Guide",
+          R"(PROGTYPE=PM;EXENAME=view.exe;PARAMETERS=C:\APPS\GUIDE.INF;OBJECTID=<GUIDE_INF_SHORTCUT>;)"),
+      object(
+          "WPProgram", "<README_TXT_SHORTCUT>", "Read me",
+          R"(PROGTYPE=PM;EXENAME=e.exe;PARAMETERS=C:\APPS\README.TXT;OBJECTID=<README_TXT_SHORTCUT>;)"),
+      object(
+          "WPProgram", "<RUN_CMD_SHORTCUT>", "Run",
+          R"(PROGTYPE=WINDOWABLEVIO;EXENAME=cmd.exe;PARAMETERS=/K C:\APPS\RUN.CMD;OBJECTID=<RUN_CMD_SHORTCUT>;)"),
+      object(
+          "WPProgram", "<lower_exe_SHORTCUT>", "Lower",
+          R"(PROGTYPE=PM;EXENAME=C:\APPS\lower.exe;STARTUPDIR=C:\APPS\;OBJECTID=<lower_exe_SHORTCUT>;)"),
       object("WPProgram", "<PLAIN_SHORTCUT>", "Plain",
              R"(PROGTYPE=PM;EXENAME=C:\APPS\PLAIN;STARTUPDIR=C:\APPS\;OBJECTID=<PLAIN_SHORTCUT>;)"),
-      object("WPProgram", "<README_TXT.BAK_SHORTCUT>", "",
-             R"(PROGTYPE=PM;EXENAME=C:\APPS\README.TXT.BAK;STARTUPDIR=C:\APPS\;OBJECTID=<README_TXT.BAK_SHORTCUT>;)"),
+      object(
+          "WPProgram", "<README_TXT.BAK_SHORTCUT>", "",
+          R"(PROGTYPE=PM;EXENAME=C:\APPS\README.TXT.BAK;STARTUPDIR=C:\APPS\;OBJECTID=<README_TXT.BAK_SHORTCUT>;)"),
   };
   EXPECT_EQ(objects_in(FOLDER), expected);
   EXPECT_TRUE(list_lines().empty());
   // U makes its look-up all the same.
   bool noteLookedUp = false;
   for (const auto& fields : transcript()) {
-    noteLookedUp |= fields.size() >= 2 && fields[0] == "query" && fields[1] == "<NOTE_TXT_SHORTCUT>";
+    noteLookedUp |=
+        fields.size() >= 2 && fields[0] == "query" && fields[1] == "<NOTE_TXT_SHORTCUT>";
   }
   EXPECT_TRUE(noteLookedUp);
 }
@@ -212,12 +221,14 @@ TEST_F(DesktopObjects, LongNamesAndPathsReachTheStoreWhole) {
   KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
   const std::string id = "<" + std::string(40, 'N') + "_EXE_SHORTCUT>";
   KORVI_GCC_FALSE_POSITIVE_END
-  const std::string setup =
-      "PROGTYPE=PM;EXENAME=" + directory + name + ";STARTUPDIR=" + directory + ";OBJECTID=" + id + ";";
+  const std::string setup = "PROGTYPE=PM;EXENAME=" + directory + name + ";STARTUPDIR=" + directory +
+                            ";OBJECTID=" + id + ";";
   ASSERT_GT(setup.size(), 399U);
   EXPECT_EQ(objects_in("<WP_DESKTOP>"),
-            (std::vector<StoredObject>{{"", "WPFolder", "<WP_DESKTOP>", "<_FOLDER>", "", "MINWIN=DESKTOP;OBJECTID=<_FOLDER>"}}));
-  EXPECT_EQ(objects_in("<_FOLDER>"), (std::vector<StoredObject>{{"", "WPProgram", "<_FOLDER>", id, "Long", setup}}));
+            (std::vector<StoredObject>{{"", "WPFolder", "<WP_DESKTOP>", "<_FOLDER>", "",
+                                        "MINWIN=DESKTOP;OBJECTID=<_FOLDER>"}}));
+  EXPECT_EQ(objects_in("<_FOLDER>"),
+            (std::vector<StoredObject>{{"", "WPProgram", "<_FOLDER>", id, "Long", setup}}));
 }
 
 TEST_F(DesktopObjects, ReinstallsAddTheAAndBVariantsAndUpdateTheFolder) {
@@ -228,8 +239,9 @@ TEST_F(DesktopObjects, ReinstallsAddTheAAndBVariantsAndUpdateTheFolder) {
   ASSERT_EQ(folders.size(), 1U);
   std::vector<std::string> ids;
   for (const auto& o : objects_in(FOLDER)) ids.push_back(o.objectId);
-  EXPECT_EQ(ids, (std::vector<std::string>{"<APP_EXE_SHORTCUT>", "<GUIDE_INF_SHORTCUT>", "<APP_EXE_SHORTCAT>",
-                                           "<GUIDE_INF_SHORTCAT>", "<APP_EXE_SHORTCBT>", "<GUIDE_INF_SHORTCBT>"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"<APP_EXE_SHORTCUT>", "<GUIDE_INF_SHORTCUT>",
+                                           "<APP_EXE_SHORTCAT>", "<GUIDE_INF_SHORTCAT>",
+                                           "<APP_EXE_SHORTCBT>", "<GUIDE_INF_SHORTCBT>"}));
   EXPECT_EQ(manifest_->foundObject, NULLHANDLE);  // the last look-up found the B variant free
 }
 
@@ -240,7 +252,8 @@ TEST_F(DesktopObjects, TwentyFiveTakenIdentifiersLeadToTheUncheckedYVariant) {
     const HAB hab = WinInitialize(0);
     for (char letter = 'A'; letter <= 'X'; ++letter) {
       const std::string id = std::string("<APP_EXE_SHORTC") + letter + "T>";
-      ASSERT_NE(WinCreateObject("WPProgram", "taken", ("OBJECTID=" + id + ";").c_str(), FOLDER, CO_UPDATEIFEXISTS),
+      ASSERT_NE(WinCreateObject("WPProgram", "taken", ("OBJECTID=" + id + ";").c_str(), FOLDER,
+                                CO_UPDATEIFEXISTS),
                 NULLHANDLE);
     }
     WinTerminate(hab);

@@ -71,7 +71,8 @@ class TakenIdentifiers {
 
 std::set<std::string> first_variants(const std::string& id, int count) {
   std::set<std::string> ids{id};
-  for (char letter = 'A'; letter < 'A' + count - 1; ++letter) ids.insert(object_id_variant(id, letter));
+  for (char letter = 'A'; letter < 'A' + count - 1; ++letter)
+    ids.insert(object_id_variant(id, letter));
   return ids;
 }
 
@@ -85,10 +86,8 @@ TEST(UniquenessRule, VariesTheThirdCharacterFromTheEnd) {
     std::size_t lookUps;
     HOBJECT lastFound;
   } cases[] = {
-      {0, "<APP_EXE_SHORTCUT>", 1, 0},
-      {1, "<APP_EXE_SHORTCAT>", 2, 0},
-      {2, "<APP_EXE_SHORTCBT>", 3, 0},
-      {24, "<APP_EXE_SHORTCXT>", 25, 0},
+      {0, "<APP_EXE_SHORTCUT>", 1, 0},   {1, "<APP_EXE_SHORTCAT>", 2, 0},
+      {2, "<APP_EXE_SHORTCBT>", 3, 0},   {24, "<APP_EXE_SHORTCXT>", 25, 0},
       {25, "<APP_EXE_SHORTCYT>", 25, 7},  // Y is used unchecked
       {26, "<APP_EXE_SHORTCYT>", 25, 7},
   };
@@ -151,8 +150,8 @@ TEST(EntryObject, MissingTitleIsEmptyAndLongPathsStayWhole) {
   const std::string name = std::string(120, 'n') + ".EXE";
   const std::string longId = shortcut_object_id(name.c_str());
   const auto object = entry_object({'P', name.c_str(), "t", directory.c_str(), longId});
-  const std::string expected =
-      "PROGTYPE=PM;EXENAME=" + directory + name + ";STARTUPDIR=" + directory + ";OBJECTID=" + longId + ";";
+  const std::string expected = "PROGTYPE=PM;EXENAME=" + directory + name +
+                               ";STARTUPDIR=" + directory + ";OBJECTID=" + longId + ";";
   EXPECT_GT(expected.size(), 399U);
   EXPECT_EQ(object->setup, expected);
 }

@@ -41,8 +41,10 @@ korvpack::PackManifest small_product() {
   m.intro = "Hi\r\n";
   m.licence = "Free\r\n";
   m.defaultDir = "\\TOOL";
-  m.files.push_back(korvpack::file_from_contents("A.TXT", 'T', "Notes", "notes, notes and notes\r\n", 0x40000000));
-  m.files.push_back(korvpack::file_from_contents("B.EXE", 'P', "Tool", "MZ tool tool tool tool", 0x40000000));
+  m.files.push_back(korvpack::file_from_contents("A.TXT", 'T', "Notes",
+                                                 "notes, notes and notes\r\n", 0x40000000));
+  m.files.push_back(
+      korvpack::file_from_contents("B.EXE", 'P', "Tool", "MZ tool tool tool tool", 0x40000000));
   return m;
 }
 
@@ -61,21 +63,23 @@ Bytes with_trailer_recomputed(Bytes file) {
 // Lines that name something not installed (the reader's, the extraction's,
 // the wizard's summary and the desktop objects').
 bool is_failure_line(const std::string& line) {
-  for (const char* start : {"Not installed", "Incomplete", "Refused", "Files of the package may be missing",
-                            "The installer file is damaged", "This package holds more than 40 files",
-                            "Error creating"}) {
+  for (const char* start : {"Not installed", "Incomplete", "Refused",
+                            "Files of the package may be missing", "The installer file is damaged",
+                            "This package holds more than 40 files", "Error creating"}) {
     if (line.rfind(start, 0) == 0) return true;
   }
   return false;
 }
 
 // "Copy of N bytes for PATH done.": each PATH with its N.
-std::vector<std::pair<std::string, std::uintmax_t>> copied_files(const std::vector<std::string>& lines) {
+std::vector<std::pair<std::string, std::uintmax_t>> copied_files(
+    const std::vector<std::string>& lines) {
   static const std::regex copied("Copy of ([0-9]+) bytes for (.*) done\\.");
   std::vector<std::pair<std::string, std::uintmax_t>> files;
   std::smatch match;
   for (const std::string& line : lines) {
-    if (std::regex_match(line, match, copied)) files.emplace_back(match[2].str(), std::stoull(match[1].str()));
+    if (std::regex_match(line, match, copied))
+      files.emplace_back(match[2].str(), std::stoull(match[1].str()));
   }
   return files;
 }
@@ -99,7 +103,7 @@ class DamagedFiles : public ::testing::Test {
       return !opened ||
              korvpack::check_trailer(*opened).verdict != korvi::payload::TrailerVerdict::Match;
     }();
-    const std::string script = !boxShown ? install_script()
+    const std::string script = !boxShown           ? install_script()
                                : answer == Box::Ok ? install_script_after_box("OK")
                                                    : install_script_after_box("Cancel");
     machine_.clear_installation();
@@ -112,8 +116,10 @@ class DamagedFiles : public ::testing::Test {
     std::string problems;
     const auto note = [&](const std::string& problem) { problems += problem + "; "; };
     if (!run.errors.empty()) note("standard error: " + run.errors);
-    for (const std::string& path : machine_.written_outside_target()) note("written outside the target: " + path);
-    for (const std::string& lost : machine_.bystanders_lost()) note("another product's lost: " + lost);
+    for (const std::string& path : machine_.written_outside_target())
+      note("written outside the target: " + path);
+    for (const std::string& lost : machine_.bystanders_lost())
+      note("another product's lost: " + lost);
     if (stopped) {
       if (run.exitCode != 1) note("exit code " + std::to_string(run.exitCode) + " after OK");
       if (std::distance(fs::directory_iterator(machine_.target()), fs::directory_iterator()) != 1) {
@@ -123,12 +129,15 @@ class DamagedFiles : public ::testing::Test {
     }
     // A clean end says so, an end with errors says that instead.
     const std::string prompt = last_prompt(run);
-    if (run.exitCode == 0 && prompt != CLEAN_PROMPT) note("exit code 0 with the prompt [" + prompt + "]");
-    if (run.exitCode == 2 && prompt != ERRORS_PROMPT) note("exit code 2 with the prompt [" + prompt + "]");
+    if (run.exitCode == 0 && prompt != CLEAN_PROMPT)
+      note("exit code 0 with the prompt [" + prompt + "]");
+    if (run.exitCode == 2 && prompt != ERRORS_PROMPT)
+      note("exit code 2 with the prompt [" + prompt + "]");
     if (run.exitCode != 0 && run.exitCode != 2) note("exit code " + std::to_string(run.exitCode));
     const std::vector<std::string> lines = run.list_lines();
     for (const std::string& line : lines) {
-      if (run.exitCode != 2 && is_failure_line(line)) note("a failure without exit code 2: " + line);
+      if (run.exitCode != 2 && is_failure_line(line))
+        note("a failure without exit code 2: " + line);
     }
     // Every file reported as copied holds the bytes the line gives.
     for (const auto& [path, size] : copied_files(lines)) {
@@ -200,7 +209,8 @@ TEST_F(DamagedFiles, TheRealProgramEndsNormallyOnASample) {
   std::vector<Case> cases;
   for (const std::size_t offset : {std::size_t{10}, payloadSize - 20}) {
     Bytes cut(real.begin(), real.begin() + static_cast<std::ptrdiff_t>(payloadStart + offset));
-    cases.push_back({"cut at payload byte " + std::to_string(offset), cut, install_script_after_box("Cancel")});
+    cases.push_back(
+        {"cut at payload byte " + std::to_string(offset), cut, install_script_after_box("Cancel")});
   }
   for (const std::size_t offset : {payloadSize / 2}) {
     Bytes changed = real;

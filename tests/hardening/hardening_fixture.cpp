@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 std::optional<std::string> scratch_folder() {
   const fs::path memory("/dev/shm");
   std::error_code error;
-  if (fs::is_directory(memory, error) && ::access(memory.c_str(), W_OK) == 0) return memory.string();
+  if (fs::is_directory(memory, error) && ::access(memory.c_str(), W_OK) == 0)
+    return memory.string();
   const char* current = std::getenv("TMPDIR");
   return current == nullptr ? std::nullopt : std::optional<std::string>(current);
 }
@@ -57,7 +58,9 @@ HardeningMachine::HardeningMachine()
 
 fs::path HardeningMachine::target() const { return root_->path() / "drive_c" / "TARGET"; }
 
-fs::path HardeningMachine::host_file(const std::string& name) const { return root_->path() / "host" / name; }
+fs::path HardeningMachine::host_file(const std::string& name) const {
+  return root_->path() / "host" / name;
+}
 
 void remove_store() {
   const std::string store = object_store::store_path();
@@ -74,8 +77,12 @@ namespace {
 
 constexpr const char* BYSTANDER_FILE = "KEEP.ME";
 constexpr const char* BYSTANDER_CONTENTS = "installed by another product";
-const object_store::StoredObject BYSTANDER_OBJECT{
-    2, "WPFolder", "<WP_DESKTOP>", "<OTHER_FOLDER>", "Other", "MINWIN=DESKTOP;OBJECTID=<OTHER_FOLDER>"};
+const object_store::StoredObject BYSTANDER_OBJECT{2,
+                                                  "WPFolder",
+                                                  "<WP_DESKTOP>",
+                                                  "<OTHER_FOLDER>",
+                                                  "Other",
+                                                  "MINWIN=DESKTOP;OBJECTID=<OTHER_FOLDER>"};
 
 }  // namespace
 

@@ -21,7 +21,8 @@ namespace korvi_test {
 
 inline constexpr const char* TARGET_PATH = "C:\\TARGET";
 inline constexpr const char* CLEAN_PROMPT = "The installation completed without error.";
-inline constexpr const char* ERRORS_PROMPT = "The installation completed with errors, see the messages";
+inline constexpr const char* ERRORS_PROMPT =
+    "The installation completed with errors, see the messages";
 
 // Accepts the licence, types C:\TARGET (which exists), installs and ends.
 std::string install_script();
@@ -63,6 +64,7 @@ void remove_store();
 std::string last_prompt(const InstallerRun& run);
 
 // The bytes of a korvpack build of `manifest` behind the stub "stub".
-korvpack::Bytes packed_bytes(const korvpack::PackManifest& manifest, const std::filesystem::path& scratchFile);
+korvpack::Bytes packed_bytes(const korvpack::PackManifest& manifest,
+                             const std::filesystem::path& scratchFile);
 
 }  // namespace korvi_test

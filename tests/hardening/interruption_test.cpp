@@ -93,7 +93,8 @@ TEST_F(Interruptions, KilledInTheMiddleOfAFileThenRunAgain) {
     const InstallerRun killed = install("kill-after-write:" + std::to_string(c.killAfter));
     EXPECT_EQ(killed.signal, SIGKILL);
     // The file in progress holds exactly the bytes written before the kill.
-    const std::string partial = read_host_file(machine_.target() / (c.killAfter <= BIG_SIZE ? "BIG.DAT" : "SMALL.TXT"));
+    const std::string partial =
+        read_host_file(machine_.target() / (c.killAfter <= BIG_SIZE ? "BIG.DAT" : "SMALL.TXT"));
     const std::string& whole = c.killAfter <= BIG_SIZE ? big_ : small_;
     const std::size_t expected = c.killAfter <= BIG_SIZE ? c.killAfter : c.killAfter - BIG_SIZE;
     EXPECT_EQ(partial, whole.substr(0, expected));
@@ -109,10 +110,12 @@ TEST_F(Interruptions, KilledInTheMiddleOfAFileThenRunAgain) {
 
 TEST_F(Interruptions, TheRealProgramKilledInAFileIsReplacedByTheNextRun) {
   const std::string killAfter = "kill-after-write:" + std::to_string(BIG_SIZE / 2);
-  const InstallerRun killed = run_installer_file(machine_.root(), realInstaller_, {install_script(), killAfter});
+  const InstallerRun killed =
+      run_installer_file(machine_.root(), realInstaller_, {install_script(), killAfter});
   EXPECT_EQ(killed.signal, SIGKILL);
   EXPECT_EQ(fs::file_size(machine_.target() / "BIG.DAT"), BIG_SIZE / 2);
-  const InstallerRun again = run_installer_file(machine_.root(), realInstaller_, {install_script(), ""});
+  const InstallerRun again =
+      run_installer_file(machine_.root(), realInstaller_, {install_script(), ""});
   EXPECT_EQ(again.exitCode, 0) << again.errors;
   expect_installed_whole();
 }
@@ -129,7 +132,8 @@ std::vector<StoredObject> whole_store() {
 
 bool holds(const std::vector<StoredObject>& objects, const StoredObject& object) {
   for (const auto& o : objects) {
-    if (o.handle == object.handle && o.objectId == object.objectId && o.setup == object.setup) return true;
+    if (o.handle == object.handle && o.objectId == object.objectId && o.setup == object.setup)
+      return true;
   }
   return false;
 }

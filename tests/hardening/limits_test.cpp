@@ -41,7 +41,8 @@ using korvpack::Bytes;
 using Lines = std::vector<std::string>;
 
 constexpr std::uint32_t TIME_STAMP = 0x40000000;
-constexpr const char* TOO_LONG_PATH_LINE = "The path is too long, please enter a shorter path (at most 253 characters)";
+constexpr const char* TOO_LONG_PATH_LINE =
+    "The path is too long, please enter a shorter path (at most 253 characters)";
 const std::string QUIT_SCRIPT = "press Cancel\npress Yes\n";
 
 korvpack::PackManifest product(std::vector<korvpack::PackFile> files = {}) {
@@ -64,7 +65,8 @@ std::string path_of_length(std::size_t length) {
   constexpr std::size_t LONGEST_NAME = 50;
   std::string path = "C:";
   char letter = 'A';
-  while (length - path.size() > LONGEST_NAME + 1) path += "\\" + std::string(LONGEST_NAME, letter++);
+  while (length - path.size() > LONGEST_NAME + 1)
+    path += "\\" + std::string(LONGEST_NAME, letter++);
   path += "\\" + std::string(length - path.size() - 1, letter);
   return path;
 }
@@ -72,7 +74,8 @@ std::string path_of_length(std::size_t length) {
 // Accepts the licence, types `path`, answers `answer` if the path is
 // missing, installs and ends.
 std::string script_typing(const std::string& path, const std::string& answer = "press Yes\n") {
-  return "press Next>>\npress Next>>\ntype 117 " + path + "\npress Next>>\n" + answer + "press Next>>\npress END\n";
+  return "press Next>>\npress Next>>\ntype 117 " + path + "\npress Next>>\n" + answer +
+         "press Next>>\npress END\n";
 }
 
 class Limits : public ::testing::Test {
@@ -105,9 +108,9 @@ TEST_F(Limits, TheLongestTargetPathThatTargetPathHolds) {
     std::string typed;
     bool accepted;
   } cases[] = {
-      {path_of_length(253), true},          // with its backslash and the probe: 255
+      {path_of_length(253), true},  // with its backslash and the probe: 255
       {path_of_length(254), false},
-      {path_of_length(253) + "\\", true},   // already ends in its backslash
+      {path_of_length(253) + "\\", true},  // already ends in its backslash
       {path_of_length(254) + "\\", false},
   };
   for (const Case& c : cases) {
@@ -115,7 +118,8 @@ TEST_F(Limits, TheLongestTargetPathThatTargetPathHolds) {
     machine_.clear_installation();
     fs::remove_all(*host_of(c.typed.substr(0, c.typed.find('\\', 3))));  // made by the case before
     const std::string script = c.accepted ? script_typing(c.typed)
-                                          : "press Next>>\npress Next>>\ntype 117 " + c.typed + "\npress Next>>\n" + QUIT_SCRIPT;
+                                          : "press Next>>\npress Next>>\ntype 117 " + c.typed +
+                                                "\npress Next>>\n" + QUIT_SCRIPT;
     const InstallerRun run = install(product({file("F.TXT")}), script);
     const std::string accepted = c.typed.back() == '\\' ? c.typed : c.typed + "\\";
     const std::optional<std::string> installed = host_of(accepted + "F.TXT");
@@ -123,7 +127,8 @@ TEST_F(Limits, TheLongestTargetPathThatTargetPathHolds) {
     EXPECT_EQ(fs::exists(*installed), c.accepted);
     EXPECT_EQ(has_line(run, TOO_LONG_PATH_LINE), !c.accepted);
     EXPECT_EQ(run.exitCode, 0) << run.errors;
-    EXPECT_EQ(last_prompt(run), c.accepted ? CLEAN_PROMPT : "Enter or select the path to install to:");
+    EXPECT_EQ(last_prompt(run),
+              c.accepted ? CLEAN_PROMPT : "Enter or select the path to install to:");
   }
 }
 
@@ -148,7 +153,8 @@ TEST_F(Limits, OutputPathsOf399And400Characters) {
   const std::string target = path_of_length(253) + "\\";  // the longest target path
   const std::string name399(399 - target.size(), 'N');
   const std::string name400(400 - target.size(), 'M');
-  const InstallerRun run = install(product({file(name399, "399"), file(name400, "400")}), script_typing(target));
+  const InstallerRun run =
+      install(product({file(name399, "399"), file(name400, "400")}), script_typing(target));
 
   EXPECT_EQ(run.exitCode, 2) << run.errors;
   const std::optional<std::string> installed = host_of(target + name399);
@@ -157,8 +163,11 @@ TEST_F(Limits, OutputPathsOf399And400Characters) {
   std::string contents;
   std::getline(in, contents);
   EXPECT_EQ(contents, "399");
-  EXPECT_TRUE(has_line(run, "Refused the file [" + name400 + "]: its path would be longer than 399 characters"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(*installed).parent_path()), fs::directory_iterator()), 1);
+  EXPECT_TRUE(has_line(
+      run, "Refused the file [" + name400 + "]: its path would be longer than 399 characters"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(*installed).parent_path()),
+                          fs::directory_iterator()),
+            1);
 
   // The object of the 399-character path names it whole; the refused file has none.
   const std::optional<std::vector<object_store::StoredObject>> store = object_store::load_store();
@@ -176,14 +185,17 @@ TEST_F(Limits, OutputPathsOf399And400Characters) {
 Bytes payload_of_files(int count) {
   Bytes file = korvpack::payload_head();
   korvpack::append(file, korvpack::make_text_record(layout::TAG_TITLE, "Tool"));
-  korvpack::append(file, korvpack::make_record(layout::TAG_LICENCE, korvpack::text_body("Free\r\n")));
+  korvpack::append(file,
+                   korvpack::make_record(layout::TAG_LICENCE, korvpack::text_body("Free\r\n")));
   korvpack::append(file, korvpack::make_text_record(layout::TAG_DEFAULT_DIR, "\\TOOL"));
   for (int i = 1; i <= count; ++i) {
     const std::string name = "F" + std::to_string(i) + ".TXT";
     korvpack::append(file, korvpack::make_file_name_record(TIME_STAMP, name, 'T', name));
     const Bytes data = korvpack::compress_raw(name);
-    korvpack::append(file, korvpack::make_record(layout::TAG_FILE_DATA,
-                                                 std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+    korvpack::append(
+        file, korvpack::make_record(
+                  layout::TAG_FILE_DATA,
+                  std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
   }
   Bytes installer(4, 's');
   korvpack::append(installer, file);
@@ -333,19 +345,24 @@ TEST_F(Limits, AStreamExpandingPast4GiBIsCountedWhole) {
 std::optional<fs::path> sparse_installer(const fs::path& path, std::uint64_t size) {
   Bytes tail = korvpack::payload_head();
   korvpack::append(tail, korvpack::make_text_record(layout::TAG_TITLE, "Big"));
-  korvpack::append(tail, korvpack::make_record(layout::TAG_LICENCE, korvpack::text_body("Free\r\n")));
+  korvpack::append(tail,
+                   korvpack::make_record(layout::TAG_LICENCE, korvpack::text_body("Free\r\n")));
   korvpack::append(tail, korvpack::make_text_record(layout::TAG_DEFAULT_DIR, "\\BIG"));
   korvpack::append(tail, korvpack::make_file_name_record(TIME_STAMP, "FAR.TXT", 'T', "Far"));
   const Bytes data = korvpack::compress_raw("far away\r\n");
-  korvpack::append(tail, korvpack::make_record(layout::TAG_FILE_DATA,
-                                               std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
-  korvpack::Trailer trailer = korvpack::make_trailer(0, static_cast<std::uint32_t>(size - layout::TRAILER_SIZE));
+  korvpack::append(tail,
+                   korvpack::make_record(
+                       layout::TAG_FILE_DATA,
+                       std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+  korvpack::Trailer trailer =
+      korvpack::make_trailer(0, static_cast<std::uint32_t>(size - layout::TRAILER_SIZE));
   trailer[0] = 'X';  // no marker
   tail.insert(tail.end(), trailer.begin(), trailer.end());
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.seekp(static_cast<std::streamoff>(size - tail.size()));
-    out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    out.write(reinterpret_cast<const char*>(tail.data()),
+              static_cast<std::streamsize>(tail.size()));
     if (!out) return std::nullopt;
   }
   struct stat status {};
@@ -445,10 +462,12 @@ TEST_F(Limits, InstallerFilesOnBothSidesOf2GiB) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes");
     machine_.clear_installation();
-    const std::optional<fs::path> installer = sparse_installer(machine_.host_file("big-setup.exe"), c.size);
-    if (!installer) GTEST_SKIP() << "the file system of " << machine_.root().path() << " keeps no sparse files";
-    const InstallerRun run =
-        run_installer_in_process(machine_.root(), *installer, {install_script_after_box("Cancel"), ""});
+    const std::optional<fs::path> installer =
+        sparse_installer(machine_.host_file("big-setup.exe"), c.size);
+    if (!installer)
+      GTEST_SKIP() << "the file system of " << machine_.root().path() << " keeps no sparse files";
+    const InstallerRun run = run_installer_in_process(machine_.root(), *installer,
+                                                      {install_script_after_box("Cancel"), ""});
     fs::remove(*installer);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
     EXPECT_EQ(fs::exists(machine_.target() / "FAR.TXT"), c.installed);

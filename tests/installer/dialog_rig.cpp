@@ -64,8 +64,8 @@ std::vector<TranscriptFields> DialogRig::run(const std::function<void()>& action
   return parse_transcript_file(files.transcript);
 }
 
-std::vector<std::string> rig_texts(const std::vector<TranscriptFields>& lines, const std::string& kind,
-                                   int item) {
+std::vector<std::string> rig_texts(const std::vector<TranscriptFields>& lines,
+                                   const std::string& kind, int item) {
   return item_texts(lines, kind, RIG_DIALOG_ID, item);
 }
 

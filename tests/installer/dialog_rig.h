@@ -36,7 +36,7 @@ class DialogRig {
 };
 
 // The texts of `kind` lines ("list", "text", "top") for `item` of the rig.
-std::vector<std::string> rig_texts(const std::vector<TranscriptFields>& lines, const std::string& kind,
-                                   int item);
+std::vector<std::string> rig_texts(const std::vector<TranscriptFields>& lines,
+                                   const std::string& kind, int item);
 
 }  // namespace korvi_test

@@ -34,13 +34,15 @@ const std::string LICENCE = "Licence of the tool\r\n\r\nUse it well\r\n";
 const Lines LICENCE_LINES = {"Licence of the tool", "", "Use it well\r"};
 const Lines ACCEPTED_LINES = {"The licence agreement was accepted",
                               "The next step will ask for a path to install to."};
-const Lines CLOSING_LINES = {"A program group has been created on your desktop,", "Press End to exit"};
+const Lines CLOSING_LINES = {"A program group has been created on your desktop,",
+                             "Press End to exit"};
 const std::string TARGET = "C:\\APPS\\TOOL\\";
 const std::string CLEAN_PROMPT = "The installation completed without error.";
 const std::string ERRORS_PROMPT = "The installation completed with errors, see the messages";
 
 // Next through every step into an existing directory, then END.
-const std::string INSTALL_SCRIPT = "press Next>>\npress Next>>\npress Next>>\npress Next>>\npress END\n";
+const std::string INSTALL_SCRIPT =
+    "press Next>>\npress Next>>\npress Next>>\npress Next>>\npress END\n";
 
 struct Packed {
   std::string name;
@@ -61,7 +63,11 @@ korvpack::PackManifest manifest_of(const std::vector<Packed>& packed) {
   m.licence = LICENCE;
   m.defaultDir = "\\APPS\\TOOL";
   for (const Packed& p : packed) {
-    m.files.push_back({.source = {}, .contents = p.contents, .name = p.name, .typeLetter = 'P', .title = p.name,
+    m.files.push_back({.source = {},
+                       .contents = p.contents,
+                       .name = p.name,
+                       .typeLetter = 'P',
+                       .title = p.name,
                        .timeStamp = p.timeStamp});
   }
   return m;
@@ -118,7 +124,8 @@ class InstallerEndToEnd : public ::testing::Test {
     return host(name);
   }
 
-  InstallerRun run(const fs::path& installer, const std::string& script, const std::string& fail = "") {
+  InstallerRun run(const fs::path& installer, const std::string& script,
+                   const std::string& fail = "") {
     return run_installer_file(root_, installer, {script, fail});
   }
 
@@ -128,7 +135,8 @@ class InstallerEndToEnd : public ::testing::Test {
 };
 
 Lines installing(const std::string& name, std::size_t bytes) {
-  return {"Installing " + TARGET + name, "Copy of " + std::to_string(bytes) + " bytes for " + TARGET + name + " done."};
+  return {"Installing " + TARGET + name,
+          "Copy of " + std::to_string(bytes) + " bytes for " + TARGET + name + " done."};
 }
 
 TEST_F(InstallerEndToEnd, ThreeFilesIntoAnExistingDirectory) {
@@ -136,17 +144,21 @@ TEST_F(InstallerEndToEnd, ThreeFilesIntoAnExistingDirectory) {
   const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)), INSTALL_SCRIPT);
 
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_EQ(run.list_lines(),
-            join({LICENCE_LINES, ACCEPTED_LINES, {"The program will be installed in [" + TARGET + "] "},
-                  installing("TOOL.INF", 70000), installing("README.TXT", 9), installing("TOOL.EXE", 50004),
-                  CLOSING_LINES}));
+  EXPECT_EQ(run.list_lines(), join({LICENCE_LINES,
+                                    ACCEPTED_LINES,
+                                    {"The program will be installed in [" + TARGET + "] "},
+                                    installing("TOOL.INF", 70000),
+                                    installing("README.TXT", 9),
+                                    installing("TOOL.EXE", 50004),
+                                    CLOSING_LINES}));
   EXPECT_EQ(run.texts_of(100, 103), Lines{"The tool, version 1\r"});
   EXPECT_EQ(run.texts_of(100, 117), Lines{"C:\\APPS\\TOOL"});
   EXPECT_EQ(run.texts_of(100, 1), Lines{"END"});
   EXPECT_EQ(run.texts_of(100, 104).back(), CLEAN_PROMPT);
   const std::vector<long> bar = run.bar_ends();
-  EXPECT_TRUE(in_order(bar, {wizard_bar_end(10), wizard_bar_end(30), wizard_bar_end(50), wizard_bar_end(63),
-                             wizard_bar_end(76), wizard_bar_end(89), wizard_bar_end(100)}));
+  EXPECT_TRUE(
+      in_order(bar, {wizard_bar_end(10), wizard_bar_end(30), wizard_bar_end(50), wizard_bar_end(63),
+                     wizard_bar_end(76), wizard_bar_end(89), wizard_bar_end(100)}));
   EXPECT_EQ(run.lines_of("exit").back(), (TranscriptFields{"exit", "0"}));
 
   for (const Packed& p : THREE_FILES) {
@@ -154,18 +166,21 @@ TEST_F(InstallerEndToEnd, ThreeFilesIntoAnExistingDirectory) {
     EXPECT_EQ(read_host_file(drive_c() / "APPS" / "TOOL" / p.name), p.contents);
     EXPECT_EQ(modified_time(drive_c() / "APPS" / "TOOL" / p.name), static_cast<long>(p.timeStamp));
   }
-  EXPECT_EQ(files_under(drive_c()), (std::vector<std::string>{"APPS/TOOL/README.TXT", "APPS/TOOL/TOOL.EXE",
-                                                                "APPS/TOOL/TOOL.INF"}));
+  EXPECT_EQ(files_under(drive_c()),
+            (std::vector<std::string>{"APPS/TOOL/README.TXT", "APPS/TOOL/TOOL.EXE",
+                                      "APPS/TOOL/TOOL.INF"}));
 }
 
 TEST_F(InstallerEndToEnd, PreviousInLicenceAcceptedAddsTheAcceptanceAgain) {
   // Next, Next (target step), Previous (back to LicenceAccepted), Previous
   // again in LicenceAccepted; then Next shows the target step once more.
-  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)),
-                                     "press Next>>\npress Next>>\npress <<Previous\npress 105\npress Next>>\n"
-                                     "press Cancel\npress Yes\n");
+  const InstallerRun run =
+      this->run(pack(manifest_of(THREE_FILES)),
+                "press Next>>\npress Next>>\npress <<Previous\npress 105\npress Next>>\n"
+                "press Cancel\npress Yes\n");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_EQ(run.list_lines(), join({LICENCE_LINES, ACCEPTED_LINES, ACCEPTED_LINES, ACCEPTED_LINES}));
+  EXPECT_EQ(run.list_lines(),
+            join({LICENCE_LINES, ACCEPTED_LINES, ACCEPTED_LINES, ACCEPTED_LINES}));
   EXPECT_EQ(run.texts_of(100, 117), (Lines{"C:\\APPS\\TOOL", "C:\\APPS\\TOOL"}));
   EXPECT_TRUE(files_under(drive_c()).empty());
 }
@@ -173,46 +188,60 @@ TEST_F(InstallerEndToEnd, PreviousInLicenceAcceptedAddsTheAcceptanceAgain) {
 TEST_F(InstallerEndToEnd, PreviousInInstallationOffersTheDefaultPathAgain) {
   make_target();
   fs::create_directories(drive_c() / "OTHER");
-  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)),
-                                     "press Next>>\npress Next>>\ntype 117 C:\\OTHER\npress Next>>\n"
-                                     "press <<Previous\npress Next>>\npress Next>>\npress END\n");
+  const InstallerRun run =
+      this->run(pack(manifest_of(THREE_FILES)),
+                "press Next>>\npress Next>>\ntype 117 C:\\OTHER\npress Next>>\n"
+                "press <<Previous\npress Next>>\npress Next>>\npress END\n");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.texts_of(100, 117), (Lines{"C:\\APPS\\TOOL", "C:\\OTHER", "C:\\APPS\\TOOL"}));
   EXPECT_TRUE(in_order(run.list_lines(), {"The program will be installed in [C:\\OTHER\\] ",
                                           "The program will be installed in [" + TARGET + "] "}));
-  EXPECT_TRUE(in_order(run.bar_ends(), {wizard_bar_end(50), wizard_bar_end(30), wizard_bar_end(50)}));
+  EXPECT_TRUE(
+      in_order(run.bar_ends(), {wizard_bar_end(50), wizard_bar_end(30), wizard_bar_end(50)}));
   EXPECT_TRUE(files_under(drive_c() / "OTHER").empty());
   EXPECT_EQ(files_under(drive_c() / "APPS" / "TOOL").size(), 3u);
 }
 
 TEST_F(InstallerEndToEnd, HelpInEveryStateAddsItsText) {
   make_target();
-  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)),
-                                     "press Help\npress Next>>\npress Help\npress Next>>\npress Help\n"
-                                     "press Next>>\npress Help\npress Next>>\npress Help\npress END\n");
+  const InstallerRun run =
+      this->run(pack(manifest_of(THREE_FILES)),
+                "press Help\npress Next>>\npress Help\npress Next>>\npress Help\n"
+                "press Next>>\npress Help\npress Next>>\npress Help\npress END\n");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const Lines licenceHelp = {"You have to accept the licence agreement before",
                              "being able to continue installation."};
-  const Lines targetHelp = {"Enter a path for the application files", "If the path does'nt exist, it will be",
-                            "created for you."};
-  const Lines finishedHelp = {"The installation completed and a folder has been created on your desktop",
-                              "You can move or copy this folder to another location."};
-  EXPECT_EQ(run.list_lines(),
-            join({LICENCE_LINES, licenceHelp, ACCEPTED_LINES, targetHelp, targetHelp,
-                  {"The program will be installed in [" + TARGET + "] ", "The installation will be done"},
-                  installing("TOOL.INF", 70000), installing("README.TXT", 9), installing("TOOL.EXE", 50004),
-                  CLOSING_LINES, finishedHelp}));
+  const Lines targetHelp = {"Enter a path for the application files",
+                            "If the path does'nt exist, it will be", "created for you."};
+  const Lines finishedHelp = {
+      "The installation completed and a folder has been created on your desktop",
+      "You can move or copy this folder to another location."};
+  EXPECT_EQ(
+      run.list_lines(),
+      join({LICENCE_LINES,
+            licenceHelp,
+            ACCEPTED_LINES,
+            targetHelp,
+            targetHelp,
+            {"The program will be installed in [" + TARGET + "] ", "The installation will be done"},
+            installing("TOOL.INF", 70000),
+            installing("README.TXT", 9),
+            installing("TOOL.EXE", 50004),
+            CLOSING_LINES,
+            finishedHelp}));
 }
 
 TEST_F(InstallerEndToEnd, CancelAsksAndOnlyYesQuits) {
   const InstallerRun run =
-      this->run(pack(manifest_of(THREE_FILES)), "press Cancel\npress No\npress Next>>\npress Cancel\npress Yes\n");
+      this->run(pack(manifest_of(THREE_FILES)),
+                "press Cancel\npress No\npress Next>>\npress Cancel\npress Yes\n");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const Lines question = {"Are you sure you want to quit the installation program ?",
                           "Are you sure you want to quit the installation program ?"};
   EXPECT_EQ(run.texts_of(5003, 5004), question);
-  EXPECT_TRUE(in_order(run.lines_of("dialog-close"),
-                       {{"dialog-close", "5003", "0"}, {"dialog-close", "5003", "1"}, {"dialog-close", "100", "0"}}));
+  EXPECT_TRUE(in_order(run.lines_of("dialog-close"), {{"dialog-close", "5003", "0"},
+                                                      {"dialog-close", "5003", "1"},
+                                                      {"dialog-close", "100", "0"}}));
   // No did not quit: Next still accepted the licence in between.
   EXPECT_EQ(run.list_lines(), join({LICENCE_LINES, ACCEPTED_LINES}));
   EXPECT_TRUE(files_under(drive_c()).empty());
@@ -222,16 +251,18 @@ TEST_F(InstallerEndToEnd, PayloadWithoutFilesFinishes) {
   make_target();
   const InstallerRun run = this->run(pack(manifest_of({})), INSTALL_SCRIPT);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_EQ(run.list_lines(), join({LICENCE_LINES, ACCEPTED_LINES,
-                                    {"The program will be installed in [" + TARGET + "] "}, CLOSING_LINES}));
+  EXPECT_EQ(run.list_lines(), join({LICENCE_LINES,
+                                    ACCEPTED_LINES,
+                                    {"The program will be installed in [" + TARGET + "] "},
+                                    CLOSING_LINES}));
   EXPECT_TRUE(in_order(run.bar_ends(), {wizard_bar_end(50), wizard_bar_end(100)}));
   EXPECT_EQ(run.texts_of(100, 104).back(), CLEAN_PROMPT);
 }
 
 TEST_F(InstallerEndToEnd, NoDefaultDirectoryOffersTheBootDriveAlone) {
-  const InstallerRun run =
-      this->run(compose(korvpack::make_record(layout::TAG_LICENCE, LICENCE)), "press Next>>\npress Next>>\n"
-                                                                              "press Cancel\npress Yes\n");
+  const InstallerRun run = this->run(compose(korvpack::make_record(layout::TAG_LICENCE, LICENCE)),
+                                     "press Next>>\npress Next>>\n"
+                                     "press Cancel\npress Yes\n");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.texts_of(100, 117), Lines{"C:"});
 }
@@ -257,7 +288,8 @@ TEST_F(CorruptFile, OkStopsWithExitCode1) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0][1], path_view::from_host(file.string()));  // the program name as given
   EXPECT_EQ(boxes[0][2],
-            "This program file is corrupt, this may be caused by a virus or a download error, Press OK to stop "
+            "This program file is corrupt, this may be caused by a virus or a download error, "
+            "Press OK to stop "
             "operations");
   EXPECT_EQ(boxes[0][3], "4161");
   EXPECT_EQ(boxes[0][4], "1");
@@ -265,7 +297,8 @@ TEST_F(CorruptFile, OkStopsWithExitCode1) {
 }
 
 TEST_F(CorruptFile, CancelOpensTheWizardAllTheSame) {
-  const InstallerRun run = this->run(damaged(), "press Cancel\npress Next>>\npress Cancel\npress Yes\n");
+  const InstallerRun run =
+      this->run(damaged(), "press Cancel\npress Next>>\npress Cancel\npress Yes\n");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.lines_of("msgbox").size(), 1u);
   EXPECT_EQ(run.list_lines(), join({LICENCE_LINES, ACCEPTED_LINES}));
@@ -284,8 +317,10 @@ Bytes text_records() {
 
 void append_file(Bytes& all, const std::string& name, const Bytes& data) {
   korvpack::append(all, korvpack::make_file_name_record(0x40000000, name, 'P', name));
-  korvpack::append(all, korvpack::make_record(layout::TAG_FILE_DATA,
-                                              std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
+  korvpack::append(all,
+                   korvpack::make_record(
+                       layout::TAG_FILE_DATA,
+                       std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
 }
 
 void append_file(Bytes& all, const std::string& name, const std::string& contents) {
@@ -299,11 +334,15 @@ TEST_F(InstallerEndToEnd, DamagedStreamIsNamedAndExitsWith2) {
   append_file(records, "BAD.BIN", Bytes(16, 0xFF));  // a final block of the reserved type 3
   const InstallerRun run = this->run(compose(records), INSTALL_SCRIPT);
   EXPECT_EQ(run.exitCode, 2) << run.errors;
-  EXPECT_EQ(run.list_lines(),
-            join({LICENCE_LINES, ACCEPTED_LINES, {"The program will be installed in [" + TARGET + "] "},
-                  installing("BAD.BIN", 0), installing("GOOD.TXT", 6),
-                  {"Incomplete: " + TARGET + "BAD.BIN (its packed data is damaged, decoder result 2)"},
-                  CLOSING_LINES}));
+  EXPECT_EQ(
+      run.list_lines(),
+      join({LICENCE_LINES,
+            ACCEPTED_LINES,
+            {"The program will be installed in [" + TARGET + "] "},
+            installing("BAD.BIN", 0),
+            installing("GOOD.TXT", 6),
+            {"Incomplete: " + TARGET + "BAD.BIN (its packed data is damaged, decoder result 2)"},
+            CLOSING_LINES}));
   EXPECT_EQ(run.texts_of(100, 104).back(), ERRORS_PROMPT);
   EXPECT_EQ(read_host_file(drive_c() / "APPS" / "TOOL" / "GOOD.TXT"), "good\r\n");
 }
@@ -312,17 +351,22 @@ TEST_F(InstallerEndToEnd, DamagedStreamIsNamedAndExitsWith2) {
 // the target: every file gets its time stamp and access time 0.
 TEST_F(InstallerEndToEnd, ExtractionEdgesKeepTheirFilesAndTimes) {
   make_target();
-  std::ofstream(drive_c() / "APPS" / "TOOL" / "OLD.TXT", std::ios::binary) << std::string(5000, 'o');
+  std::ofstream(drive_c() / "APPS" / "TOOL" / "OLD.TXT", std::ios::binary)
+      << std::string(5000, 'o');
   Bytes records = text_records();
   append_file(records, "OLD.TXT", "new");
-  append_file(records, "EMPTY.TXT", Bytes{0x03, 0x00});  // one final fixed block holding only its end
-  append_file(records, "NOTHING.BIN", Bytes{});         // no compressed bytes: a block of type 3
+  append_file(records, "EMPTY.TXT",
+              Bytes{0x03, 0x00});                // one final fixed block holding only its end
+  append_file(records, "NOTHING.BIN", Bytes{});  // no compressed bytes: a block of type 3
   const InstallerRun run = this->run(compose(records), INSTALL_SCRIPT);
 
   EXPECT_EQ(run.exitCode, 2) << run.errors;
   EXPECT_TRUE(in_order(run.list_lines(),
-                       join({installing("NOTHING.BIN", 0), installing("EMPTY.TXT", 0), installing("OLD.TXT", 3),
-                             {"Incomplete: " + TARGET + "NOTHING.BIN (its packed data is damaged, decoder result 2)"}})));
+                       join({installing("NOTHING.BIN", 0),
+                             installing("EMPTY.TXT", 0),
+                             installing("OLD.TXT", 3),
+                             {"Incomplete: " + TARGET +
+                              "NOTHING.BIN (its packed data is damaged, decoder result 2)"}})));
   const struct {
     const char* name;
     std::string contents;
@@ -343,11 +387,14 @@ TEST_F(InstallerEndToEnd, FullDiskIsNamedAndExitsWith2) {
   make_target();
   const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)), INSTALL_SCRIPT, "write:1000");
   EXPECT_EQ(run.exitCode, 2) << run.errors;
-  EXPECT_TRUE(in_order(run.list_lines(),
-                       join({installing("TOOL.INF", 1000), installing("README.TXT", 9), installing("TOOL.EXE", 1000),
-                             {"Incomplete: " + TARGET + "TOOL.INF (writing failed, the disk may be full)",
-                              "Incomplete: " + TARGET + "TOOL.EXE (writing failed, the disk may be full)"},
-                             CLOSING_LINES})));
+  EXPECT_TRUE(
+      in_order(run.list_lines(),
+               join({installing("TOOL.INF", 1000),
+                     installing("README.TXT", 9),
+                     installing("TOOL.EXE", 1000),
+                     {"Incomplete: " + TARGET + "TOOL.INF (writing failed, the disk may be full)",
+                      "Incomplete: " + TARGET + "TOOL.EXE (writing failed, the disk may be full)"},
+                     CLOSING_LINES})));
   EXPECT_EQ(run.texts_of(100, 104).back(), ERRORS_PROMPT);
   EXPECT_EQ(read_host_file(drive_c() / "APPS" / "TOOL" / "TOOL.INF"), std::string(1000, 'i'));
   EXPECT_EQ(read_host_file(drive_c() / "APPS" / "TOOL" / "README.TXT"), "Read me\r\n");
@@ -461,13 +508,15 @@ TEST_F(InstallerEndToEnd, UnsafeNamesAreRefusedAndNothingLeavesTheTarget) {
   EXPECT_EQ(run.exitCode, 2) << run.errors;
   Lines expected;
   for (auto name = unsafe.rbegin(); name != unsafe.rend(); ++name) {
-    expected.push_back("Refused the file name [" + *name + "]: it would be written outside the target directory");
+    expected.push_back("Refused the file name [" + *name +
+                       "]: it would be written outside the target directory");
   }
   expected.push_back("Installing " + TARGET + "SUB\\INNER.TXT");
   expected.push_back(installing("GOOD.TXT", 4)[0]);
   expected.push_back(installing("GOOD.TXT", 4)[1]);
   for (auto name = unsafe.rbegin(); name != unsafe.rend(); ++name) {
-    expected.push_back("Not installed: " + *name + " (its name leads outside the target directory)");
+    expected.push_back("Not installed: " + *name +
+                       " (its name leads outside the target directory)");
   }
   expected.push_back("Not installed: " + TARGET + "SUB\\INNER.TXT (the file could not be created)");
   EXPECT_TRUE(in_order(run.list_lines(), expected));
@@ -484,17 +533,21 @@ TEST_F(InstallerEndToEnd, UnsafeNamesAreRefusedAndNothingLeavesTheTarget) {
 TEST_F(InstallerEndToEnd, FortyOneFilesInstallForty) {
   make_target();
   Bytes records = text_records();
-  for (int i = 0; i <= 40; ++i) append_file(records, "FILE" + std::to_string(i) + ".DAT", "file " + std::to_string(i));
+  for (int i = 0; i <= 40; ++i)
+    append_file(records, "FILE" + std::to_string(i) + ".DAT", "file " + std::to_string(i));
   const InstallerRun run = this->run(compose(records), INSTALL_SCRIPT);
 
   EXPECT_EQ(run.exitCode, 2) << run.errors;
   const Lines lines = run.list_lines();
   ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.front(), "This package holds more than 40 files: only 40 of them can be installed");
-  EXPECT_TRUE(in_order(lines, {"Not installed: 1 more files of the package (only 40 can be installed)"}));
+  EXPECT_EQ(lines.front(),
+            "This package holds more than 40 files: only 40 of them can be installed");
+  EXPECT_TRUE(
+      in_order(lines, {"Not installed: 1 more files of the package (only 40 can be installed)"}));
   const std::vector<std::string> installed = files_under(drive_c() / "APPS" / "TOOL");
   EXPECT_EQ(installed.size(), 40u);
-  EXPECT_EQ(std::count(installed.begin(), installed.end(), "FILE0.DAT"), 0);  // the first file is left out
+  EXPECT_EQ(std::count(installed.begin(), installed.end(), "FILE0.DAT"),
+            0);  // the first file is left out
   // One step of the bar per installed file, between the 50 and the 100 percent ends.
   std::vector<long> steps;
   for (const long end : run.bar_ends()) {
@@ -537,41 +590,49 @@ TEST_F(InstallerEndToEnd, BrokenRecordLength) {
                             "press Next>>\npress Next>>\ntype 117 C:\\APPS\\TOOL\n"
                             "press Next>>\npress Next>>\npress END\n");
     EXPECT_EQ(run.exitCode, 2) << run.errors;
-    EXPECT_EQ(run.list_lines().front(), "The installer file is damaged: part of its contents cannot be read");
+    EXPECT_EQ(run.list_lines().front(),
+              "The installer file is damaged: part of its contents cannot be read");
     EXPECT_EQ(run.texts_of(100, 117).front(), "C:");
-    EXPECT_TRUE(in_order(run.list_lines(), {"Files of the package may be missing: the installer file is damaged"}));
+    EXPECT_TRUE(in_order(run.list_lines(),
+                         {"Files of the package may be missing: the installer file is damaged"}));
     EXPECT_EQ(run.texts_of(100, 104).back(), ERRORS_PROMPT);
     EXPECT_TRUE(files_under(drive_c()).empty());
   }
 }
 
 TEST_F(InstallerEndToEnd, OutputPathOver399CharactersIsRefused) {
-  const std::string deep = "C:\\" + std::string(100, 'D') + "\\" + std::string(100, 'E') + "\\";  // 205
-  const std::string fits = std::string(190, 'N') + ".TXT";     // 399 with the target
-  const std::string tooLong = std::string(191, 'M') + ".TXT";  // 400
+  const std::string deep =
+      "C:\\" + std::string(100, 'D') + "\\" + std::string(100, 'E') + "\\";  // 205
+  const std::string fits = std::string(190, 'N') + ".TXT";                   // 399 with the target
+  const std::string tooLong = std::string(191, 'M') + ".TXT";                // 400
   Bytes records = text_records();
   append_file(records, fits, "fits");
   append_file(records, tooLong, "too long");
-  const InstallerRun run = this->run(compose(records), "press Next>>\npress Next>>\ntype 117 " + deep +
-                                                           "\npress Next>>\npress Yes\npress Next>>\npress END\n");
+  const InstallerRun run =
+      this->run(compose(records), "press Next>>\npress Next>>\ntype 117 " + deep +
+                                      "\npress Next>>\npress Yes\npress Next>>\npress END\n");
   EXPECT_EQ(run.exitCode, 2) << run.errors;
   const Lines lines = run.list_lines();
   const auto starts = [&](const std::string& prefix) {
-    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.starts_with(prefix); });
   };
   EXPECT_EQ(starts("Refused the file [" + tooLong.substr(0, 100)), 1);
   EXPECT_EQ(starts("Not installed: " + tooLong.substr(0, 100)), 1);
   EXPECT_EQ(starts("Installing " + deep + tooLong.substr(0, 20)), 0);
-  EXPECT_EQ(read_host_file(drive_c() / std::string(100, 'D') / std::string(100, 'E') / fits), "fits");
+  EXPECT_EQ(read_host_file(drive_c() / std::string(100, 'D') / std::string(100, 'E') / fits),
+            "fits");
   for (const std::string& line : lines) EXPECT_LE(line.size(), 255u);
 }
 
 TEST_F(InstallerEndToEnd, FailedDesktopFolderIsNoSuccess) {
   make_target();
-  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)), INSTALL_SCRIPT, "create-object:1");
+  const InstallerRun run =
+      this->run(pack(manifest_of(THREE_FILES)), INSTALL_SCRIPT, "create-object:1");
   EXPECT_EQ(run.exitCode, 2) << run.errors;
   const Lines lines = run.list_lines();
-  EXPECT_TRUE(in_order(lines, {"Error creating application folder on your desktop", "Press End to exit"}));
+  EXPECT_TRUE(
+      in_order(lines, {"Error creating application folder on your desktop", "Press End to exit"}));
   EXPECT_EQ(std::count(lines.begin(), lines.end(), CLOSING_LINES[0]), 0);
   EXPECT_EQ(run.texts_of(100, 104).back(), ERRORS_PROMPT);
   EXPECT_EQ(files_under(drive_c() / "APPS" / "TOOL").size(), 3u);

@@ -28,7 +28,9 @@ class InstallerStart : public ::testing::Test {
     transcript_close();
     return code;
   }
-  std::vector<TranscriptFields> transcript() const { return parse_transcript_file(files_.transcript); }
+  std::vector<TranscriptFields> transcript() const {
+    return parse_transcript_file(files_.transcript);
+  }
 
   TempRoot root_;
   const RunFiles files_{root_};
@@ -41,8 +43,10 @@ TEST_F(InstallerStart, UnopenableInstallerFileEndsWith5AndOneLineNamingIt) {
     const char* name;
     std::string line;
   } cases[] = {
-      {"missing file", missing.c_str(), "korvinst: cannot read the installer file " + missing + "\n"},
-      {"no program name", nullptr, "korvinst: no program name was given, so the installer file cannot be found\n"},
+      {"missing file", missing.c_str(),
+       "korvinst: cannot read the installer file " + missing + "\n"},
+      {"no program name", nullptr,
+       "korvinst: no program name was given, so the installer file cannot be found\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

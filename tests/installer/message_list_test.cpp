@@ -30,10 +30,13 @@ TEST(MessageList, TextIsSplitAtLineFeedsDroppingTheCharacterBefore) {
       {"ending in a line feed", "ends \n", {"ends"}},
       {"a letter before the line feed is lost", "one\ntwo", {"on", "two"}},
       {"the program's own text",
-       "Enter a path for the application files \nIf the path does'nt exist, it will be \ncreated for you.",
-       {"Enter a path for the application files", "If the path does'nt exist, it will be", "created for you."}},
+       "Enter a path for the application files \nIf the path does'nt exist, it will be \ncreated "
+       "for you.",
+       {"Enter a path for the application files", "If the path does'nt exist, it will be",
+        "created for you."}},
       {"a line longer than the buffer is cut", longLine + " \nb", {std::string(32764, 'a'), "b"}},
-      {"a text longer than 65535 characters is cut", std::string(70000, 'a') + " \nb",
+      {"a text longer than 65535 characters is cut",
+       std::string(70000, 'a') + " \nb",
        {std::string(32764, 'a')}},
   };
   for (const SplitCase& c : cases) {
@@ -52,7 +55,8 @@ TEST(MessageList, LineTakesOutEveryLineFeedAndIsCutAt255) {
       {"blank before the line feed stays", "a \nb", {"a b"}},
       {"carriage return is a character", "\r\n", {"\r"}},
       {"cut at 255", std::string(300, 'p'), {std::string(255, 'p')}},
-      {"line feeds do not count", std::string(200, 'p') + "\n" + std::string(100, 'q'),
+      {"line feeds do not count",
+       std::string(200, 'p') + "\n" + std::string(100, 'q'),
        {std::string(200, 'p') + std::string(55, 'q')}},
   };
   for (const SplitCase& c : cases) {

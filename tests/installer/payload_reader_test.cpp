@@ -31,11 +31,14 @@ Bytes record(std::uint32_t tag, std::string_view body) { return korvpack::make_r
 Bytes title(std::string_view text) { return korvpack::make_text_record(layout::TAG_TITLE, text); }
 Bytes intro(std::string_view body) { return record(layout::TAG_INTRO, body); }
 Bytes licence(std::string_view body) { return record(layout::TAG_LICENCE, body); }
-Bytes directory(std::string_view text) { return korvpack::make_text_record(layout::TAG_DEFAULT_DIR, text); }
+Bytes directory(std::string_view text) {
+  return korvpack::make_text_record(layout::TAG_DEFAULT_DIR, text);
+}
 
 // A file-name record with the text as given (NAME!Xtitle or anything else)
 // and its terminator, then the file-data record.
-Bytes file(std::string_view nameText, std::uint32_t timeStamp = 0x40000000, std::string_view data = "DATA") {
+Bytes file(std::string_view nameText, std::uint32_t timeStamp = 0x40000000,
+           std::string_view data = "DATA") {
   unsigned char stamp[4];
   layout::write_u32(stamp, timeStamp);
   std::string body(reinterpret_cast<const char*>(stamp), 4);
@@ -182,11 +185,12 @@ struct WalkCase {
 };
 
 TEST(PayloadWalk, WellFormedAndUnusualPayloads) {
-  const Bytes texts = join({title("App"), intro("Hello\r\n"), licence("L1\r\n\r\nL3\r\n"), directory("\\APPS\\APP")});
+  const Bytes texts = join(
+      {title("App"), intro("Hello\r\n"), licence("L1\r\n\r\nL3\r\n"), directory("\\APPS\\APP")});
   std::string forty = "title=App dir=10 last=39";
   for (int i = 39; i >= 0; --i) {
-    forty += " [FILE" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".DAT|P|File " + std::to_string(i) +
-             "|" + std::to_string(i) + "|4]";
+    forty += " [FILE" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".DAT|P|File " +
+             std::to_string(i) + "|" + std::to_string(i) + "|4]";
   }
   const WalkCase cases[] = {
       {"one file",
@@ -296,11 +300,12 @@ TEST(PayloadWalk, SmallestRecordsAndOneByteLess) {
 TEST(PayloadWalk, DamagedPayloadsEndTheWalkWithALineAndNeverReadOutside) {
   const Bytes good = installer(join({title("App"), licence("L1\r\n"), file("A.EXE!PA")}));
   const std::string damaged = "The installer file is damaged: part of its contents cannot be read";
-  const std::string tooMany = "This package holds more than 40 files: only 40 of them can be installed";
+  const std::string tooMany =
+      "This package holds more than 40 files: only 40 of them can be installed";
   std::string forty = "title=App dir=0 last=39";
   for (int i = 40; i >= 1; --i) {
-    forty += " [FILE" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".DAT|P|File " + std::to_string(i) +
-             "|" + std::to_string(i) + "|4]";
+    forty += " [FILE" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".DAT|P|File " +
+             std::to_string(i) + "|" + std::to_string(i) + "|4]";
   }
   forty += " leftOut=1";
   Bytes tiny;

@@ -37,7 +37,8 @@ class Commands : public KorvpackTest {
  protected:
   fs::path build_sample(const std::string& name = "setup.exe") const {
     const fs::path out = dir / name;
-    const korvpack::BuildReport report = korvpack::build_installer(sample_manifest(), stub_options(), out);
+    const korvpack::BuildReport report =
+        korvpack::build_installer(sample_manifest(), stub_options(), out);
     EXPECT_TRUE(report.ok()) << report.error;
     return out;
   }
@@ -64,7 +65,12 @@ TEST_F(Commands, CheckAcceptsWhatBuildWroteAndRefusesDamage) {
       {"the stored length", [&](Bytes& f) { f[trailer + layout::TRAILER_LENGTH_OFFSET] ^= 1; }, 1,
        "covered length differs"},
       {"the 25th marker byte", [&](Bytes& f) { f[trailer + 24] = '#'; }, 0, "trailer matches"},
-      {"only a trailer", [](Bytes& f) { f.clear(); korvpack::append_trailer(f); }, 1, "covers no bytes"},
+      {"only a trailer",
+       [](Bytes& f) {
+         f.clear();
+         korvpack::append_trailer(f);
+       },
+       1, "covers no bytes"},
       {"shorter than a trailer", [](Bytes& f) { f.resize(49); }, 1, "shorter than 50 bytes"},
   };
   for (const Case& c : cases) {
@@ -141,13 +147,16 @@ TEST_F(Commands, BuildFromAManifestFileAndList) {
   write("licence.txt", "Free.\r\n");
   write("files/app.exe", "program bytes");
   write("files/app.hlp", "help bytes");
-  write("product.kvp",
-        "title = App\n"
-        "intro = intro.txt\nlicence = licence.txt\ndirectory = \\APPS\\APP\n"
-        "[file]\nsource = files/app.exe\nname = APP.EXE\ntype = P\ntitle = App\ntime = 2004-01-10 13:37:04\n"
-        "[file]\nsource = files/app.hlp\nname = APP.HLP\ntype = H\ntitle = App help\ntime = 1000\n");
+  write(
+      "product.kvp",
+      "title = App\n"
+      "intro = intro.txt\nlicence = licence.txt\ndirectory = \\APPS\\APP\n"
+      "[file]\nsource = files/app.exe\nname = APP.EXE\ntype = P\ntitle = App\ntime = 2004-01-10 "
+      "13:37:04\n"
+      "[file]\nsource = files/app.hlp\nname = APP.HLP\ntype = H\ntitle = App help\ntime = 1000\n");
   const fs::path out = dir / "app-setup.exe";
-  const ProgramRun build = run_korvpack({"build", (dir / "product.kvp").string(), "-o", out.string()});
+  const ProgramRun build =
+      run_korvpack({"build", (dir / "product.kvp").string(), "-o", out.string()});
   ASSERT_EQ(build.exitCode, 0) << build.output;
 
   const Bytes stub = read_host_bytes(KORVINST_PATH);
@@ -463,7 +472,8 @@ TEST_F(Commands, ListShowsWhereTheWalkStops) {
   korvpack::append_trailer(file);
   const InProcess list = run_in_process({"list", write_bytes("odd.exe", file).string()});
   EXPECT_EQ(list.status, ExitStatus::Ok);
-  EXPECT_NE(list.out.find("walk stopped: unknown tag 0x01020304 at 23"), std::string::npos) << list.out;
+  EXPECT_NE(list.out.find("walk stopped: unknown tag 0x01020304 at 23"), std::string::npos)
+      << list.out;
   EXPECT_EQ(list.out.find("Hidden"), std::string::npos) << list.out;
   EXPECT_NE(list.out.find(" 0  A.TXT  T  \"A\""), std::string::npos) << list.out;
   EXPECT_EQ(run_in_process({"list", (dir / "none.exe").string()}).status, ExitStatus::Unusable);
@@ -490,7 +500,7 @@ TEST_F(Commands, ListHoldsTextsAsTheInstallerDoes) {
 }
 
 std::uint32_t modification_time(const fs::path& path) {
-  struct ::stat status{};
+  struct ::stat status {};
   EXPECT_EQ(::stat(path.c_str(), &status), 0);
   return static_cast<std::uint32_t>(status.st_mtime);
 }
@@ -545,17 +555,24 @@ TEST_F(Commands, ExtractNamesFailuresAndRefusesEscapingNames) {
   Bytes file = {'s', 't', 'u', 'b'};
   korvpack::append(file, korvpack::payload_head());
   korvpack::append(file, korvpack::make_file_name_record(7, "GOOD.TXT", 'T', "Good"));
-  korvpack::append(file, korvpack::make_record(layout::TAG_FILE_DATA, korvpack_test::as_text(korvpack::compress_raw("good"))));
+  korvpack::append(file,
+                   korvpack::make_record(layout::TAG_FILE_DATA,
+                                         korvpack_test::as_text(korvpack::compress_raw("good"))));
   korvpack::append(file, korvpack::make_file_name_record(7, "BAD.TXT", 'T', "Bad"));
-  korvpack::append(file, korvpack::make_record(layout::TAG_FILE_DATA, "\x07"));  // final block of type 3
+  korvpack::append(file,
+                   korvpack::make_record(layout::TAG_FILE_DATA, "\x07"));  // final block of type 3
   korvpack::append(file, korvpack::make_file_name_record(7, "..\\EVIL.TXT", 'T', "Evil"));
-  korvpack::append(file, korvpack::make_record(layout::TAG_FILE_DATA, korvpack_test::as_text(korvpack::compress_raw("evil"))));
+  korvpack::append(file,
+                   korvpack::make_record(layout::TAG_FILE_DATA,
+                                         korvpack_test::as_text(korvpack::compress_raw("evil"))));
   korvpack::append_trailer(file);
   const fs::path into = dir / "out" / "inner";
-  const ProgramRun run = run_korvpack({"extract", write_bytes("mixed.exe", file).string(), into.string()});
+  const ProgramRun run =
+      run_korvpack({"extract", write_bytes("mixed.exe", file).string(), into.string()});
   EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("..\\EVIL.TXT: refused"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("BAD.TXT: decoding failed with result 2"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("BAD.TXT: decoding failed with result 2"), std::string::npos)
+      << run.output;
   EXPECT_NE(run.output.find("GOOD.TXT: 4 bytes"), std::string::npos) << run.output;
   EXPECT_EQ(read_text(into / "GOOD.TXT"), "good");
   EXPECT_FALSE(fs::exists(into / "BAD.TXT"));

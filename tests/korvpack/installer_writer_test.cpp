@@ -21,7 +21,7 @@ using korvpack::PackFile;
 using korvpack::PackManifest;
 
 std::uint32_t modification_time(const std::string& path) {
-  struct ::stat status{};
+  struct ::stat status {};
   EXPECT_EQ(::stat(path.c_str(), &status), 0);
   return static_cast<std::uint32_t>(status.st_mtime);
 }
@@ -46,7 +46,7 @@ TEST_F(InstallerWriter, ASmallInstallerByteForByte) {
       text("MZ stub of the installer"),
       {0x32, 0x54, 0x76, 0x98},                                               // payload magic
       {0x97, 0x97, 0x97, 0x97, 'A', 'p', 'p', 0x00, 0x0C, 0x00, 0x00, 0x00},  // title
-      {0x12, 0x12, 0x12, 0x12},  // introduction
+      {0x12, 0x12, 0x12, 0x12},                                               // introduction
       text("This installs App.\r\n"),
       {0x1C, 0x00, 0x00, 0x00},
       {0x13, 0x13, 0x13, 0x13},  // licence
@@ -90,10 +90,10 @@ TEST_F(InstallerWriter, WritesTheLayoutAndEveryFileInflatesBack) {
   EXPECT_EQ(report.payloadHead, stub.size());
   EXPECT_EQ(layout::read_u32(file.data() + stub.size()), layout::PAYLOAD_MAGIC);
 
-  const std::vector<std::uint32_t> kinds = {layout::TAG_TITLE,     layout::TAG_INTRO,     layout::TAG_LICENCE,
-                                            layout::TAG_DEFAULT_DIR, layout::TAG_FILE_NAME, layout::TAG_FILE_DATA,
-                                            layout::TAG_FILE_NAME, layout::TAG_FILE_DATA, layout::TAG_FILE_NAME,
-                                            layout::TAG_FILE_DATA};
+  const std::vector<std::uint32_t> kinds = {
+      layout::TAG_TITLE,     layout::TAG_INTRO,     layout::TAG_LICENCE,   layout::TAG_DEFAULT_DIR,
+      layout::TAG_FILE_NAME, layout::TAG_FILE_DATA, layout::TAG_FILE_NAME, layout::TAG_FILE_DATA,
+      layout::TAG_FILE_NAME, layout::TAG_FILE_DATA};
   ASSERT_EQ(report.records.size(), kinds.size());
   std::uint32_t position = report.payloadHead + layout::MAGIC_SIZE;
   for (std::size_t i = 0; i < kinds.size(); ++i) {
@@ -148,7 +148,8 @@ TEST_F(InstallerWriter, WritesTheLayoutAndEveryFileInflatesBack) {
               nameRecords[f]);
     const std::string packed = body(nameRecord + 1);
     std::string inflated;
-    ASSERT_TRUE(zlib_inflate(reinterpret_cast<const unsigned char*>(packed.data()), packed.size(), inflated));
+    ASSERT_TRUE(zlib_inflate(reinterpret_cast<const unsigned char*>(packed.data()), packed.size(),
+                             inflated));
     EXPECT_EQ(inflated, read_text(source.source));
   }
 
@@ -189,7 +190,9 @@ struct ErrorCase {
 };
 
 TEST_F(InstallerWriter, ErrorsNameTheirInputAndLeaveNothingAtOut) {
-  auto name = [](std::string n) { return [n](PackManifest& m, BuildOptions&, const fs::path&) { m.files[0].name = n; }; };
+  auto name = [](std::string n) {
+    return [n](PackManifest& m, BuildOptions&, const fs::path&) { m.files[0].name = n; };
+  };
   const ErrorCase cases[] = {
       {"missing source",
        [](PackManifest& m, BuildOptions&, const fs::path& d) {
@@ -288,7 +291,8 @@ TEST_F(InstallerWriter, FailedBuildKeepsTheOldOutput) {
 }
 
 TEST_F(InstallerWriter, OutputInAMissingFolder) {
-  const BuildReport report = korvpack::build_installer(sample_manifest(), stub_options(), dir / "no" / "setup.exe");
+  const BuildReport report =
+      korvpack::build_installer(sample_manifest(), stub_options(), dir / "no" / "setup.exe");
   EXPECT_FALSE(report.ok());
   EXPECT_NE(report.error.find("setup.exe\": cannot be created"), std::string::npos) << report.error;
 }

@@ -48,7 +48,8 @@ ProgramRun run_korvpack(const std::vector<std::string>& args) {
   if (!pipe) return run;
   char buffer[4096];
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) run.output.append(buffer, got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0)
+    run.output.append(buffer, got);
   const int status = pclose(pipe.release());
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -77,11 +78,12 @@ korvpack::PackManifest KorvpackTest::sample_manifest() const {
   manifest.intro = "This installs App.\r\n";
   manifest.licence = "Free to use.\r\nNo warranty.\r\n";
   manifest.defaultDir = "\\APPS\\APP";
-  manifest.files.push_back(korvpack::file_from_source(write("src/app.exe", random_bytes(100000, 7)).string(),
-                                                      "APP.EXE", 'P', "App", 0x40000000));
+  manifest.files.push_back(korvpack::file_from_source(
+      write("src/app.exe", random_bytes(100000, 7)).string(), "APP.EXE", 'P', "App", 0x40000000));
+  manifest.files.push_back(korvpack::file_from_source(
+      write("src/readme.txt", "Read me.\r\n").string(), "README.TXT", 'T', "Read me"));
   manifest.files.push_back(
-      korvpack::file_from_source(write("src/readme.txt", "Read me.\r\n").string(), "README.TXT", 'T', "Read me"));
-  manifest.files.push_back(korvpack::file_from_source(write("src/empty.dat", "").string(), "EMPTY.DAT", 'U', "", 1));
+      korvpack::file_from_source(write("src/empty.dat", "").string(), "EMPTY.DAT", 'U', "", 1));
   return manifest;
 }
 

@@ -29,10 +29,12 @@ constexpr const char* PRODUCT =
     "directory = \\APPS\\CAFE\r\n";
 
 TEST_F(ManifestFile, ReadsSettingsAndFileSections) {
-  const std::string text = std::string(PRODUCT) +
-                           "\r\n[file]\r\nsource = bin/cafe.exe\r\nname = CAFE.EXE\r\ntype = P\r\ntitle = Caf\x82 # 1\r\n"
-                           "time = 2004-01-10 13:37:04\r\n"
-                           "[file]\nsource = /abs/readme.txt\nname = README.TXT\ntype = T\ntime = 1\n";
+  const std::string text =
+      std::string(PRODUCT) +
+      "\r\n[file]\r\nsource = bin/cafe.exe\r\nname = CAFE.EXE\r\ntype = P\r\ntitle = Caf\x82 # "
+      "1\r\n"
+      "time = 2004-01-10 13:37:04\r\n"
+      "[file]\nsource = /abs/readme.txt\nname = README.TXT\ntype = T\ntime = 1\n";
   korvpack::PackManifest manifest;
   ASSERT_EQ(parse(text, manifest), "");
   EXPECT_EQ(manifest.title, "Caf\x82 Tool 1.0");
@@ -289,7 +291,8 @@ TEST_F(ManifestFile, Utf8TextsBecomeCodePage850) {
 // A zero byte in the file reaches the build's check, which refuses it.
 TEST_F(ManifestFile, ZeroByteInATitleIsKeptForTheCheck) {
   korvpack::PackManifest manifest;
-  ASSERT_EQ(parse(std::string(PRODUCT) + "[file]\nsource = a\nname = A\ntype = P\ntitle = A" + '\0' + "B\n",
+  ASSERT_EQ(parse(std::string(PRODUCT) + "[file]\nsource = a\nname = A\ntype = P\ntitle = A" +
+                      '\0' + "B\n",
                   manifest),
             "");
   EXPECT_NE(korvpack::manifest_problem(manifest).find("contains a zero byte"), std::string::npos);

@@ -39,7 +39,8 @@ int run_shell(const std::string& command) {
 
 TEST(ReadmeExample, BuildsAsItStandsAndInstallsEveryFile) {
   const std::string example = first_ini_block(read_host_file(SOURCE_DIR / "README.md"));
-  ASSERT_NE(example.find("[file]"), std::string::npos) << "no complete manifest example in README.md";
+  ASSERT_NE(example.find("[file]"), std::string::npos)
+      << "no complete manifest example in README.md";
 
   TempRoot root;
   const fs::path product = root.path() / "product";
@@ -50,14 +51,15 @@ TEST(ReadmeExample, BuildsAsItStandsAndInstallsEveryFile) {
   const fs::path manifestFile = root.write_file(product / "product.manifest", example);
   const fs::path installer = product / "setup.exe";
   const std::string log = shell_quote((root.path() / "log.txt").string());
-  ASSERT_EQ(run_shell(shell_quote(KORVPACK_PATH) + " build " + shell_quote(manifestFile.string()) + " -o " +
-                      shell_quote(installer.string()) + " --stub " + shell_quote(KORVINST_PATH) + " >" + log +
-                      " 2>&1"),
+  ASSERT_EQ(run_shell(shell_quote(KORVPACK_PATH) + " build " + shell_quote(manifestFile.string()) +
+                      " -o " + shell_quote(installer.string()) + " --stub " +
+                      shell_quote(KORVINST_PATH) + " >" + log + " 2>&1"),
             0)
       << read_host_file(root.path() / "log.txt");
-  ASSERT_EQ(run_shell("env -u KORVI_UI -u KORVI_SCRIPT -u DISPLAY -u WAYLAND_DISPLAY " + shell_quote(installer.string()) +
-                      " --unattended </dev/null >" + log + " 2>&1"),
-            0)
+  ASSERT_EQ(
+      run_shell("env -u KORVI_UI -u KORVI_SCRIPT -u DISPLAY -u WAYLAND_DISPLAY " +
+                shell_quote(installer.string()) + " --unattended </dev/null >" + log + " 2>&1"),
+      0)
       << read_host_file(root.path() / "log.txt");
 
   korvpack::PackManifest manifest;

@@ -61,7 +61,8 @@ TEST(DirectoryChain, AttemptsEveryPrefixInOrder) {
 }
 
 TEST(DirectoryChain, AttemptsNothingWithoutDriveOrNetworkForm) {
-  for (const char* path : {"", "   ", R"(APPS\)", R"(\APPS\)", R"(C:APPS\)", R"(  APPS\)", "C:", "C"}) {
+  for (const char* path :
+       {"", "   ", R"(APPS\)", R"(\APPS\)", R"(C:APPS\)", R"(  APPS\)", "C:", "C"}) {
     SCOPED_TRACE(path);
     RecordingMaker recorder;
     EXPECT_EQ(run_chain(path, recorder), 0);
@@ -72,8 +73,9 @@ TEST(DirectoryChain, AttemptsNothingWithoutDriveOrNetworkForm) {
 TEST(DirectoryChain, AnyFailedAttemptGivesFiveAndTheWalkGoesOn) {
   RecordingMaker recorder({R"(\\SERVER)", R"(\\SERVER\SHARE)"});
   EXPECT_EQ(run_chain(R"(\\SERVER\SHARE\A\B\)", recorder), CHAIN_ATTEMPT_FAILED);
-  EXPECT_EQ(recorder.attempts(), (std::vector<std::string>{R"(\\SERVER)", R"(\\SERVER\SHARE)",
-                                                            R"(\\SERVER\SHARE\A)", R"(\\SERVER\SHARE\A\B)"}));
+  EXPECT_EQ(recorder.attempts(),
+            (std::vector<std::string>{R"(\\SERVER)", R"(\\SERVER\SHARE)", R"(\\SERVER\SHARE\A)",
+                                      R"(\\SERVER\SHARE\A\B)"}));
 
   RecordingMaker lastFails({R"(C:\A\B)"});
   EXPECT_EQ(run_chain(R"(C:\A\B)", lastFails), CHAIN_ATTEMPT_FAILED);

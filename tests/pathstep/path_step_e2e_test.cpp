@@ -23,15 +23,20 @@ const Lines TO_TARGET_STEP_LINES = {"Licence\r", "The licence agreement was acce
 const std::string DEFAULT_PATH = R"(C:\APPS\TOOL)";
 const Lines HELP_INSTALLATION = {"The installation will be done"};
 // The same text in LicenceAccepted and TargetDirectory.
-const Lines HELP_TARGET = {"Enter a path for the application files", "If the path does'nt exist, it will be",
-                           "created for you."};
+const Lines HELP_TARGET = {"Enter a path for the application files",
+                           "If the path does'nt exist, it will be", "created for you."};
 const Lines ERROR_BEEP = {"1000 100", "300 300"};
 
-Lines installed_in(const std::string& path) { return {"The program will be installed in [" + path + "] "}; }
-Lines unable(const std::string& path) {
-  return {"Unable to create path [" + path + "]", "be sure this not the name of a file", "retry or cancel"};
+Lines installed_in(const std::string& path) {
+  return {"The program will be installed in [" + path + "] "};
 }
-std::string question(const std::string& path) { return "Path \n[" + path + "] \ndoesn't exist ! Create it ?"; }
+Lines unable(const std::string& path) {
+  return {"Unable to create path [" + path + "]", "be sure this not the name of a file",
+          "retry or cancel"};
+}
+std::string question(const std::string& path) {
+  return "Path \n[" + path + "] \ndoesn't exist ! Create it ?";
+}
 
 enum class Reached { Installation, TargetDirectory, LicenceAccepted };
 
@@ -54,7 +59,11 @@ class PathStepEndToEnd : public ::testing::Test {
     m.intro = "The tool\r\n";
     m.licence = "Licence\r\n";
     m.defaultDir = R"(\APPS\TOOL)";
-    m.files.push_back({.source = {}, .contents = "x", .name = "TOOL.EXE", .typeLetter = 'P', .title = "Tool",
+    m.files.push_back({.source = {},
+                       .contents = "x",
+                       .name = "TOOL.EXE",
+                       .typeLetter = 'P',
+                       .title = "Tool",
                        .timeStamp = 0});
     return pack_installer(root_, m);
   }
@@ -73,34 +82,46 @@ std::string script_for(const E2eCase& c) {
 
 Lines beeps_of(const InstallerRun& run) {
   Lines beeps;
-  for (const auto& fields : run.lines_of("beep")) beeps.push_back(fields.at(1) + " " + fields.at(2));
+  for (const auto& fields : run.lines_of("beep"))
+    beeps.push_back(fields.at(1) + " " + fields.at(2));
   return beeps;
 }
 
 TEST_F(PathStepEndToEnd, EveryOutcomeAsTheUserSeesIt) {
   const std::string tooLong = "C:\\" + std::string(251, 'a');
   const E2eCase cases[] = {
-      {"existing directory", DEFAULT_PATH, nullptr, installed_in(R"(C:\APPS\TOOL\)"), false, Reached::Installation,
-       true},
-      {"ends in a backslash", R"(C:\APPS\)", nullptr, installed_in(R"(C:\APPS\)"), false, Reached::Installation,
-       true},
+      {"existing directory", DEFAULT_PATH, nullptr, installed_in(R"(C:\APPS\TOOL\)"), false,
+       Reached::Installation, true},
+      {"ends in a backslash", R"(C:\APPS\)", nullptr, installed_in(R"(C:\APPS\)"), false,
+       Reached::Installation, true},
       {"empty field", "", nullptr, installed_in(R"(\)"), false, Reached::Installation, true},
-      {"missing nested, Yes", R"(C:\A\B\C)", "Yes", installed_in(R"(C:\A\B\C\)"), false, Reached::Installation,
-       false},
-      {"missing, No", R"(C:\A\B\C)", "No", {}, false, Reached::TargetDirectory, false},
-      {"network, Yes", R"(\\SERVER\SHARE\NEW\DIR)", "Yes", installed_in(R"(\\SERVER\SHARE\NEW\DIR\)"), false,
+      {"missing nested, Yes", R"(C:\A\B\C)", "Yes", installed_in(R"(C:\A\B\C\)"), false,
        Reached::Installation, false},
+      {"missing, No", R"(C:\A\B\C)", "No", {}, false, Reached::TargetDirectory, false},
+      {"network, Yes", R"(\\SERVER\SHARE\NEW\DIR)", "Yes",
+       installed_in(R"(\\SERVER\SHARE\NEW\DIR\)"), false, Reached::Installation, false},
       {"relative", "NEWAPPS", "Yes", unable(R"(NEWAPPS\)"), true, Reached::TargetDirectory, false},
-      {"single backslash", R"(\NEWAPPS)", "Yes", unable(R"(\NEWAPPS\)"), true, Reached::TargetDirectory, false},
-      {"drive without backslash", "C:NEWAPPS", "Yes", unable(R"(C:NEWAPPS\)"), true, Reached::TargetDirectory,
-       false},
-      {"leading blanks", R"(  C:\LEAD)", "Yes", unable(R"(  C:\LEAD\)"), true, Reached::TargetDirectory, false},
-      {"regular file", DEFAULT_PATH, nullptr,
-       {"You selected a filename instead of a path", "Please retry"}, true, Reached::LicenceAccepted, false,
-       "stat-file:1"},
-      {"too long", tooLong, nullptr,
-       {"The path is too long, please enter a shorter path (at most 253 characters)"}, false,
+      {"single backslash", R"(\NEWAPPS)", "Yes", unable(R"(\NEWAPPS\)"), true,
        Reached::TargetDirectory, false},
+      {"drive without backslash", "C:NEWAPPS", "Yes", unable(R"(C:NEWAPPS\)"), true,
+       Reached::TargetDirectory, false},
+      {"leading blanks", R"(  C:\LEAD)", "Yes", unable(R"(  C:\LEAD\)"), true,
+       Reached::TargetDirectory, false},
+      {"regular file",
+       DEFAULT_PATH,
+       nullptr,
+       {"You selected a filename instead of a path", "Please retry"},
+       true,
+       Reached::LicenceAccepted,
+       false,
+       "stat-file:1"},
+      {"too long",
+       tooLong,
+       nullptr,
+       {"The path is too long, please enter a shorter path (at most 253 characters)"},
+       false,
+       Reached::TargetDirectory,
+       false},
   };
   for (const E2eCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,7 +141,8 @@ TEST_F(PathStepEndToEnd, EveryOutcomeAsTheUserSeesIt) {
     // The question, as the box showed it, and the quit question after it.
     Lines asked = run.texts_of(5003, 5004);
     const Lines expectedAsked =
-        c.answer != nullptr ? Lines{question(c.typed + "\\"), "Are you sure you want to quit the installation program ?"}
+        c.answer != nullptr ? Lines{question(c.typed + "\\"),
+                                    "Are you sure you want to quit the installation program ?"}
                             : Lines{"Are you sure you want to quit the installation program ?"};
     EXPECT_EQ(asked, expectedAsked);
 
@@ -153,7 +175,8 @@ TEST_F(PathStepEndToEnd, YesCreatesTheWholeChainOnTheDrive) {
   EXPECT_TRUE(fs::is_directory(root_.drive('C') / "A" / "B" / "C"));
 
   const fs::path share = root_.share("SERVER", "SHARE");
-  const E2eCase network{"network", R"(\\SERVER\SHARE\NEW\DIR)", "Yes", {}, false, Reached::Installation, false};
+  const E2eCase network{"network", R"(\\SERVER\SHARE\NEW\DIR)", "Yes", {},
+                        false,     Reached::Installation,       false};
   run_installer_file(root_, pack(), {script_for(network), ""});
   EXPECT_TRUE(fs::is_directory(share / "NEW" / "DIR"));
 }

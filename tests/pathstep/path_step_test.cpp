@@ -129,10 +129,11 @@ class PathStep : public ::testing::Test {
     std::ifstream in(root_->path() / "transcript");
     const std::string step = std::to_string(STEP_DIALOG_ID) + "\t";
     for (std::string line; std::getline(in, line);) {
-      const bool keep = line.starts_with("beep\t") || line.starts_with("list\t") ||
-                        line.starts_with("show\t" + step) || line.starts_with("text\t" + step + "104\t") ||
-                        line.starts_with("text\t5003\t5004\t") || line.starts_with("dialog-open\t5003") ||
-                        line.starts_with("dialog-close\t5003");
+      const bool keep =
+          line.starts_with("beep\t") || line.starts_with("list\t") ||
+          line.starts_with("show\t" + step) || line.starts_with("text\t" + step + "104\t") ||
+          line.starts_with("text\t5003\t5004\t") || line.starts_with("dialog-open\t5003") ||
+          line.starts_with("dialog-close\t5003");
       if (keep) lines.push_back(line);
     }
     return lines;
@@ -147,7 +148,8 @@ class PathStep : public ::testing::Test {
 
 std::string list(const std::string& text) { return "list\t4300\t101\t" + transcript_escape(text); }
 std::string question(const std::string& path) {
-  return "text\t5003\t5004\t" + transcript_escape("Path \n[" + path + "] \ndoesn't exist ! Create it ?");
+  return "text\t5003\t5004\t" +
+         transcript_escape("Path \n[" + path + "] \ndoesn't exist ! Create it ?");
 }
 const std::string BOX_OPEN = "dialog-open\t5003";
 const std::string BOX_YES = "dialog-close\t5003\t1";
@@ -156,7 +158,9 @@ const Lines ERROR_BEEP = {"beep\t1000\t100", "beep\t300\t300"};
 const Lines EXISTING_CONTROLS = {"show\t4300\t117\t0", "show\t4300\t118\t0",
                                  "text\t4300\t104\tThe next step will install the software"};
 
-Lines installed_in(const std::string& path) { return {list("The program will be installed in [" + path + "] ")}; }
+Lines installed_in(const std::string& path) {
+  return {list("The program will be installed in [" + path + "] ")};
+}
 Lines unable(const std::string& path) {
   return {list("Unable to create path [" + path + "]"), list("be sure this not the name of a file"),
           list("retry or cancel")};
@@ -178,19 +182,24 @@ struct StepCase {
 
 TEST_F(PathStep, OutcomesLinesAndControlsInOrder) {
   const StepCase cases[] = {
-      {"existing directory", R"(C:\APPS\TOOL)", "", PathOutcome::ExistingDirectory, R"(C:\APPS\TOOL\)",
-       join({EXISTING_CONTROLS, installed_in(R"(C:\APPS\TOOL\)")})},
-      {"already ends in a backslash", R"(C:\APPS\)", "", PathOutcome::ExistingDirectory, R"(C:\APPS\)",
-       join({EXISTING_CONTROLS, installed_in(R"(C:\APPS\)")})},
+      {"existing directory", R"(C:\APPS\TOOL)", "", PathOutcome::ExistingDirectory,
+       R"(C:\APPS\TOOL\)", join({EXISTING_CONTROLS, installed_in(R"(C:\APPS\TOOL\)")})},
+      {"already ends in a backslash", R"(C:\APPS\)", "", PathOutcome::ExistingDirectory,
+       R"(C:\APPS\)", join({EXISTING_CONTROLS, installed_in(R"(C:\APPS\)")})},
       {"drive root", "C:", "", PathOutcome::ExistingDirectory, R"(C:\)",
        join({EXISTING_CONTROLS, installed_in(R"(C:\)")})},
       {"empty field", nullptr, "", PathOutcome::ExistingDirectory, R"(\)",
        join({EXISTING_CONTROLS, installed_in(R"(\)")})},
       {"missing nested, Yes", R"(C:\A\B\C)", "Yes", PathOutcome::Created, R"(C:\A\B\C\)",
        join({{BOX_OPEN, question(R"(C:\A\B\C\)"), BOX_YES}, installed_in(R"(C:\A\B\C\)")})},
-      {"missing, No", R"(C:\A\B\C)", "No", PathOutcome::Declined, R"(C:\A\B\C\)",
+      {"missing, No",
+       R"(C:\A\B\C)",
+       "No",
+       PathOutcome::Declined,
+       R"(C:\A\B\C\)",
        {BOX_OPEN, question(R"(C:\A\B\C\)"), BOX_NO}},
-      {"network", R"(\\SERVER\SHARE\NEW\DIR)", "Yes", PathOutcome::Created, R"(\\SERVER\SHARE\NEW\DIR\)",
+      {"network", R"(\\SERVER\SHARE\NEW\DIR)", "Yes", PathOutcome::Created,
+       R"(\\SERVER\SHARE\NEW\DIR\)",
        join({{BOX_OPEN, question(R"(\\SERVER\SHARE\NEW\DIR\)"), BOX_YES},
              installed_in(R"(\\SERVER\SHARE\NEW\DIR\)")})},
       {"relative", "NEWAPPS", "Yes", PathOutcome::NotCreated, R"(NEWAPPS\)",
@@ -203,7 +212,9 @@ TEST_F(PathStep, OutcomesLinesAndControlsInOrder) {
       {"leading blanks", R"(  C:\LEAD)", "Yes", PathOutcome::NotCreated, R"(  C:\LEAD\)",
        join({{BOX_OPEN, question(R"(  C:\LEAD\)"), BOX_YES}, ERROR_BEEP, unable(R"(  C:\LEAD\)")})},
       {"names a file", R"(C:\README.TXT)", "Yes", PathOutcome::NotCreated, R"(C:\README.TXT\)",
-       join({{BOX_OPEN, question(R"(C:\README.TXT\)"), BOX_YES}, ERROR_BEEP, unable(R"(C:\README.TXT\)")})},
+       join({{BOX_OPEN, question(R"(C:\README.TXT\)"), BOX_YES},
+             ERROR_BEEP,
+             unable(R"(C:\README.TXT\)")})},
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -218,7 +229,9 @@ TEST_F(PathStep, ARegularFileIsRefusedAndKeepsTheProbeText) {
   korvi_test::ScopedEnv fileAtProbe("KORVI_FAIL", "stat-file:1");
   EXPECT_STREQ(outcome_name(run_step(R"(C:\APPS\TOOL)")), "RegularFile");
   EXPECT_STREQ(state_.targetPath, R"(C:\APPS\TOOL\.)");
-  EXPECT_EQ(seen(), join({ERROR_BEEP, {list("You selected a filename instead of a path"), list("Please retry")}}));
+  EXPECT_EQ(seen(),
+            join({ERROR_BEEP,
+                  {list("You selected a filename instead of a path"), list("Please retry")}}));
 }
 
 TEST_F(PathStep, YesCreatesEveryMissingDirectory) {
@@ -240,15 +253,16 @@ TEST_F(PathStep, NoAndFailedCreationsCreateNothing) {
 }
 
 TEST_F(PathStep, ATextWithoutRoomForTheProbeIsRefusedAndKept) {
-  const std::string refused = list("The path is too long, please enter a shorter path (at most 253 characters)");
+  const std::string refused =
+      list("The path is too long, please enter a shorter path (at most 253 characters)");
   const struct {
     std::string typed;
     bool refusedText;
   } cases[] = {
-      {"C:\\" + std::string(250, 'a'), false},          // 253 characters: room for "\\."
-      {"C:\\" + std::string(251, 'a'), true},           // 254
-      {"C:\\" + std::string(250, 'a') + "\\", false},   // 254 with its backslash: room for "."
-      {"C:\\" + std::string(251, 'a') + "\\", true},    // 255
+      {"C:\\" + std::string(250, 'a'), false},         // 253 characters: room for "\\."
+      {"C:\\" + std::string(251, 'a'), true},          // 254
+      {"C:\\" + std::string(250, 'a') + "\\", false},  // 254 with its backslash: room for "."
+      {"C:\\" + std::string(251, 'a') + "\\", true},   // 255
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.size());

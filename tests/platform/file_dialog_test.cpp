@@ -19,9 +19,11 @@ using ::testing::IsSupersetOf;
 
 constexpr USHORT PICKER_ID = 700;
 constexpr DialogItem PICKER_ITEMS[] = {
-    {ControlClass::Frame, PICKER_ID, nullptr, 40, 40, 180, 160, WS_VISIBLE, FCF_TITLEBAR | FCF_SYSMENU},
+    {ControlClass::Frame, PICKER_ID, nullptr, 40, 40, 180, 160, WS_VISIBLE,
+     FCF_TITLEBAR | FCF_SYSMENU},
     {ControlClass::EntryField, DID_FILENAME_ED, "", 7, 140, 170, 8, WS_VISIBLE | WS_TABSTOP},
-    {ControlClass::ComboBox, DID_DRIVE_CB, nullptr, 6, 80, 133, 68, WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
+    {ControlClass::ComboBox, DID_DRIVE_CB, nullptr, 6, 80, 133, 68,
+     WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST},
     {ControlClass::ListBox, DID_DIRECTORY_LB, nullptr, 6, 26, 133, 101, WS_VISIBLE | WS_TABSTOP},
     {ControlClass::PushButton, DID_OK, "~Ok", 80, 4, 59, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFAULT},
     {ControlClass::PushButton, DID_CANCEL, "~Cancel", 6, 4, 59, 14, WS_VISIBLE},
@@ -45,7 +47,8 @@ class FileDialogTest : public WindowTest {
   }
 
   // Runs the picker with `script` (and a title) from the initial name `initial`.
-  HWND run(const std::string& script, const char* initial = "*", ULONG flags = FDS_CUSTOM | FDS_CENTER) {
+  HWND run(const std::string& script, const char* initial = "*",
+           ULONG flags = FDS_CUSTOM | FDS_CENTER) {
     start(script);
     register_dialog_template(PICKER);
     record_ = FILEDLG{};
@@ -68,9 +71,9 @@ TEST_F(FileDialogTest, WalksDirectoriesAndLeavesTheChosenPath) {
   EXPECT_STREQ(record_.szFullFile, "C:\\APPS\\Tool\\");
   auto shown = lines({"text", "list", "show", "dialog-open", "dialog-close"});
   EXPECT_THAT(shown, IsSupersetOf({"dialog-open 700", "show 700 258 0", "text 700 0 Please, pick",
-                                   "list 700 260 C:", "list 700 260 D:", "list 700 260 Z:", "list 700 264 APPS",
-                                   "list 700 264 ..", "list 700 264 Other", "list 700 264 Tool",
-                                   "dialog-close 700 1"}));
+                                   "list 700 260 C:", "list 700 260 D:", "list 700 260 Z:",
+                                   "list 700 264 APPS", "list 700 264 ..", "list 700 264 Other",
+                                   "list 700 264 Tool", "dialog-close 700 1"}));
   // The files of a directory are not directories.
   EXPECT_THAT(shown, ::testing::Not(::testing::Contains("list 700 264 README.TXT")));
 }
@@ -93,8 +96,9 @@ TEST_F(FileDialogTest, InitialNameChoosesTheStartingDirectory) {
     const char* start;
   };
   for (const Case& c : {Case{"*", "C:\\"}, Case{"", "C:\\"}, Case{"C:\\APPS\\", "C:\\APPS\\"},
-                        Case{"c:\\apps\\tool", "C:\\APPS\\Tool\\"}, Case{"c:\\apps\\*.exe", "C:\\APPS\\"},
-                        Case{"C:\\NOPE\\x", "C:\\"}, Case{"C:\\README.TXT", "C:\\"}, Case{"D:\\DATA\\", "D:\\DATA\\"}}) {
+                        Case{"c:\\apps\\tool", "C:\\APPS\\Tool\\"},
+                        Case{"c:\\apps\\*.exe", "C:\\APPS\\"}, Case{"C:\\NOPE\\x", "C:\\"},
+                        Case{"C:\\README.TXT", "C:\\"}, Case{"D:\\DATA\\", "D:\\DATA\\"}}) {
     SCOPED_TRACE(c.initial);
     reset();
     ASSERT_NE(run("press OK\n", c.initial), NULLHANDLE);

@@ -20,7 +20,8 @@ using korvi::platform::script_lines;
 using ::testing::HasSubstr;
 
 TEST(HeadlessScriptTest, SkipsBlankAndCommentLinesKeepingLineNumbers) {
-  auto lines = script_lines("# a comment\r\n\npress OK\r\n   \n  # indented comment\ntype 117  x \r\n");
+  auto lines =
+      script_lines("# a comment\r\n\npress OK\r\n   \n  # indented comment\ntype 117  x \r\n");
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].number, 3u);
   EXPECT_EQ(lines[0].text, "press OK");
@@ -65,8 +66,8 @@ TEST(HeadlessScriptTest, ParsesEveryAction) {
 }
 
 TEST(HeadlessScriptTest, RefusesMalformedActions) {
-  for (const char* line : {"press", "type", "type x hello", "type 0 a", "drive", "dir", "close now", "wait 5",
-                           "click OK"}) {
+  for (const char* line : {"press", "type", "type x hello", "type 0 a", "drive", "dir", "close now",
+                           "wait 5", "click OK"}) {
     SCOPED_TRACE(line);
     EXPECT_FALSE(parse_action({1, line}).has_value());
   }
@@ -87,7 +88,9 @@ TEST_F(HeadlessEnvironmentTest, WinInitializeReadsTheScriptNamedByTheEnvironment
     korvi::platform::platform_reset_for_tests();
     WinInitialize(0);
     register_test_dialogs();
-    EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), c.result);
+    EXPECT_EQ(
+        WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr),
+        c.result);
   }
 }
 
@@ -96,7 +99,8 @@ TEST_F(HeadlessEnvironmentTest, WithoutAScriptTheFirstWaitEndsTheRun) {
   WinInitialize(0);
   register_test_dialogs();
   testing::internal::CaptureStderr();
-  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), DID_ERROR);
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr),
+            DID_ERROR);
   EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("dialog 900"));
 }
 

@@ -48,7 +48,8 @@ class ObjectStoreTest : public testing::Test {
     return object_store::load_store().value_or(std::vector<StoredObject>{});
   }
   HOBJECT make_folder() const {
-    return WinCreateObject("WPFolder", "Sample tools", kFolderSetup, "<WP_DESKTOP>", CO_UPDATEIFEXISTS);
+    return WinCreateObject("WPFolder", "Sample tools", kFolderSetup, "<WP_DESKTOP>",
+                           CO_UPDATEIFEXISTS);
   }
   HOBJECT make_program(const char* title, const char* id, ULONG flags = CO_UPDATEIFEXISTS) const {
     std::string setup = std::string("PROGTYPE=PM;EXENAME=C:\\APPS\\APP.EXE;OBJECTID=") + id + ";";
@@ -85,8 +86,8 @@ TEST_F(ObjectStoreTest, UpdateKeepsTheHandleAndReplaceTakesTheNextAboveTheHighes
   ASSERT_EQ(make_program("Old", "<APP_EXE_SHORTCUT>"), 3u);
   ASSERT_EQ(make_program("Other", "<APP_EXE_SHORTCAT>"), 4u);
   EXPECT_EQ(make_folder(), 2u);
-  EXPECT_EQ(WinCreateObject("WPProgram", "New", "EXENAME=X.EXE;OBJECTID=<APP_EXE_SHORTCUT>", kFolderId,
-                            CO_UPDATEIFEXISTS),
+  EXPECT_EQ(WinCreateObject("WPProgram", "New", "EXENAME=X.EXE;OBJECTID=<APP_EXE_SHORTCUT>",
+                            kFolderId, CO_UPDATEIFEXISTS),
             3u);
   std::vector<StoredObject> stored = objects();
   ASSERT_EQ(stored.size(), 3u);
@@ -118,20 +119,23 @@ TEST_F(ObjectStoreTest, RefusesWhatThePlatformRefuses) {
   };
   const Case cases[] = {
       {"WPProgram", "OBJECTID=<A>", "<NO_SUCH_FOLDER>", CO_UPDATEIFEXISTS, false},
-      {"WPProgram", "OBJECTID=<B>", "<APP_EXE_SHORTCUT>", CO_UPDATEIFEXISTS, false},  // not a folder
+      {"WPProgram", "OBJECTID=<B>", "<APP_EXE_SHORTCUT>", CO_UPDATEIFEXISTS,
+       false},  // not a folder
       {"WPDataFile", "OBJECTID=<C>", kFolderId, CO_UPDATEIFEXISTS, false},
       {"WPShadow", "SHADOWID=C:\\APPS\\GONE.TXT;OBJECTID=<D>", kFolderId, CO_UPDATEIFEXISTS, false},
       {"WPShadow", "OBJECTID=<E>", kFolderId, CO_UPDATEIFEXISTS, false},
       {"WPProgram", "OBJECTID=<APP_EXE_SHORTCUT>", kFolderId, CO_FAILIFEXISTS, false},
       {"WPProgram", "OBJECTID=<WP_DESKTOP>", kFolderId, CO_UPDATEIFEXISTS, false},
       {"WPProgram", "OBJECTID=<F>", kFolderId, 7, false},
-      {"WPShadow", "SHADOWID=c:\\apps\\readme.txt;OBJECTID=<G>", kFolderId, CO_UPDATEIFEXISTS, true},
+      {"WPShadow", "SHADOWID=c:\\apps\\readme.txt;OBJECTID=<G>", kFolderId, CO_UPDATEIFEXISTS,
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.setup);
     HOBJECT handle = WinCreateObject(c.className, "T", c.setup, c.location, c.flags);
     EXPECT_EQ(handle != 0, c.made);
-    EXPECT_EQ(transcript().back().rfind(std::string("object\t") + (c.made ? "4" : "0") + "\t", 0), 0u);
+    EXPECT_EQ(transcript().back().rfind(std::string("object\t") + (c.made ? "4" : "0") + "\t", 0),
+              0u);
   }
   EXPECT_EQ(WinCreateObject(nullptr, "T", "", kFolderId, CO_UPDATEIFEXISTS), 0u);
   EXPECT_EQ(objects().size(), 3u);

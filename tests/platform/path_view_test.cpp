@@ -12,9 +12,9 @@
 
 namespace {
 
-using path_view::PathLevel;
 using korvi_test::ScopedEnv;
 using korvi_test::TempRoot;
+using path_view::PathLevel;
 
 // C:\APPS\Tool\README.TXT, drive D:, the share \\Server\Share with Data in it.
 class PathViewTest : public testing::Test {
@@ -82,9 +82,11 @@ TEST_F(PathViewTest, ResolvesDrivesSeparatorsCaseAndDots) {
 
 TEST_F(PathViewTest, MapsToHostFolders) {
   const auto root = root_.path();
-  EXPECT_EQ(path_view::to_host("c:\\apps\\tool\\readme.txt"), (root / "drive_c/APPS/Tool/README.TXT").string());
+  EXPECT_EQ(path_view::to_host("c:\\apps\\tool\\readme.txt"),
+            (root / "drive_c/APPS/Tool/README.TXT").string());
   EXPECT_EQ(path_view::to_host("C:\\APPS\\NewName"), (root / "drive_c/APPS/NewName").string());
-  EXPECT_EQ(path_view::to_host("\\\\SERVER\\SHARE\\DATA"), (root / "unc/Server/Share/Data").string());
+  EXPECT_EQ(path_view::to_host("\\\\SERVER\\SHARE\\DATA"),
+            (root / "unc/Server/Share/Data").string());
   EXPECT_EQ(path_view::to_host("Z:\\tmp"), "/tmp");
   EXPECT_EQ(path_view::to_host("E:\\"), std::nullopt);
 }
@@ -103,7 +105,8 @@ TEST_F(PathViewTest, FromHostGivesThePlatformView) {
   const auto root = root_.path();
   EXPECT_EQ(path_view::from_host((root / "drive_c/APPS/Tool").string()), "C:\\APPS\\Tool");
   EXPECT_EQ(path_view::from_host((root / "drive_d").string()), "D:\\");
-  EXPECT_EQ(path_view::from_host((root / "unc/Server/Share/Data").string()), "\\\\Server\\Share\\Data");
+  EXPECT_EQ(path_view::from_host((root / "unc/Server/Share/Data").string()),
+            "\\\\Server\\Share\\Data");
   EXPECT_EQ(path_view::from_host("/home/user/tool-setup.exe"), "Z:\\home\\user\\tool-setup.exe");
   std::string outside = "Z:" + (root / "drive_zz/x").string();
   std::replace(outside.begin(), outside.end(), '/', '\\');

@@ -31,7 +31,8 @@ TEST(ProcessEntry, NamesTheProgramByItsPlaceInThePathView) {
   EXPECT_EQ(caption_of_first_box(root, root.path() / "drive_c" / "Setup" / "Tool-Setup.exe"),
             "C:\\Setup\\Tool-Setup.exe");
 
-  const fs::path outside = fs::temp_directory_path() / ("korvi-entry-" + std::to_string(::getpid()));
+  const fs::path outside =
+      fs::temp_directory_path() / ("korvi-entry-" + std::to_string(::getpid()));
   std::string expected = "Z:" + (outside / "tool-setup.exe").string();
   std::replace(expected.begin(), expected.end(), '/', '\\');
   EXPECT_EQ(caption_of_first_box(root, outside / "tool-setup.exe"), expected);

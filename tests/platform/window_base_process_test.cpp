@@ -36,12 +36,14 @@ TEST_F(WindowBaseProcessTest, ExitFromInsideADialogLeavesNoDialogOpen) {
   start("press OK\npress OK\n");
   korvi::platform::set_exit_handler(korvi::platform::throw_process_exit);
   on_command() = [](HWND, USHORT) -> bool { DosExit(EXIT_PROCESS, 4); };
-  EXPECT_THROW(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr),
-               korvi::platform::ProcessExit);
+  EXPECT_THROW(
+      WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr),
+      korvi::platform::ProcessExit);
   EXPECT_TRUE(korvi::platform::desktop().stack.empty());
   // The next dialog runs on a clean desktop.
   on_command() = nullptr;
-  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), DID_OK);
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr),
+            DID_OK);
 }
 
 TEST(WindowBaseProcessDeathTest, DefaultExitEndsTheProcessWithTheCode) {

@@ -25,7 +25,9 @@ class WindowControlsTest : public WindowTest {
       ran = true;
       init(dialog);
     };
-    ASSERT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), DID_OK);
+    ASSERT_EQ(
+        WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr),
+        DID_OK);
     EXPECT_TRUE(ran) << "the dialog's initialisation never ran";
   }
 };
@@ -42,21 +44,26 @@ TEST_F(WindowControlsTest, TypedTextKeepsItsBlanksAndMeetsTheLimit) {
     ULONG limit;  // 0: the field's default
     const char* kept;
   };
-  for (const Case& c : {Case{"type 20  C:\\A B \n", 0, " C:\\A B "}, Case{"type 20 abcdefgh\n", 5, "abcde"},
-                        Case{"type 20 \n", 0, ""}, Case{"type 20 1234567890123456789012345678901234\n", 0,
-                                                       "12345678901234567890123456789012"}}) {
+  for (const Case& c : {Case{"type 20  C:\\A B \n", 0, " C:\\A B "},
+                        Case{"type 20 abcdefgh\n", 5, "abcde"}, Case{"type 20 \n", 0, ""},
+                        Case{"type 20 1234567890123456789012345678901234\n", 0,
+                             "12345678901234567890123456789012"}}) {
     SCOPED_TRACE(c.typed);
     reset();
     std::optional<std::string> seen;
     start(std::string(c.typed) + "press Ask\npress OK\n");
     on_init() = [&](HWND dialog) {
-      if (c.limit != 0) WinSendDlgItemMsg(dialog, 20, EM_SETTEXTLIMIT, MPFROMSHORT(static_cast<USHORT>(c.limit)), MPVOID);
+      if (c.limit != 0)
+        WinSendDlgItemMsg(dialog, 20, EM_SETTEXTLIMIT, MPFROMSHORT(static_cast<USHORT>(c.limit)),
+                          MPVOID);
     };
     on_command() = [&](HWND dialog, USHORT id) {
       if (id == 50) seen = field_text(dialog, 20);
       return id == 50;
     };
-    ASSERT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), DID_OK);
+    ASSERT_EQ(
+        WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr),
+        DID_OK);
     EXPECT_EQ(seen, c.kept);
     EXPECT_THAT(lines({"text"}), ElementsAre("text 900 20 " + std::string(c.kept)));
   }
@@ -79,7 +86,8 @@ TEST_F(WindowControlsTest, SetAndQueryTextCutToTheBuffer) {
 TEST_F(WindowControlsTest, ListBoxCountAndTopIndex) {
   run_with("", [](HWND dialog) {
     for (const char* line : {"one", "two", "three"}) {
-      WinSendDlgItemMsg(dialog, 30, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)), MPFROMP(line));
+      WinSendDlgItemMsg(dialog, 30, LM_INSERTITEM, MPFROMSHORT(static_cast<USHORT>(LIT_END)),
+                        MPFROMP(line));
     }
     EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dialog, 30, LM_QUERYITEMCOUNT, MPVOID, MPVOID)), 3u);
     WinSendDlgItemMsg(dialog, 30, LM_SETTOPINDEX, MPFROMSHORT(3), MPVOID);
@@ -89,7 +97,8 @@ TEST_F(WindowControlsTest, ListBoxCountAndTopIndex) {
     EXPECT_EQ(LONGFROMMR(WinSendDlgItemMsg(dialog, 30, LM_QUERYTOPINDEX, MPVOID, MPVOID)), 0u);
   });
   EXPECT_THAT(lines({"list", "top"}),
-              ElementsAre("list 900 30 one", "list 900 30 two", "list 900 30 three", "top 900 30 3", "top 900 30 0"));
+              ElementsAre("list 900 30 one", "list 900 30 two", "list 900 30 three", "top 900 30 3",
+                          "top 900 30 0"));
 }
 
 TEST_F(WindowControlsTest, ShowAndEnableAreWrittenWhenTheyChange) {
@@ -101,7 +110,8 @@ TEST_F(WindowControlsTest, ShowAndEnableAreWrittenWhenTheyChange) {
     WinEnableWindow(WinWindowFromID(dialog, 41), TRUE);
     WinEnableWindow(WinWindowFromID(dialog, 2), TRUE);
   });
-  EXPECT_THAT(lines({"show", "enable"}), ElementsAre("show 900 20 0", "show 900 20 1", "enable 900 41 1"));
+  EXPECT_THAT(lines({"show", "enable"}),
+              ElementsAre("show 900 20 0", "show 900 20 1", "enable 900 41 1"));
 }
 
 // The system menu's items by position; a deleted item's successor moves up
@@ -113,12 +123,15 @@ TEST_F(WindowControlsTest, SystemMenuHoldsTheUsualItemsAndClosesUpADeletedOne) {
   run_with("", [&](HWND dialog) {
     HWND menu = WinWindowFromID(dialog, FID_SYSMENU);
     MENUITEM item{};
-    ASSERT_EQ(LONGFROMMR(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&item))), TRUE);
+    ASSERT_EQ(
+        LONGFROMMR(WinSendMsg(menu, MM_QUERYITEM, MPFROM2SHORT(SC_SYSMENU, FALSE), MPFROMP(&item))),
+        TRUE);
     HWND submenu = item.hwndSubMenu;
     auto ids = [&] {
       std::vector<USHORT> found;
       for (USHORT p = 0;; ++p) {
-        USHORT id = SHORT1FROMMR(WinSendMsg(submenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(p), MPVOID));
+        USHORT id =
+            SHORT1FROMMR(WinSendMsg(submenu, MM_ITEMIDFROMPOSITION, MPFROMSHORT(p), MPVOID));
         if (id == MIT_ERROR) return found;
         found.push_back(id);
       }
@@ -128,8 +141,8 @@ TEST_F(WindowControlsTest, SystemMenuHoldsTheUsualItemsAndClosesUpADeletedOne) {
     WinSendMsg(submenu, MM_DELETEITEM, MPFROM2SHORT(SC_TASKMANAGER, FALSE), MPVOID);
     afterDelete = ids();
   });
-  EXPECT_THAT(before, ElementsAre(SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_HIDE, SC_CLOSE,
-                                  SC_TASKMANAGER));
+  EXPECT_THAT(before, ElementsAre(SC_RESTORE, SC_MOVE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE, SC_HIDE,
+                                  SC_CLOSE, SC_TASKMANAGER));
   EXPECT_THAT(afterDelete,
               ElementsAre(SC_RESTORE, SC_MOVE, SC_MINIMIZE, SC_MAXIMIZE, SC_HIDE, SC_CLOSE));
 }

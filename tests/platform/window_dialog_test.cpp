@@ -29,7 +29,8 @@ TEST_F(WindowDialogTest, InitPaintThenCommandAndDismissal) {
   start("press 1\n");
   EXPECT_EQ(run_test_dialog(), DID_OK);
   EXPECT_THAT(log(), ElementsAre("INITDLG 77", "PAINT", "COMMAND 1 1"));
-  EXPECT_THAT(lines({"dialog-open", "dialog-close"}), ElementsAre("dialog-open 900", "dialog-close 900 1"));
+  EXPECT_THAT(lines({"dialog-open", "dialog-close"}),
+              ElementsAre("dialog-open 900", "dialog-close 900 1"));
   EXPECT_THAT(errors(), IsEmpty());
 }
 
@@ -52,10 +53,11 @@ TEST_F(WindowDialogTest, ButtonThatCannotBePushedEndsTheRun) {
     const char* script;
     const char* why;
   };
-  for (const Case& c : {Case{"press Hidden", "hidden"}, Case{"press Disabled", "disabled"},
-                        Case{"press 99", "no push button 99"}, Case{"press Nothing", "no push button"},
-                        Case{"type 30 x", "no entry field 30"}, Case{"jump", "unknown action"},
-                        Case{"drive C", "not a file dialog"}}) {
+  for (const Case& c :
+       {Case{"press Hidden", "hidden"}, Case{"press Disabled", "disabled"},
+        Case{"press 99", "no push button 99"}, Case{"press Nothing", "no push button"},
+        Case{"type 30 x", "no entry field 30"}, Case{"jump", "unknown action"},
+        Case{"drive C", "not a file dialog"}}) {
     SCOPED_TRACE(c.script);
     reset();
     start(std::string("wait\n") + c.script + "\npress OK\n");
@@ -80,13 +82,15 @@ TEST_F(WindowDialogTest, UsedUpScriptEndsEveryWaitWithTheErrorResult) {
   EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Sure?", "Q", 0, MB_YESNO), MBID_ERROR);
   std::string report = errors();
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1);
-  EXPECT_THAT(lines({"dialog-close", "msgbox"}),
-              ElementsAre("dialog-close 900 65535", "dialog-close 900 65535", "msgbox Q Sure? 4 65535"));
+  EXPECT_THAT(
+      lines({"dialog-close", "msgbox"}),
+      ElementsAre("dialog-close 900 65535", "dialog-close 900 65535", "msgbox Q Sure? 4 65535"));
 }
 
 TEST_F(WindowDialogTest, MissingTemplateAnswersTheErrorResult) {
   start("press OK");
-  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, 4711, nullptr), DID_ERROR);
+  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, 4711, nullptr),
+            DID_ERROR);
   EXPECT_THAT(log(), IsEmpty());
   EXPECT_THAT(lines(), IsEmpty());
 }
@@ -106,7 +110,9 @@ TEST_F(WindowDialogTest, CloseAndEscapeBecomeTheCancelCommand) {
 
 TEST_F(WindowDialogTest, CloseNeedsASystemMenu) {
   start("close\n");
-  EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, SMALL_DIALOG, nullptr), DID_ERROR);
+  EXPECT_EQ(
+      WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, SMALL_DIALOG, nullptr),
+      DID_ERROR);
   EXPECT_THAT(errors(), HasSubstr("no Close"));
 }
 
@@ -130,14 +136,15 @@ TEST_F(WindowDialogTest, TimersFireOnceBeforeEachAction) {
   start("wait\nwait\npress OK\n");
   on_init() = [](HWND dialog) { WinStartTimer(NULLHANDLE, dialog, 7, 500); };
   EXPECT_EQ(run_test_dialog(), DID_OK);
-  EXPECT_THAT(log(), ElementsAre("INITDLG 77", "PAINT", "TIMER 7", "TIMER 7", "TIMER 7", "COMMAND 1 1"));
+  EXPECT_THAT(log(),
+              ElementsAre("INITDLG 77", "PAINT", "TIMER 7", "TIMER 7", "TIMER 7", "COMMAND 1 1"));
 }
 
 TEST_F(WindowDialogTest, MinimizeAndRestoreReachTheFrameAndRepaint) {
   start("minimize\nrestore\npress OK\n");
   EXPECT_EQ(run_test_dialog(), DID_OK);
-  EXPECT_THAT(log(), ElementsAre("INITDLG 77", "PAINT", "MINMAX 1024", "PAINT", "MINMAX 4096", "PAINT",
-                                 "COMMAND 1 1"));
+  EXPECT_THAT(log(), ElementsAre("INITDLG 77", "PAINT", "MINMAX 1024", "PAINT", "MINMAX 4096",
+                                 "PAINT", "COMMAND 1 1"));
 }
 
 TEST_F(WindowDialogTest, RestoreOfADialogThatIsNotMinimizedCannotBeDone) {
@@ -155,14 +162,16 @@ TEST_F(WindowDialogTest, RepaintAfterAMessageBoxOrDialogAboveCloses) {
       ULONG answer = WinMessageBox(HWND_DESKTOP, dialog, "Go on?", "Question", 0, MB_YESNO);
       log().push_back("ANSWER " + std::to_string(answer));
     } else {
-      ULONG result = WinDlgBox(HWND_DESKTOP, dialog, recording_proc, NULLHANDLE, SMALL_DIALOG, nullptr);
+      ULONG result =
+          WinDlgBox(HWND_DESKTOP, dialog, recording_proc, NULLHANDLE, SMALL_DIALOG, nullptr);
       log().push_back("SMALL " + std::to_string(result));
     }
     return true;
   };
   EXPECT_EQ(run_test_dialog(), DID_OK);
-  EXPECT_THAT(log(), ElementsAre("INITDLG 77", "PAINT", "COMMAND 50 1", "PAINT", "ANSWER 6", "COMMAND 50 1",
-                                 "INITDLG 0", "PAINT", "COMMAND 1 1", "PAINT", "SMALL 1", "COMMAND 1 1"));
+  EXPECT_THAT(
+      log(), ElementsAre("INITDLG 77", "PAINT", "COMMAND 50 1", "PAINT", "ANSWER 6", "COMMAND 50 1",
+                         "INITDLG 0", "PAINT", "COMMAND 1 1", "PAINT", "SMALL 1", "COMMAND 1 1"));
   EXPECT_THAT(lines({"msgbox", "dialog-open", "dialog-close"}),
               ElementsAre("dialog-open 900", "msgbox Question Go on? 4 6", "dialog-open 901",
                           "dialog-close 901 1", "dialog-close 900 1"));
@@ -204,17 +213,20 @@ TEST_F(WindowDialogTest, MessageBoxAnswersByButton) {
     ULONG style;
     ULONG answer;
   };
-  for (const Case& c : {Case{"press OK", MB_OKCANCEL | MB_ERROR | MB_SYSTEMMODAL, MBID_OK},
-                        Case{"press Cancel", MB_OKCANCEL, MBID_CANCEL}, Case{"close", MB_OKCANCEL, MBID_CANCEL},
-                        Case{"press No", MB_YESNO, MBID_NO}, Case{"press Cancel", MB_OK, MBID_ERROR},
-                        Case{"close", MB_YESNO, MBID_ERROR}}) {
+  for (const Case& c :
+       {Case{"press OK", MB_OKCANCEL | MB_ERROR | MB_SYSTEMMODAL, MBID_OK},
+        Case{"press Cancel", MB_OKCANCEL, MBID_CANCEL}, Case{"close", MB_OKCANCEL, MBID_CANCEL},
+        Case{"press No", MB_YESNO, MBID_NO}, Case{"press Cancel", MB_OK, MBID_ERROR},
+        Case{"close", MB_YESNO, MBID_ERROR}}) {
     SCOPED_TRACE(c.script);
     reset();
     start(c.script);
-    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Line one\nline two", "C:\\SETUP.EXE", 0, c.style),
+    EXPECT_EQ(WinMessageBox(HWND_DESKTOP, HWND_DESKTOP, "Line one\nline two", "C:\\SETUP.EXE", 0,
+                            c.style),
               c.answer);
-    EXPECT_THAT(lines({"msgbox"}), ElementsAre("msgbox C:\\SETUP.EXE Line one\nline two " +
-                                               std::to_string(c.style) + " " + std::to_string(c.answer)));
+    EXPECT_THAT(lines({"msgbox"}),
+                ElementsAre("msgbox C:\\SETUP.EXE Line one\nline two " + std::to_string(c.style) +
+                            " " + std::to_string(c.answer)));
   }
 }
 

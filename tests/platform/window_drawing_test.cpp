@@ -20,7 +20,8 @@ class WindowDrawingTest : public WindowTest {};
 void paint(HWND dialog) {
   HPS ps = WinBeginPaint(dialog, NULLHANDLE, nullptr);
   RECTL outer{0, 0, 448, 312};
-  WinDrawBorder(ps, &outer, 4, 4, SYSCLR_ACTIVETITLETEXTBGND, SYSCLR_ACTIVETITLETEXTBGND, DB_STANDARD | DB_PATCOPY);
+  WinDrawBorder(ps, &outer, 4, 4, SYSCLR_ACTIVETITLETEXTBGND, SYSCLR_ACTIVETITLETEXTBGND,
+                DB_STANDARD | DB_PATCOPY);
   RECTL edge{4, 3, 444, 292};
   WinDrawBorder(ps, &edge, 6, 6, CLR_DARKGRAY, CLR_WHITE, DB_DEPRESSED | DB_PATCOPY);
   POINTL from{10, 9};
@@ -52,14 +53,16 @@ TEST_F(WindowDrawingTest, CallsReachTheTranscriptByName) {
   start("press OK\n");
   on_paint() = paint;
   on_init() = [](HWND dialog) { bar(dialog, 52); };
-  ASSERT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), DID_OK);
-  EXPECT_THAT(lines({"box", "line", "border"}),
-              ElementsAre("box 10 45 52 62 CLR_GREEN outline",
-                          "border 0 0 448 312 4 4 SYSCLR_ACTIVETITLETEXTBGND SYSCLR_ACTIVETITLETEXTBGND "
-                          "DB_PATCOPY|DB_STANDARD",
-                          "border 4 3 444 292 6 6 CLR_DARKGRAY CLR_WHITE DB_PATCOPY|DB_DEPRESSED",
-                          "box 10 9 437 285 SYSCLR_DIALOGBACKGROUND fill", "line 10 44 437 44 CLR_WHITE",
-                          "line 437 44 437 43 CLR_WHITE"));
+  ASSERT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr),
+            DID_OK);
+  EXPECT_THAT(
+      lines({"box", "line", "border"}),
+      ElementsAre("box 10 45 52 62 CLR_GREEN outline",
+                  "border 0 0 448 312 4 4 SYSCLR_ACTIVETITLETEXTBGND SYSCLR_ACTIVETITLETEXTBGND "
+                  "DB_PATCOPY|DB_STANDARD",
+                  "border 4 3 444 292 6 6 CLR_DARKGRAY CLR_WHITE DB_PATCOPY|DB_DEPRESSED",
+                  "box 10 9 437 285 SYSCLR_DIALOGBACKGROUND fill", "line 10 44 437 44 CLR_WHITE",
+                  "line 437 44 437 43 CLR_WHITE"));
 }
 
 TEST_F(WindowDrawingTest, DrawingListStartsAgainAtEachPaint) {
@@ -79,10 +82,14 @@ TEST_F(WindowDrawingTest, DrawingListStartsAgainAtEachPaint) {
     afterTimer = drawing.size();
     return true;
   };
-  ASSERT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-              if (msg == WM_TIMER) bar(hwnd, 200);
-              return recording_proc(hwnd, msg, mp1, mp2);
-            }, NULLHANDLE, TEST_DIALOG, nullptr), DID_OK);
+  ASSERT_EQ(WinDlgBox(
+                HWND_DESKTOP, HWND_DESKTOP,
+                [](HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+                  if (msg == WM_TIMER) bar(hwnd, 200);
+                  return recording_proc(hwnd, msg, mp1, mp2);
+                },
+                NULLHANDLE, TEST_DIALOG, nullptr),
+            DID_OK);
   EXPECT_EQ(beforePaint, 1u);
   EXPECT_EQ(afterTimer, 5u + 2u);
 }
@@ -99,7 +106,8 @@ TEST_F(WindowDrawingTest, BadPresentationSpaceOrControlDrawsNothing) {
     WinReleasePS(ps);
     EXPECT_EQ(GpiLine(ps, &corner), 0);
   };
-  ASSERT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr), DID_OK);
+  ASSERT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr),
+            DID_OK);
   EXPECT_TRUE(ran);
   EXPECT_THAT(lines({"box", "line"}), ElementsAre());
 }

@@ -14,14 +14,16 @@ namespace {
 using korvi::platform::InputEvent;
 
 constexpr DialogItem TEST_ITEMS[] = {
-    {ControlClass::Frame, 900, "Test", 10, 10, 200, 100, WS_VISIBLE, FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON},
+    {ControlClass::Frame, 900, "Test", 10, 10, 200, 100, WS_VISIBLE,
+     FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON},
     {ControlClass::Static, 10, "Label", 5, 80, 100, 8, WS_VISIBLE | SS_TEXT},
     {ControlClass::EntryField, 20, "", 5, 70, 100, 8, WS_VISIBLE | WS_TABSTOP | ES_MARGIN},
     {ControlClass::ListBox, 30, nullptr, 5, 30, 100, 40, WS_VISIBLE | WS_TABSTOP},
     {ControlClass::PushButton, 1, "~OK", 5, 5, 40, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFAULT},
     {ControlClass::PushButton, 2, "~Cancel", 50, 5, 40, 14, WS_VISIBLE | WS_TABSTOP},
     {ControlClass::PushButton, 40, "~Hidden", 95, 5, 40, 14, WS_VISIBLE | WS_TABSTOP},
-    {ControlClass::PushButton, 41, "Dis~abled", 140, 5, 40, 14, WS_VISIBLE | WS_TABSTOP | WS_DISABLED},
+    {ControlClass::PushButton, 41, "Dis~abled", 140, 5, 40, 14,
+     WS_VISIBLE | WS_TABSTOP | WS_DISABLED},
     {ControlClass::PushButton, 50, "~Ask", 140, 25, 40, 14, WS_VISIBLE | WS_TABSTOP},
 };
 constexpr DialogItem SMALL_ITEMS[] = {
@@ -87,7 +89,9 @@ void WindowTest::start_with_events(std::vector<InputEvent> events) {
   register_test_dialogs();
 }
 
-std::vector<TranscriptFields> WindowTest::transcript() const { return parse_transcript_file(transcriptFile_); }
+std::vector<TranscriptFields> WindowTest::transcript() const {
+  return parse_transcript_file(transcriptFile_);
+}
 
 std::vector<std::string> WindowTest::lines(std::initializer_list<std::string_view> kinds) const {
   return joined_lines(transcript(), kinds);
@@ -130,9 +134,7 @@ MRESULT WindowTest::recording_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
       log().push_back("PAINT");
       if (on_paint()) on_paint()(hwnd);
       return MRFROMLONG(0);
-    case WM_TIMER:
-      log().push_back("TIMER " + decimal(SHORT1FROMMP(mp1)));
-      return MRFROMLONG(0);
+    case WM_TIMER: log().push_back("TIMER " + decimal(SHORT1FROMMP(mp1))); return MRFROMLONG(0);
     case WM_MINMAXFRAME:
       log().push_back("MINMAX " + decimal(static_cast<const SWP*>(PVOIDFROMMP(mp1))->fl));
       return MRFROMLONG(0);

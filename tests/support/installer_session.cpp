@@ -56,7 +56,8 @@ std::vector<std::string> InstallerRun::texts_of(int dialog, int item) const {
 std::vector<long> InstallerRun::bar_ends() const {
   std::vector<long> ends;
   for (const TranscriptFields& line : lines_of("box")) {
-    if (line.size() >= 7 && line[5] == "CLR_GREEN" && line[6] == "fill") ends.push_back(std::stol(line[3]));
+    if (line.size() >= 7 && line[5] == "CLR_GREEN" && line[6] == "fill")
+      ends.push_back(std::stol(line[3]));
   }
   return ends;
 }
@@ -74,7 +75,8 @@ void RunFiles::read_into(InstallerRun& run) const {
 namespace {
 
 // Writes the script and removes an earlier transcript; answers the script's path.
-std::string prepared_script(const TempRoot& root, const RunFiles& files, const std::string& script) {
+std::string prepared_script(const TempRoot& root, const RunFiles& files,
+                            const std::string& script) {
   root.write_file(files.script, script);
   fs::remove(files.transcript);
   return files.script.string();
@@ -82,18 +84,21 @@ std::string prepared_script(const TempRoot& root, const RunFiles& files, const s
 
 }  // namespace
 
-RunEnvironment::RunEnvironment(const TempRoot& root, const RunFiles& files, const RunSettings& settings)
+RunEnvironment::RunEnvironment(const TempRoot& root, const RunFiles& files,
+                               const RunSettings& settings)
     : ui_("KORVI_UI", "headless"),
       script_("KORVI_SCRIPT", prepared_script(root, files, settings.script)),
       transcript_("KORVI_TRANSCRIPT", files.transcript.string()),
-      fail_("KORVI_FAIL", settings.fail.empty() ? std::nullopt : std::optional<std::string>(settings.fail)) {}
+      fail_("KORVI_FAIL",
+            settings.fail.empty() ? std::nullopt : std::optional<std::string>(settings.fail)) {}
 
 void set_wait_status(InstallerRun& run, int status) {
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
-fs::path pack_installer(const TempRoot& root, const korvpack::PackManifest& manifest, const std::string& name) {
+fs::path pack_installer(const TempRoot& root, const korvpack::PackManifest& manifest,
+                        const std::string& name) {
   korvpack::BuildOptions options;
   options.stubPath = KORVINST_PATH;
   const fs::path installer = root.path() / "host" / name;

@@ -17,9 +17,9 @@
 namespace korvi_test {
 
 struct InstallerRun {
-  int exitCode = -1;  // the process's exit status; -1 when it did not exit normally
-  int signal = 0;     // the signal that ended the process; 0 when it exited
-  std::string errors; // what it wrote on standard error
+  int exitCode = -1;       // the process's exit status; -1 when it did not exit normally
+  int signal = 0;          // the signal that ended the process; 0 when it exited
+  std::string errors;      // what it wrote on standard error
   long peakMemoryKiB = 0;  // the child's peak resident memory (run_installer_in_child); 0 otherwise
   std::vector<TranscriptFields> transcript;
 

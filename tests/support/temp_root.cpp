@@ -15,7 +15,8 @@ std::filesystem::path make_temp_folder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "korvi-root-XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+  if (::mkdtemp(buffer.data()) == nullptr)
+    throw std::runtime_error("cannot make a temporary folder");
   return std::filesystem::path(buffer.data());
 }
 
@@ -36,7 +37,8 @@ TempRoot::~TempRoot() {
 }
 
 std::filesystem::path TempRoot::drive(char letter) const {
-  auto folder = root_ / (std::string("drive_") + static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
+  auto folder = root_ / (std::string("drive_") +
+                         static_cast<char>(std::tolower(static_cast<unsigned char>(letter))));
   std::filesystem::create_directories(folder);
   return folder;
 }
@@ -47,7 +49,8 @@ std::filesystem::path TempRoot::share(std::string_view server, std::string_view 
   return folder;
 }
 
-std::filesystem::path TempRoot::write_file(const std::filesystem::path& hostPath, std::string_view contents) const {
+std::filesystem::path TempRoot::write_file(const std::filesystem::path& hostPath,
+                                           std::string_view contents) const {
   std::filesystem::create_directories(hostPath.parent_path());
   std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
   out.write(contents.data(), static_cast<std::streamsize>(contents.size()));

@@ -27,7 +27,8 @@ class TempRoot {
   // The host folder of the share \\server\share, created when missing.
   std::filesystem::path share(std::string_view server, std::string_view share) const;
   // Writes a host file (creating its folders) and answers its path.
-  std::filesystem::path write_file(const std::filesystem::path& hostPath, std::string_view contents) const;
+  std::filesystem::path write_file(const std::filesystem::path& hostPath,
+                                   std::string_view contents) const;
 
  private:
   std::filesystem::path root_;

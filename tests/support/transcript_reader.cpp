@@ -12,7 +12,8 @@ std::optional<TranscriptFields> split_transcript_line(std::string_view line) {
   std::size_t start = 0;
   while (true) {
     std::size_t tab = line.find('\t', start);
-    std::string_view field = line.substr(start, tab == std::string_view::npos ? line.npos : tab - start);
+    std::string_view field =
+        line.substr(start, tab == std::string_view::npos ? line.npos : tab - start);
     auto text = transcript_unescape(field);
     if (!text) return std::nullopt;
     fields.push_back(*text);
@@ -39,7 +40,8 @@ std::vector<TranscriptFields> parse_transcript_file(const std::filesystem::path&
   return parse_transcript(read_host_file(file));
 }
 
-std::vector<TranscriptFields> lines_of(const std::vector<TranscriptFields>& lines, std::string_view kind) {
+std::vector<TranscriptFields> lines_of(const std::vector<TranscriptFields>& lines,
+                                       std::string_view kind) {
   std::vector<TranscriptFields> found;
   for (const TranscriptFields& line : lines) {
     if (!line.empty() && line[0] == kind) found.push_back(line);
@@ -47,12 +49,13 @@ std::vector<TranscriptFields> lines_of(const std::vector<TranscriptFields>& line
   return found;
 }
 
-std::vector<std::string> item_texts(const std::vector<TranscriptFields>& lines, std::string_view kind,
-                                    long dialog, long item) {
+std::vector<std::string> item_texts(const std::vector<TranscriptFields>& lines,
+                                    std::string_view kind, long dialog, long item) {
   constexpr std::size_t TEXT_FIELD = 3;
   std::vector<std::string> texts;
   for (const TranscriptFields& line : lines_of(lines, kind)) {
-    if (line.size() > TEXT_FIELD && line[1] == std::to_string(dialog) && line[2] == std::to_string(item)) {
+    if (line.size() > TEXT_FIELD && line[1] == std::to_string(dialog) &&
+        line[2] == std::to_string(item)) {
       texts.push_back(line[TEXT_FIELD]);
     }
   }
@@ -72,8 +75,8 @@ std::vector<std::string> joined_lines(const std::vector<TranscriptFields>& lines
                                       std::initializer_list<std::string_view> kinds) {
   std::vector<std::string> result;
   for (const TranscriptFields& line : lines) {
-    bool wanted = kinds.size() == 0 ||
-                  (!line.empty() && std::find(kinds.begin(), kinds.end(), line.front()) != kinds.end());
+    bool wanted = kinds.size() == 0 || (!line.empty() && std::find(kinds.begin(), kinds.end(),
+                                                                   line.front()) != kinds.end());
     if (wanted) result.push_back(joined(line));
   }
   return result;

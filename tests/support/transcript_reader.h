@@ -29,12 +29,13 @@ std::vector<TranscriptFields> parse_transcript_file(const std::filesystem::path&
 std::string joined(const TranscriptFields& fields);
 
 // The lines whose first field is `kind`, in order.
-std::vector<TranscriptFields> lines_of(const std::vector<TranscriptFields>& lines, std::string_view kind);
+std::vector<TranscriptFields> lines_of(const std::vector<TranscriptFields>& lines,
+                                       std::string_view kind);
 
 // The fourth field of the `kind` lines ("list", "text", ...) for control
 // `item` of dialog `dialog`, in order.
-std::vector<std::string> item_texts(const std::vector<TranscriptFields>& lines, std::string_view kind,
-                                    long dialog, long item);
+std::vector<std::string> item_texts(const std::vector<TranscriptFields>& lines,
+                                    std::string_view kind, long dialog, long item);
 
 // joined() of the lines whose first field is one of `kinds` (all lines when
 // `kinds` is empty), in order.

@@ -26,7 +26,8 @@ Dialog small_dialog() {
   return dialog;
 }
 
-Control control(ControlClass kind, USHORT id, Rect rect, std::string text, ULONG style = WS_VISIBLE) {
+Control control(ControlClass kind, USHORT id, Rect rect, std::string text,
+                ULONG style = WS_VISIBLE) {
   Control c;
   c.controlClass = kind;
   c.id = id;
@@ -86,8 +87,10 @@ TEST(DialogView, FrameAtItsPlaceWithCaptionMarkerAndMinimizeButton) {
 
 TEST(DialogView, PushButtonsShowMnemonicDefaultAndFocus) {
   Dialog dialog = small_dialog();
-  dialog.controls.push_back(control(ControlClass::PushButton, 1, {8, 8, 96, 28}, "~Next>>", WS_VISIBLE | WS_TABSTOP));
-  dialog.controls.push_back(control(ControlClass::PushButton, 2, {112, 8, 96, 28}, "~Cancel", WS_VISIBLE | WS_TABSTOP));
+  dialog.controls.push_back(
+      control(ControlClass::PushButton, 1, {8, 8, 96, 28}, "~Next>>", WS_VISIBLE | WS_TABSTOP));
+  dialog.controls.push_back(
+      control(ControlClass::PushButton, 2, {112, 8, 96, 28}, "~Cancel", WS_VISIBLE | WS_TABSTOP));
   dialog.defaultButton = 2;
   dialog.focus = 0;
   ViewState view;
@@ -102,13 +105,16 @@ TEST(DialogView, PushButtonsShowMnemonicDefaultAndFocus) {
   EXPECT_EQ(mnemonic.glyph, U'N');
   EXPECT_TRUE(mnemonic.attributes & ATTR_UNDERLINE);
   const CellRect cancel = places[0].index == 1 ? places[0].rect : places[1].rect;
-  EXPECT_TRUE(c.screen.at(cancel.column + 5, cancel.row).attributes & ATTR_BOLD) << "the default button";
+  EXPECT_TRUE(c.screen.at(cancel.column + 5, cancel.row).attributes & ATTR_BOLD)
+      << "the default button";
 }
 
 TEST(DialogView, StaticTextsAlignAndWrap) {
   Dialog dialog = small_dialog();
-  dialog.controls.push_back(control(ControlClass::Static, 3, {0, 112, 320, 16}, "Centred", WS_VISIBLE | SS_TEXT | DT_CENTER));
-  dialog.controls.push_back(control(ControlClass::Static, 4, {0, 96, 320, 16}, "Right", WS_VISIBLE | SS_TEXT | DT_RIGHT));
+  dialog.controls.push_back(control(ControlClass::Static, 3, {0, 112, 320, 16}, "Centred",
+                                    WS_VISIBLE | SS_TEXT | DT_CENTER));
+  dialog.controls.push_back(
+      control(ControlClass::Static, 4, {0, 96, 320, 16}, "Right", WS_VISIBLE | SS_TEXT | DT_RIGHT));
   dialog.controls.push_back(control(ControlClass::Static, 5, {8, 40, 96, 48},
                                     "Path \n[C:\\A\\] \ndoesn't exist ! Create it ?",
                                     WS_VISIBLE | SS_TEXT | DT_WORDBREAK));
@@ -124,15 +130,18 @@ TEST(DialogView, StaticTextsAlignAndWrap) {
 }
 
 TEST(DialogView, StaticLinesBreakAtLineFeedsAndBlanks) {
-  EXPECT_EQ(static_lines(U"one two three", 7, true), (std::vector<std::u32string>{U"one two", U"three"}));
-  EXPECT_EQ(static_lines(U"abcdefghij", 4, true), (std::vector<std::u32string>{U"abcd", U"efgh", U"ij"}));
+  EXPECT_EQ(static_lines(U"one two three", 7, true),
+            (std::vector<std::u32string>{U"one two", U"three"}));
+  EXPECT_EQ(static_lines(U"abcdefghij", 4, true),
+            (std::vector<std::u32string>{U"abcd", U"efgh", U"ij"}));
   EXPECT_EQ(static_lines(U"a\n\nb", 4, true), (std::vector<std::u32string>{U"a", U"", U"b"}));
   EXPECT_EQ(static_lines(U"too long for one", 5, false), (std::vector<std::u32string>{U"too l"}));
 }
 
 TEST(DialogView, EntryFieldScrollsToKeepTheCaretInView) {
   Dialog dialog = small_dialog();
-  Control field = control(ControlClass::EntryField, 7, {8, 64, 80, 16}, "C:\\A\\VERY\\LONG\\PATH", WS_VISIBLE | WS_TABSTOP);
+  Control field = control(ControlClass::EntryField, 7, {8, 64, 80, 16}, "C:\\A\\VERY\\LONG\\PATH",
+                          WS_VISIBLE | WS_TABSTOP);
   field.caret = field.text.size();
   dialog.controls.push_back(field);
   dialog.focus = 0;
@@ -153,7 +162,8 @@ TEST(DialogView, EntryFieldScrollsToKeepTheCaretInView) {
 
 TEST(DialogView, ListBoxShowsItsEndAfterTheProgramScrolledPastIt) {
   Dialog dialog = small_dialog();
-  Control list = control(ControlClass::ListBox, 101, {8, 16, 160, 80}, "", WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL);
+  Control list = control(ControlClass::ListBox, 101, {8, 16, 160, 80}, "",
+                         WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL);
   for (int i = 0; i < 20; ++i) list.items.push_back("line " + std::to_string(i));
   list.topIndex = 20;  // LM_SETTOPINDEX with the count, as the message list does
   dialog.controls.push_back(list);

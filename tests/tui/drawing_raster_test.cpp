@@ -37,9 +37,11 @@ DrawOp border(LONG x1, LONG y1, LONG x2, LONG y2, LONG fg, LONG bg, ULONG flags)
 }
 
 CellCanvas painted_wizard(LONG percent) {
-  CellCanvas canvas(W / CELL_WIDTH, (H + CELL_HEIGHT - 1) / CELL_HEIGHT, Cell{U' ', CLR_BLACK, DIALOG_COLOUR});
+  CellCanvas canvas(W / CELL_WIDTH, (H + CELL_HEIGHT - 1) / CELL_HEIGHT,
+                    Cell{U' ', CLR_BLACK, DIALOG_COLOUR});
   const DrawOp frame[] = {
-      border(0, 0, W, H, SYSCLR_ACTIVETITLETEXTBGND, SYSCLR_ACTIVETITLETEXTBGND, DB_STANDARD | DB_PATCOPY),
+      border(0, 0, W, H, SYSCLR_ACTIVETITLETEXTBGND, SYSCLR_ACTIVETITLETEXTBGND,
+             DB_STANDARD | DB_PATCOPY),
       border(4, 3, 444, 292, CLR_DARKGRAY, CLR_WHITE, DB_DEPRESSED | DB_PATCOPY),
       box(10, 9, 437, 285, SYSCLR_DIALOGBACKGROUND),
       line(10, 44, 437, 44, CLR_WHITE),
@@ -53,7 +55,8 @@ CellCanvas painted_wizard(LONG percent) {
 }
 
 std::u32string cells(const CellCanvas& canvas, int row, int first, int count) {
-  return canvas.row_text(row).substr(static_cast<std::size_t>(first), static_cast<std::size_t>(count));
+  return canvas.row_text(row).substr(static_cast<std::size_t>(first),
+                                     static_cast<std::size_t>(count));
 }
 
 TEST(DrawingRaster, BarGrowsInEighthsOfACell) {
@@ -63,11 +66,11 @@ TEST(DrawingRaster, BarGrowsInEighthsOfACell) {
   };
   const std::u32string full(54, U'█');
   const Case cases[] = {
-      {0, U"▍───"},                     // a box of no width: its one pixel column
-      {10, U"█████▋───"},               // ends at x 52: five eighths of column 6
-      {30, U"████████████████▍──"},     // ends at x 138
+      {0, U"▍───"},                            // a box of no width: its one pixel column
+      {10, U"█████▋───"},                      // ends at x 52: five eighths of column 6
+      {30, U"████████████████▍──"},            // ends at x 138
       {50, std::u32string(27, U'█') + U"▏─"},  // ends at x 224, the first pixel of column 28
-      {100, full},                      // ends at x 439, two pixels past the groove
+      {100, full},                             // ends at x 439, two pixels past the groove
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.percent);

@@ -14,7 +14,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Control make(ControlClass kind, USHORT id, std::string text, ULONG style = WS_VISIBLE | WS_TABSTOP) {
+Control make(ControlClass kind, USHORT id, std::string text,
+             ULONG style = WS_VISIBLE | WS_TABSTOP) {
   Control c;
   c.controlClass = kind;
   c.id = id;
@@ -54,7 +55,7 @@ struct Fixture {
     place.systemMenuMarker = CellRect{0, 0, 3, 1};
     place.minimizeButton = CellRect{57, 0, 3, 1};
     place.controls = {{0, {1, 18, 12, 1}}, {1, {15, 18, 12, 1}}, {2, {28, 18, 12, 1}},
-                      {3, {1, 14, 30, 1}}, {4, {1, 4, 50, 8}},  {5, {1, 12, 50, 1}}};
+                      {3, {1, 14, 30, 1}}, {4, {1, 4, 50, 8}},   {5, {1, 12, 50, 1}}};
     layout.dialogs.push_back(place);
   }
 
@@ -106,12 +107,14 @@ TEST(InputMapping, MnemonicsPushOnlyPushableButtons) {
   Fixture f;
   expect_press(f.key(KeyKind::Character, U'n', true), 1);
   expect_press(f.key(KeyKind::Character, U'N'), 1);  // the letter alone outside an entry field
-  EXPECT_EQ(f.key(KeyKind::Character, U'p', true).kind, ActionKind::Refuse) << "Previous is disabled";
+  EXPECT_EQ(f.key(KeyKind::Character, U'p', true).kind, ActionKind::Refuse)
+      << "Previous is disabled";
   f.dialog.controls[2].visible = false;
   EXPECT_EQ(f.key(KeyKind::Character, U'n', true).kind, ActionKind::Refuse) << "Next is hidden";
   f.dialog.focus = 3;
   expect_press(f.key(KeyKind::Character, U'c', true), 2);
-  EXPECT_EQ(f.key(KeyKind::Character, U'c').kind, ActionKind::Edit) << "a letter in the field is typed";
+  EXPECT_EQ(f.key(KeyKind::Character, U'c').kind, ActionKind::Edit)
+      << "a letter in the field is typed";
 }
 
 TEST(InputMapping, EditingKeysInTheEntryField) {
@@ -125,7 +128,10 @@ TEST(InputMapping, EditingKeysInTheEntryField) {
   // The field holds "C:\APPS" with the caret after "C:\".
   const Case cases[] = {
       {"type", KeyKind::Character, U'X', "C:\\XAPPS", 4},
-      {"type a code page letter", KeyKind::Character, U'é', "C:\\\x82" "APPS", 4},
+      {"type a code page letter", KeyKind::Character, U'é',
+       "C:\\\x82"
+       "APPS",
+       4},
       {"backspace", KeyKind::Backspace, 0, "C:APPS", 2},
       {"delete", KeyKind::Delete, 0, "C:\\PPS", 3},
       {"left", KeyKind::Left, 0, "C:\\APPS", 2},
@@ -167,8 +173,8 @@ TEST(InputMapping, ListBoxKeysMoveTheSelectionAndKeepItInView) {
     std::size_t top;
   };
   // Eight lines show at a time.
-  const Step steps[] = {{KeyKind::Down, 0, 0},     {KeyKind::Down, 1, 0},   {KeyKind::PageDown, 9, 2},
-                        {KeyKind::End, 29, 22},    {KeyKind::Up, 28, 22},   {KeyKind::PageUp, 20, 20},
+  const Step steps[] = {{KeyKind::Down, 0, 0},  {KeyKind::Down, 1, 0}, {KeyKind::PageDown, 9, 2},
+                        {KeyKind::End, 29, 22}, {KeyKind::Up, 28, 22}, {KeyKind::PageUp, 20, 20},
                         {KeyKind::Home, 0, 0}};
   for (const Step& s : steps) {
     SCOPED_TRACE(static_cast<int>(s.kind));
@@ -237,7 +243,8 @@ TEST(InputMapping, MinimizedDialogComesBackWithEnterOrAClick) {
   f.layout.dialogs[0].rect = {0, 23, 24, 1};
   EXPECT_EQ(f.key(KeyKind::Enter).event.command, SC_RESTORE);
   EXPECT_EQ(f.click(3, 23).event.command, SC_RESTORE);
-  EXPECT_EQ(f.key(KeyKind::Character, U'n').kind, ActionKind::None) << "no button works while minimized";
+  EXPECT_EQ(f.key(KeyKind::Character, U'n').kind, ActionKind::None)
+      << "no button works while minimized";
 }
 
 TEST(InputMapping, NothingActsWhileTheTerminalIsTooSmallToShowTheDialog) {
@@ -253,7 +260,8 @@ TEST(InputMapping, EscapeOnAMessageBoxNeedsItsCancelButton) {
   f.dialog.kind = DialogKind::MessageBox;
   f.dialog.controls = {make(ControlClass::PushButton, static_cast<USHORT>(MBID_OK), "~OK")};
   EXPECT_EQ(f.key(KeyKind::Escape).kind, ActionKind::Refuse);
-  f.dialog.controls.push_back(make(ControlClass::PushButton, static_cast<USHORT>(MBID_CANCEL), "~Cancel"));
+  f.dialog.controls.push_back(
+      make(ControlClass::PushButton, static_cast<USHORT>(MBID_CANCEL), "~Cancel"));
   EXPECT_EQ(f.key(KeyKind::Escape).event.kind, EventKind::Escape);
 }
 

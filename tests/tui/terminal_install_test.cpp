@@ -72,8 +72,10 @@ class TerminalInstall : public ::testing::Test {
     m.intro = "The tool, version 1\r\n";
     m.licence = LICENCE;
     m.defaultDir = "\\APPS\\TOOL";
-    m.files.push_back(korvpack::file_from_contents("TOOL.EXE", 'P', "The tool", std::string(30000, 't'), 0x40000000));
-    m.files.push_back(korvpack::file_from_contents("README.TXT", 'T', "Read me", "Read me\r\n", 1600000000));
+    m.files.push_back(korvpack::file_from_contents("TOOL.EXE", 'P', "The tool",
+                                                   std::string(30000, 't'), 0x40000000));
+    m.files.push_back(
+        korvpack::file_from_contents("README.TXT", 'T', "Read me", "Read me\r\n", 1600000000));
     installer_ = pack_installer(root_, m);
     ASSERT_FALSE(HasFailure());
   }
@@ -155,7 +157,8 @@ TEST_F(TerminalInstall, KeysAloneInstallEveryFile) {
   ASSERT_TRUE(tmux->wait_for("doesn't exist ! Create it ?")) << tmux->screen();
   EXPECT_NE(tmux->screen().find("[C:\\APPS\\TOOL\\]"), std::string::npos) << tmux->screen();
   tmux->send_keys({"y"});
-  ASSERT_TRUE(tmux->wait_for("The program will be installed in [C:\\APPS\\TOOL\\]")) << tmux->screen();
+  ASSERT_TRUE(tmux->wait_for("The program will be installed in [C:\\APPS\\TOOL\\]"))
+      << tmux->screen();
 
   tmux->send_keys({"Enter"});
   ASSERT_TRUE(tmux->wait_for(DONE_PROMPT)) << tmux->screen();
@@ -197,7 +200,8 @@ TEST_F(TerminalInstall, TheBundledSampleInstallsWithKeysAlone) {
   tmux->send_keys({"Enter"});
   ASSERT_TRUE(tmux->wait_for("Create it ?")) << tmux->screen();
   tmux->send_keys({"Tab", "Enter"});  // from No to Yes
-  ASSERT_TRUE(tmux->wait_for("The program will be installed in [C:\\APPS\\TALLY\\]")) << tmux->screen();
+  ASSERT_TRUE(tmux->wait_for("The program will be installed in [C:\\APPS\\TALLY\\]"))
+      << tmux->screen();
   tmux->send_keys({"Enter"});
   ASSERT_TRUE(tmux->wait_for(DONE_PROMPT)) << tmux->screen();
   EXPECT_TRUE(tmux->wait_for("Copy of")) << tmux->screen();
@@ -214,7 +218,8 @@ TEST_F(TerminalInstall, TheBundledSampleInstallsWithKeysAlone) {
   EXPECT_EQ(read_host_file(target / "README.TXT"),
             read_host_file(fs::path(KORVI_SOURCE_DIR) / "examples/sample/files/readme.txt"));
   const std::vector<StoredObject> objects = whole_store();
-  for (const char* title : {"Tally Counter", "Tally Counter Help", "Read Me", "Tally from the command line"}) {
+  for (const char* title :
+       {"Tally Counter", "Tally Counter Help", "Read Me", "Tally from the command line"}) {
     SCOPED_TRACE(title);
     EXPECT_TRUE(has_object(objects, "WPProgram", title));
   }
@@ -275,7 +280,8 @@ TEST_F(TerminalInstall, BrowseChoosesAnExistingDirectory) {
   ASSERT_TRUE(tmux->wait_for("C:\\PROGRAMS\\")) << tmux->screen();
 
   tmux->send_keys({"M-n"});
-  ASSERT_TRUE(tmux->wait_for("The program will be installed in [C:\\PROGRAMS\\]")) << tmux->screen();
+  ASSERT_TRUE(tmux->wait_for("The program will be installed in [C:\\PROGRAMS\\]"))
+      << tmux->screen();
   tmux->send_keys({"M-n"});
   ASSERT_TRUE(tmux->wait_for(DONE_PROMPT)) << tmux->screen();
   tmux->send_keys({"Enter"});
@@ -293,7 +299,8 @@ std::pair<int, int> find_on_screen(const std::string& screen, const std::string&
     const auto at = line.find(text);
     if (at == std::string::npos) continue;
     int column = 0;  // count characters, not bytes
-    for (std::size_t i = 0; i < at; ++i) column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+    for (std::size_t i = 0; i < at; ++i)
+      column += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
     return {row, column};
   }
   return {-1, -1};
@@ -365,7 +372,8 @@ TEST_F(TerminalInstall, CorruptFileMessageBoxShowsItsWholeTextAndGoesOn) {
   }
   auto tmux = start();
   ASSERT_TRUE(tmux->wait_for("This program file is corrupt")) << tmux->screen();
-  EXPECT_TRUE(tmux->wait_for("stop operations")) << "the wrapped end of the text\n" << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for("stop operations")) << "the wrapped end of the text\n"
+                                                 << tmux->screen();
   EXPECT_TRUE(tmux->wait_for("►   OK   ◄")) << tmux->screen();
   tmux->send_keys({"Tab", "Enter"});  // Cancel: go on despite the damage
   ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
@@ -379,7 +387,9 @@ TEST_F(TerminalInstall, ColoursWhereTheTerminalHasThemReverseVideoWhereNot) {
     ASSERT_TRUE(tmux->wait_for(BAR_10)) << tmux->screen();
     // The bar in green (bright green, or green on eight colours), the title bar on blue.
     const std::string picture = tmux->screen_with_attributes();
-    EXPECT_TRUE(picture.find("32m") != std::string::npos || picture.find("92m") != std::string::npos) << picture;
+    EXPECT_TRUE(picture.find("32m") != std::string::npos ||
+                picture.find("92m") != std::string::npos)
+        << picture;
     EXPECT_NE(picture.find("44m"), std::string::npos) << picture;
     tmux->send_keys({"C-c"});
     expect_terminal_restored(*tmux);
@@ -387,7 +397,8 @@ TEST_F(TerminalInstall, ColoursWhereTheTerminalHasThemReverseVideoWhereNot) {
   fs::remove(at("stty.after"));
   auto mono = start(100, 40, "", "vt100");
   ASSERT_TRUE(mono->wait_for(LICENCE_PROMPT)) << mono->screen();
-  EXPECT_TRUE(mono->wait_for(BAR_10)) << "the bar's blocks show without colours\n" << mono->screen();
+  EXPECT_TRUE(mono->wait_for(BAR_10)) << "the bar's blocks show without colours\n"
+                                      << mono->screen();
   const std::string picture = mono->screen_with_attributes();
   EXPECT_NE(picture.find("7m"), std::string::npos) << "the title bar in reverse video\n" << picture;
   EXPECT_EQ(picture.find("44m"), std::string::npos) << picture;
@@ -517,7 +528,8 @@ TEST_F(TerminalInstall, ClosedTerminalEndsTheRunWithTheObjectStoreWhole) {
 TEST_F(TerminalInstall, InputAtItsEndEndsTheRunInsteadOfSpinning) {
   auto tmux = start(100, 40, " < /dev/null");
   ASSERT_TRUE(tmux->wait_for("EXIT=")) << tmux->screen();
-  EXPECT_NE(tmux->screen().find("the terminal's input has ended"), std::string::npos) << tmux->screen();
+  EXPECT_NE(tmux->screen().find("the terminal's input has ended"), std::string::npos)
+      << tmux->screen();
   EXPECT_FALSE(fs::exists(root_.drive('C') / "APPS")) << "nothing was installed";
 }
 

@@ -48,7 +48,8 @@ std::string run_program(const std::vector<std::string>& args, int* status = null
   if (spawned == 0) {
     char buffer[4096];
     ssize_t got = 0;
-    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<std::size_t>(got));
+    while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+      output.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(pipeEnds[0]);
   int waitStatus = -1;
@@ -60,7 +61,8 @@ std::string run_program(const std::vector<std::string>& args, int* status = null
 // A socket file of the test's own in the temporary folder, removed at the end.
 std::string unique_socket() {
   static std::atomic<int> counter{0};
-  const std::string name = "korvi-tmux-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+  const std::string name =
+      "korvi-tmux-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
   return (std::filesystem::temp_directory_path() / name).string();
 }
 
@@ -83,10 +85,11 @@ bool TmuxSession::available() {
   return status == 0;
 }
 
-TmuxSession::TmuxSession(const std::string& shellCommand, int columns, int rows) : socket_(unique_socket()) {
+TmuxSession::TmuxSession(const std::string& shellCommand, int columns, int rows)
+    : socket_(unique_socket()) {
   int status = -1;
-  run_program({"tmux", "-S", socket_, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string(columns), "-y",
-               std::to_string(rows), "/bin/sh", "-c", shellCommand},
+  run_program({"tmux", "-S", socket_, "-f", "/dev/null", "new-session", "-d", "-x",
+               std::to_string(columns), "-y", std::to_string(rows), "/bin/sh", "-c", shellCommand},
               &status, Output::Discarded);
   if (status != 0) throw std::runtime_error("tmux cannot start a session");
   // The pane keeps its last screen when the command ends, for the checks.
@@ -120,7 +123,8 @@ void TmuxSession::click(int column, int row) {
   constexpr int RELEASE = 3;
   for (int button : {PRESS_LEFT, RELEASE}) {
     const std::string report = std::string("\x1b[M") + static_cast<char>(OFFSET + button) +
-                               static_cast<char>(OFFSET + 1 + column) + static_cast<char>(OFFSET + 1 + row);
+                               static_cast<char>(OFFSET + 1 + column) +
+                               static_cast<char>(OFFSET + 1 + row);
     tmux({"send-keys", "-l", report});
   }
   std::this_thread::sleep_for(POLL_INTERVAL);
@@ -128,7 +132,9 @@ void TmuxSession::click(int column, int row) {
 
 std::string TmuxSession::screen() const { return tmux({"capture-pane", "-p"}); }
 
-std::string TmuxSession::screen_with_attributes() const { return tmux({"capture-pane", "-p", "-e"}); }
+std::string TmuxSession::screen_with_attributes() const {
+  return tmux({"capture-pane", "-p", "-e"});
+}
 
 bool TmuxSession::wait_for(const std::string& text, std::chrono::milliseconds limit) const {
   return poll_until([&] { return screen().find(text) != std::string::npos; }, limit);

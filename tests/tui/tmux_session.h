@@ -30,9 +30,11 @@ class TmuxSession {
   // The same with the terminal's attribute and colour sequences (SGR) in it.
   std::string screen_with_attributes() const;
   // Polls the screen until it holds `text`; false when `limit` passes first.
-  bool wait_for(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  bool wait_for(const std::string& text,
+                std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
   // Polls until the screen no longer holds `text`.
-  bool wait_for_gone(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+  bool wait_for_gone(const std::string& text,
+                     std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
   void resize(int columns, int rows);
 
   static bool available();

@@ -36,7 +36,8 @@ class InstallerUi : public ::testing::Test {
     manifest.intro = "The tool\r\n";
     manifest.licence = "Use it well\r\n";
     manifest.defaultDir = "\\APPS\\TOOL";
-    manifest.files.push_back(korvpack::file_from_contents("TOOL.EXE", 'P', "Tool", "tool", 1600000000));
+    manifest.files.push_back(
+        korvpack::file_from_contents("TOOL.EXE", 'P', "Tool", "tool", 1600000000));
     return run_installer_file(root_, pack_installer(root_, manifest), {script, ""});
   }
 
@@ -53,7 +54,8 @@ class InstallerUi : public ::testing::Test {
 };
 
 TEST_F(InstallerUi, PaintsItsFrameAndKeepsTheBarGoingWhileMinimized) {
-  const InstallerRun run = this->run("wait\nminimize\nwait\nrestore\nwait\npress Cancel\npress Yes\n");
+  const InstallerRun run =
+      this->run("wait\nminimize\nwait\nrestore\nwait\npress Cancel\npress Yes\n");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const Lines frame = joined_lines(run.transcript, {"border", "box", "line"});
   ASSERT_GE(frame.size(), 7u);
@@ -88,7 +90,8 @@ TEST_F(InstallerUi, BrowseThenCancelLeavesTheField) {
 }
 
 TEST_F(InstallerUi, BrowsedDirectoryIsValidatedAndInstalledInto) {
-  const InstallerRun run = this->run(TO_TARGET_STEP + "press Browse\ndrive D\ndir GAMES\npress OK\n" + FINISH);
+  const InstallerRun run =
+      this->run(TO_TARGET_STEP + "press Browse\ndrive D\ndir GAMES\npress OK\n" + FINISH);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.texts_of(256, 0), Lines{"Please, select Installation path"});
   EXPECT_EQ(run.texts_of(100, 117), (Lines{"C:\\APPS\\TOOL", "D:\\GAMES\\"}));
@@ -116,7 +119,8 @@ TEST_F(InstallerUi, BrowseAfterTheAcceptedPathKeepsTheTarget) {
 TEST_F(InstallerUi, EveryBrowseStartsAtTheBootDriveAgain) {
   const InstallerRun run = this->run(TO_TARGET_STEP +
                                      "press Browse\ndrive D\ndir GAMES\npress OK\n"
-                                     "press Browse\npress OK\n" + FINISH);
+                                     "press Browse\npress OK\n" +
+                                     FINISH);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.texts_of(100, 117), (Lines{"C:\\APPS\\TOOL", "D:\\GAMES\\", "C:\\"}));
   EXPECT_EQ(accepted(run), Lines{"The program will be installed in [C:\\] "});

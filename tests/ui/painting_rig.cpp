@@ -80,9 +80,7 @@ void command(HWND hwnd, ULONG id) {
 
 MRESULT rig_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   switch (msg) {
-    case WM_INITDLG:
-      initialise(hwnd);
-      return MRFROMLONG(0);
+    case WM_INITDLG: initialise(hwnd); return MRFROMLONG(0);
     case WM_PAINT:
       if (frame.minimized) ++rig->paintsWhileMinimized;
       return paint_wizard(hwnd, msg, mp1, mp2, frame);
@@ -96,11 +94,8 @@ MRESULT rig_proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       if (frame.minimized && rig->paintWhileMinimized) WinSendMsg(hwnd, WM_PAINT, MPVOID, MPVOID);
       draw_progress_bar(sharedState->progress, FULL);
       return MRFROMLONG(0);
-    case WM_COMMAND:
-      command(hwnd, SHORT1FROMMP(mp1));
-      return MRFROMLONG(0);
-    default:
-      return WinDefDlgProc(hwnd, msg, mp1, mp2);
+    case WM_COMMAND: command(hwnd, SHORT1FROMMP(mp1)); return MRFROMLONG(0);
+    default: return WinDefDlgProc(hwnd, msg, mp1, mp2);
   }
 }
 
@@ -111,7 +106,8 @@ ULONG run_rig(HAB anchor, USHORT templateId, RigRecord& record) {
   rigAnchor = anchor;
   nextStep = 0;
   frame = FrameState{};
-  const ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, rig_proc, NULLHANDLE, templateId, nullptr);
+  const ULONG result =
+      WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, rig_proc, NULLHANDLE, templateId, nullptr);
   rig = nullptr;
   wizardDialog = NULLHANDLE;
   return result;

@@ -22,17 +22,17 @@ inline constexpr const char* MINIMIZED_MARKER = "minimized";
 inline constexpr const char* RESTORED_MARKER = "restored";
 
 struct RigRecord {
-  std::vector<LONG> steps;            // in: the progress values Next sets
-  std::vector<USHORT> menuBefore;     // the system menu before and after the trim
+  std::vector<LONG> steps;         // in: the progress values Next sets
+  std::vector<USHORT> menuBefore;  // the system menu before and after the trim
   std::vector<USHORT> menuAfter;
-  SWP placement{};                    // after centring
+  SWP placement{};  // after centring
   // in: while minimized, each timer tick first sends the dialog a WM_PAINT,
   // as the platform may for a minimized frame (the core sends none then)
   bool paintWhileMinimized = false;
-  int paintsWhileMinimized = 0;       // WM_PAINT messages that arrived while minimized
-  std::vector<int> browseResults;     // each browse_target_directory result
-  std::vector<std::string> fieldAfterBrowse;  // field 117 after each browse
-  std::vector<std::string> targetAfterBrowse; // targetPath after each browse
+  int paintsWhileMinimized = 0;                // WM_PAINT messages that arrived while minimized
+  std::vector<int> browseResults;              // each browse_target_directory result
+  std::vector<std::string> fieldAfterBrowse;   // field 117 after each browse
+  std::vector<std::string> targetAfterBrowse;  // targetPath after each browse
   // in: before the second browse, fill the record with leftovers of a use
   bool scribbleBeforeSecondBrowse = false;
 };

@@ -97,8 +97,8 @@ const std::vector<TranscriptLine> FRAME = {
 };
 
 // The drawing lines from `from` on, up to the next non-drawing line.
-std::vector<TranscriptLine> drawing_from(const std::vector<TranscriptLine>& lines,
-                                         std::size_t from, std::size_t count) {
+std::vector<TranscriptLine> drawing_from(const std::vector<TranscriptLine>& lines, std::size_t from,
+                                         std::size_t count) {
   std::vector<TranscriptLine> found;
   for (std::size_t i = from; i < lines.size() && found.size() < count; ++i) {
     if (is_drawing(lines[i])) found.push_back(normalised(lines[i]));

@@ -375,8 +375,7 @@ std::string record_detail(const ListedRecord& listed, const char* codeset) {
       return "\"" + printable(listed.body, codeset) + "\"";
       KORVI_GCC_FALSE_POSITIVE_END
     case layout::TAG_INTRO:
-    case layout::TAG_LICENCE:
-      return std::to_string(record.body_size()) + " text bytes";
+    case layout::TAG_LICENCE: return std::to_string(record.body_size()) + " text bytes";
     case layout::TAG_FILE_NAME: {
       if (!payload::holds_time_stamp(record)) return "body too short for a time stamp";
       const auto stamp =
@@ -386,8 +385,7 @@ std::string record_detail(const ListedRecord& listed, const char* codeset) {
              format_time_stamp(stamp);
       KORVI_GCC_FALSE_POSITIVE_END
     }
-    default:
-      return std::to_string(record.body_size()) + " packed bytes";
+    default: return std::to_string(record.body_size()) + " packed bytes";
   }
 }
 
@@ -540,7 +538,8 @@ ExitStatus remove(const std::vector<std::string>& args, std::ostream& out, std::
   return ExitStatus::Unusable;
 }
 
-ExitStatus extract(const std::string& installer, const std::string& dir, std::ostream& out, std::ostream& err) {
+ExitStatus extract(const std::string& installer, const std::string& dir, std::ostream& out,
+                   std::ostream& err) {
   std::optional<ProgressLine> progress;
   ExtractProgress onRead;
   if (::isatty(STDERR_FILENO) == 1) {

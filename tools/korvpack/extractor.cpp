@@ -37,7 +37,8 @@ struct Transfer {
 // Never reads past the entry's own stream into the next record.
 std::int32_t read_packed(void* context, unsigned char* buffer, std::int32_t count) {
   auto& transfer = *static_cast<Transfer*>(context);
-  const auto wanted = std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(count, 0)), transfer.packedLeft);
+  const auto wanted =
+      std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(count, 0)), transfer.packedLeft);
   const std::size_t got = std::fread(buffer, 1, wanted, transfer.installer);
   transfer.packedLeft -= static_cast<std::uint32_t>(got);
   transfer.packedRead += got;

@@ -31,7 +31,8 @@ std::uint32_t held_bytes(const payload::Record& record) {
 // Takes each record the walk finds, as the installer's reader pairs them.
 class ContentsReader {
  public:
-  ContentsReader(InstallerFile& file, PayloadContents& contents) : file_(file), contents_(contents) {}
+  ContentsReader(InstallerFile& file, PayloadContents& contents)
+      : file_(file), contents_(contents) {}
 
   payload::RecordCheck take(const payload::Record& record) {
     ListedRecord listed{record, {}};
@@ -119,9 +120,8 @@ std::size_t InstallerFile::read(void* buffer, std::size_t size) {
 PayloadContents read_contents(InstallerFile& file) {
   PayloadContents contents;
   ContentsReader reader(file, contents);
-  contents.end = payload::walk_payload(file, file.length(), [&](const payload::Record& record) {
-    return reader.take(record);
-  });
+  contents.end = payload::walk_payload(
+      file, file.length(), [&](const payload::Record& record) { return reader.take(record); });
   contents.records = reader.in_file_order();
   return contents;
 }

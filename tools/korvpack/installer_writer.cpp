@@ -81,7 +81,9 @@ class Output {
     written_ += size;
     return true;
   }
-  bool write(const Bytes& bytes, const std::string& what) { return write(bytes.data(), bytes.size(), what); }
+  bool write(const Bytes& bytes, const std::string& what) {
+    return write(bytes.data(), bytes.size(), what);
+  }
 
   // Closes with the trailer and moves the file into place.
   bool commit() {
@@ -120,7 +122,8 @@ class Output {
 };
 
 // Feeds a host file, or the in-memory contents, to `consume` in pieces.
-bool stream_source(const fs::path& path, const std::function<bool(const unsigned char*, std::size_t, bool)>& consume,
+bool stream_source(const fs::path& path,
+                   const std::function<bool(const unsigned char*, std::size_t, bool)>& consume,
                    std::string& error) {
   HostFile in = open_regular_file(path, error);
   if (!in) return false;
@@ -138,7 +141,7 @@ bool stream_source(const fs::path& path, const std::function<bool(const unsigned
 }
 
 bool is_readable_file(const fs::path& path, std::string& error) {
-  struct ::stat status{};
+  struct ::stat status {};
   if (::stat(path.c_str(), &status) != 0) {
     error = cannot_read(path);
     return false;
@@ -160,13 +163,14 @@ bool source_time_stamp(const PackFile& file, std::optional<std::uint32_t> latest
     stamp = 0;
     return true;
   }
-  struct ::stat status{};
+  struct ::stat status {};
   if (::stat(file.source.c_str(), &status) != 0) {
     error = cannot_read(file.source);
     return false;
   }
   if (status.st_mtime < 0 || status.st_mtime > std::numeric_limits<std::uint32_t>::max()) {
-    error = in_quotes(file.source) + ": its modification time does not fit a 32-bit time stamp; give one";
+    error = in_quotes(file.source) +
+            ": its modification time does not fit a 32-bit time stamp; give one";
     return false;
   }
   stamp = static_cast<std::uint32_t>(status.st_mtime);
@@ -176,7 +180,8 @@ bool source_time_stamp(const PackFile& file, std::optional<std::uint32_t> latest
 
 class Builder {
  public:
-  Builder(const PackManifest& manifest, const BuildOptions& options, const fs::path& out, BuildReport& report)
+  Builder(const PackManifest& manifest, const BuildOptions& options, const fs::path& out,
+          BuildReport& report)
       : manifest_(manifest), options_(options), output_(out, options.sizeLimit), report_(report) {}
 
   bool run() {
@@ -187,7 +192,8 @@ class Builder {
     write_record(make_text_record(layout::TAG_TITLE, manifest_.title), "the title");
     write_record(make_record(layout::TAG_INTRO, text_body(manifest_.intro)), "the introduction");
     write_record(make_record(layout::TAG_LICENCE, text_body(manifest_.licence)), "the licence");
-    write_record(make_text_record(layout::TAG_DEFAULT_DIR, manifest_.defaultDir), "the default directory");
+    write_record(make_text_record(layout::TAG_DEFAULT_DIR, manifest_.defaultDir),
+                 "the default directory");
     for (const PackFile& file : manifest_.files) {
       if (!output_.ok()) break;
       write_file(file);
@@ -225,7 +231,8 @@ class Builder {
   void write_record(const Bytes& record, const std::string& what) {
     const std::uint32_t position = output_.position();
     if (output_.write(record, what)) {
-      report_.records.push_back({layout::read_u32(record.data()), position, static_cast<std::uint32_t>(record.size())});
+      report_.records.push_back(
+          {layout::read_u32(record.data()), position, static_cast<std::uint32_t>(record.size())});
     }
   }
 
@@ -235,7 +242,8 @@ class Builder {
     if (!file.contents && !is_readable_file(file.source, error)) return output_.fail(error);
     if (!source_time_stamp(file, options_.latestTimeStamp, stamp, error))
       return output_.fail(error);
-    write_record(make_file_name_record(stamp, file.name, file.typeLetter, file.title), "the name of " + file.name);
+    write_record(make_file_name_record(stamp, file.name, file.typeLetter, file.title),
+                 "the name of " + file.name);
     write_file_data(file);
   }
 
@@ -248,7 +256,8 @@ class Builder {
     if (!output_.write(field, sizeof field, what)) return;
 
     RawDeflater deflater(DeflateSettings{options_.level, options_.best, options_.threads});
-    if (!deflater.ready()) return output_.fail("compression level " + std::to_string(options_.level) + " is not usable");
+    if (!deflater.ready())
+      return output_.fail("compression level " + std::to_string(options_.level) + " is not usable");
     std::uint64_t packed = 0;
     const ChunkSink sink = [&](const unsigned char* bytes, std::size_t size) {
       packed += size;
@@ -270,7 +279,8 @@ class Builder {
 
     const auto length = static_cast<std::uint32_t>(packed + layout::RECORD_OVERHEAD);
     layout::write_u32(field, length);
-    if (output_.write(field, sizeof field, what)) report_.records.push_back({layout::TAG_FILE_DATA, position, length});
+    if (output_.write(field, sizeof field, what))
+      report_.records.push_back({layout::TAG_FILE_DATA, position, length});
   }
 
   const PackManifest& manifest_;
@@ -298,7 +308,8 @@ std::string output_clash(const PackManifest& manifest, const BuildOptions& optio
   return problem;
 }
 
-BuildReport build_installer(const PackManifest& manifest, const BuildOptions& options, const fs::path& out) {
+BuildReport build_installer(const PackManifest& manifest, const BuildOptions& options,
+                            const fs::path& out) {
   BuildReport report;
   report.error = manifest_problem(manifest);
   if (report.error.empty()) report.error = output_clash(manifest, options, out);
@@ -324,7 +335,8 @@ bool write_host_file(const fs::path& path, std::string_view bytes) {
 }
 
 bool write_host_file(const fs::path& path, const Bytes& bytes) {
-  return write_host_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  return write_host_file(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 }  // namespace korvpack

@@ -28,11 +28,11 @@
 namespace korvpack {
 
 struct BuildOptions {
-  std::filesystem::path stubPath;         // the installer program to copy in front
-  std::optional<std::string> stubBytes;   // or its bytes themselves (tests)
-  int level = BEST_COMPRESSION;           // zlib level, 0 to 9
-  bool best = false;                      // libdeflate's slowest level instead
-  unsigned threads = 1;                   // compressing threads (raw_deflate.h)
+  std::filesystem::path stubPath;        // the installer program to copy in front
+  std::optional<std::string> stubBytes;  // or its bytes themselves (tests)
+  int level = BEST_COMPRESSION;          // zlib level, 0 to 9
+  bool best = false;                     // libdeflate's slowest level instead
+  unsigned threads = 1;                  // compressing threads (raw_deflate.h)
   // Source files' modification times later than this become this time
   // (SOURCE_DATE_EPOCH: builds of the same inputs give the same bytes).
   std::optional<std::uint32_t> latestTimeStamp;
@@ -53,7 +53,7 @@ struct WrittenRecord {
 struct BuildReport {
   std::string error;  // names the offending input; empty when built
   bool ok() const { return error.empty(); }
-  std::uint64_t size = 0;      // of the whole installer file
+  std::uint64_t size = 0;  // of the whole installer file
   std::uint32_t payloadHead = 0;
   std::uint64_t bytesRead = 0;         // of the files, before compression
   std::vector<WrittenRecord> records;  // in file order

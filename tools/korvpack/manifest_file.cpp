@@ -69,8 +69,8 @@ std::optional<std::uint32_t> parse_time(std::string_view text) {
   std::tm parts{};
   char rest = 0;
   const std::string copy(text);
-  if (std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &parts.tm_year, &parts.tm_mon, &parts.tm_mday,
-                  &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &rest) != 6) {
+  if (std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &parts.tm_year, &parts.tm_mon,
+                  &parts.tm_mday, &parts.tm_hour, &parts.tm_min, &parts.tm_sec, &rest) != 6) {
     return std::nullopt;
   }
   constexpr int TM_YEAR_BASE = 1900;
@@ -79,10 +79,12 @@ std::optional<std::uint32_t> parse_time(std::string_view text) {
   parts.tm_mon -= 1;
   const std::time_t seconds = timegm(&parts);
   // timegm normalises out-of-range fields; a changed field was not a real date.
-  const bool same = parts.tm_year == given.tm_year - TM_YEAR_BASE && parts.tm_mon == given.tm_mon - 1 &&
-                    parts.tm_mday == given.tm_mday && parts.tm_hour == given.tm_hour &&
-                    parts.tm_min == given.tm_min && parts.tm_sec == given.tm_sec;
-  if (!same || seconds < 0 || seconds > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  const bool same = parts.tm_year == given.tm_year - TM_YEAR_BASE &&
+                    parts.tm_mon == given.tm_mon - 1 && parts.tm_mday == given.tm_mday &&
+                    parts.tm_hour == given.tm_hour && parts.tm_min == given.tm_min &&
+                    parts.tm_sec == given.tm_sec;
+  if (!same || seconds < 0 || seconds > std::numeric_limits<std::uint32_t>::max())
+    return std::nullopt;
   return static_cast<std::uint32_t>(seconds);
 }
 
@@ -338,7 +340,8 @@ class Parser {
       file.name = std::string(value);
       check_name_case(value);
     } else if (key == "type") {
-      if (value.size() != 1) return fail("type must be one letter, found \"" + std::string(value) + "\"");
+      if (value.size() != 1)
+        return fail("type must be one letter, found \"" + std::string(value) + "\"");
       file.typeLetter = value.front();
       if (KNOWN_TYPE_LETTERS.find(file.typeLetter) == std::string_view::npos) {
         warn("type letter \"" + std::string(value) +
@@ -351,7 +354,9 @@ class Parser {
                     [this, index]() -> std::string& { return manifest_.files[index].title; });
     } else if (key == "time") {
       const std::optional<std::uint32_t> stamp = parse_time(value);
-      if (!stamp) return fail("time \"" + std::string(value) + "\" is neither YYYY-MM-DD HH:MM:SS nor seconds");
+      if (!stamp)
+        return fail("time \"" + std::string(value) +
+                    "\" is neither YYYY-MM-DD HH:MM:SS nor seconds");
       file.timeStamp = stamp;
     } else {
       fail("unknown file key \"" + key + "\" (source, name, type, title, time)");

@@ -29,7 +29,8 @@ std::string licence_problem(std::string_view licence) {
   for (std::size_t i = 0; i < licence.size(); ++i) {
     if (licence[i] != '\n') continue;
     if (i == 0 || licence[i - 1] != '\r') {
-      return "licence line " + std::to_string(line) + " ends with a line feed alone; lines must end with CR LF";
+      return "licence line " + std::to_string(line) +
+             " ends with a line feed alone; lines must end with CR LF";
     }
     ++line;
   }
@@ -62,8 +63,8 @@ PackFile file_from_source(std::string source, std::string name, char typeLetter,
   return file;
 }
 
-PackFile file_from_contents(std::string name, char typeLetter, std::string title, std::string contents,
-                            std::optional<std::uint32_t> timeStamp) {
+PackFile file_from_contents(std::string name, char typeLetter, std::string title,
+                            std::string contents, std::optional<std::uint32_t> timeStamp) {
   PackFile file = file_from_source({}, std::move(name), typeLetter, std::move(title), timeStamp);
   file.contents = std::move(contents);
   return file;
@@ -71,7 +72,8 @@ PackFile file_from_contents(std::string name, char typeLetter, std::string title
 
 std::string installed_name_problem(std::string_view name) {
   if (name.empty()) return "the installed name is empty";
-  if (std::string problem = zero_byte_problem("the installed name", name); !problem.empty()) return problem;
+  if (std::string problem = zero_byte_problem("the installed name", name); !problem.empty())
+    return problem;
   if (name.find(korvi::layout::NAME_TYPE_SEPARATOR) != std::string_view::npos) {
     return "the installed name contains '!', which separates it from its type letter";
   }
@@ -118,8 +120,10 @@ std::string default_dir_problem(std::string_view directory) {
 }
 
 std::string manifest_problem(const PackManifest& manifest) {
-  if (std::string problem = zero_byte_problem("the title", manifest.title); !problem.empty()) return problem;
-  if (std::string problem = zero_byte_problem("the default directory", manifest.defaultDir); !problem.empty()) {
+  if (std::string problem = zero_byte_problem("the title", manifest.title); !problem.empty())
+    return problem;
+  if (std::string problem = zero_byte_problem("the default directory", manifest.defaultDir);
+      !problem.empty()) {
     return problem;
   }
   if (std::string problem = default_dir_problem(manifest.defaultDir); !problem.empty())
@@ -144,7 +148,8 @@ std::string manifest_problem(const PackManifest& manifest) {
 
 std::string text_body(std::string_view text) {
   std::string body(text);
-  if (body.empty() || (body.back() != '\n' && body.back() != END_OF_FILE_MARK && body.back() != '\0')) {
+  if (body.empty() ||
+      (body.back() != '\n' && body.back() != END_OF_FILE_MARK && body.back() != '\0')) {
     body.push_back('\0');
   }
   return body;

@@ -22,10 +22,10 @@ struct PackFile {
 };
 
 struct PackManifest {
-  std::string title;       // product title, without terminator
-  std::string intro;       // the introduction file's bytes, as they stand
-  std::string licence;     // the licence file's bytes; lines end with CR LF
-  std::string defaultDir;  // default target directory without drive, e.g. \APPS\TOOL
+  std::string title;            // product title, without terminator
+  std::string intro;            // the introduction file's bytes, as they stand
+  std::string licence;          // the licence file's bytes; lines end with CR LF
+  std::string defaultDir;       // default target directory without drive, e.g. \APPS\TOOL
   std::vector<PackFile> files;  // in the order they are written
   // The host files the introduction and licence were read from (empty when
   // set directly), so that an output cannot replace one of them.
@@ -34,7 +34,8 @@ struct PackManifest {
 };
 
 // Shorthands: a file packed from memory, or from a host file.
-PackFile file_from_contents(std::string name, char typeLetter, std::string title, std::string contents,
+PackFile file_from_contents(std::string name, char typeLetter, std::string title,
+                            std::string contents,
                             std::optional<std::uint32_t> timeStamp = std::nullopt);
 PackFile file_from_source(std::string source, std::string name, char typeLetter, std::string title,
                           std::optional<std::uint32_t> timeStamp = std::nullopt);

@@ -289,7 +289,8 @@ bool RawDeflater::ready() const {
   return stream_ ? stream_->zlib.ready : blocks_ && blocks_->ready;
 }
 
-bool RawDeflater::feed(const unsigned char* data, std::size_t size, bool finish, const ChunkSink& sink) {
+bool RawDeflater::feed(const unsigned char* data, std::size_t size, bool finish,
+                       const ChunkSink& sink) {
   if (!ready()) return false;
   if (blocks_) return blocks_->feed(data, size, finish, sink);
   z_stream& z = stream_->zlib.z;
@@ -311,8 +312,8 @@ bool RawDeflater::feed(const unsigned char* data, std::size_t size, bool finish,
 Bytes compress_raw(std::string_view data, const DeflateSettings& settings) {
   RawDeflater deflater(settings);
   Bytes out;
-  const bool ok = deflater.feed(reinterpret_cast<const unsigned char*>(data.data()), data.size(), true,
-                                [&out](const unsigned char* bytes, std::size_t size) {
+  const bool ok = deflater.feed(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                                true, [&out](const unsigned char* bytes, std::size_t size) {
                                   out.insert(out.end(), bytes, bytes + size);
                                   return true;
                                 });

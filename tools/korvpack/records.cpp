@@ -23,7 +23,9 @@ void append_u32(Bytes& out, std::uint32_t value) {
 
 void append(Bytes& file, const Bytes& more) { file.insert(file.end(), more.begin(), more.end()); }
 
-void append(Bytes& file, std::string_view more) { file.insert(file.end(), more.begin(), more.end()); }
+void append(Bytes& file, std::string_view more) {
+  file.insert(file.end(), more.begin(), more.end());
+}
 
 Bytes make_record(std::uint32_t tag, std::string_view body) {
   Bytes record;

@@ -3,8 +3,8 @@
 namespace korvi::deflate {
 
 void refill_and_fetch(DecoderState& state) {
-  state.inputLeft = state.callbacks.read_packed(state.callbacks.context, state.inputBuffer,
-                                                INPUT_BUFFER_SIZE);
+  state.inputLeft =
+      state.callbacks.read_packed(state.callbacks.context, state.inputBuffer, INPUT_BUFFER_SIZE);
   if (state.inputLeft <= 0) {
     // Nothing could be read: the buffer stays empty, the next fetch asks again.
     state.inputLeft = 0;

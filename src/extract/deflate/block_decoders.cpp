@@ -192,9 +192,9 @@ std::int32_t decode_fixed_block(DecoderState& state) {
       symbol = range.end;
     }
     state.fixedLiteralBits = FIXED_LITERAL_BITS;
-    const BuildResult literals = build_decode_table(literal_length_code(lengths),
-                                                    state.fixedLiteralTable,
-                                                    state.fixedLiteralBits, state.symbolsByLength);
+    const BuildResult literals =
+        build_decode_table(literal_length_code(lengths), state.fixedLiteralTable,
+                           state.fixedLiteralBits, state.symbolsByLength);
     if (literals != BuildResult::Complete) {
       release_decode_table(state.fixedLiteralTable);
       return result_of(literals);
@@ -210,10 +210,9 @@ std::int32_t decode_fixed_block(DecoderState& state) {
     }
     ++state.fixedBuilds;
   }
-  return decode_coded_data(state, CodeTables{state.fixedLiteralTable.primary(),
-                                             state.fixedLiteralBits,
-                                             state.fixedDistanceTable.primary(),
-                                             state.fixedDistanceBits});
+  return decode_coded_data(state,
+                           CodeTables{state.fixedLiteralTable.primary(), state.fixedLiteralBits,
+                                      state.fixedDistanceTable.primary(), state.fixedDistanceBits});
 }
 
 std::int32_t decode_dynamic_block(DecoderState& state) {
@@ -228,17 +227,17 @@ std::int32_t decode_dynamic_block(DecoderState& state) {
   const std::span<const std::uint32_t> lengths(state.codeLengths);
   DecodeTableSet literals(state.memory);
   std::uint32_t literalBits = DYNAMIC_LITERAL_BITS;
-  const BuildResult literalBuild = build_decode_table(
-      literal_length_code(lengths.first(literalCount)), literals, literalBits,
-      state.symbolsByLength);
+  const BuildResult literalBuild =
+      build_decode_table(literal_length_code(lengths.first(literalCount)), literals, literalBits,
+                         state.symbolsByLength);
   if (literalBuild != BuildResult::Complete) {
     return result_of(literalBuild);
   }
   DecodeTableSet distances(state.memory);
   std::uint32_t distanceBits = DYNAMIC_DISTANCE_BITS;
-  const BuildResult distanceBuild = build_decode_table(
-      distance_code(lengths.subspan(literalCount, distanceCount)), distances, distanceBits,
-      state.symbolsByLength);
+  const BuildResult distanceBuild =
+      build_decode_table(distance_code(lengths.subspan(literalCount, distanceCount)), distances,
+                         distanceBits, state.symbolsByLength);
   // An incomplete distance code is allowed: a stream with a single
   // distance sends it as one code of 1 bit.
   if (distanceBuild != BuildResult::Complete && distanceBuild != BuildResult::Incomplete) {

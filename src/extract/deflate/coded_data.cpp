@@ -408,7 +408,7 @@ Step decode_checked(DecoderState& state, const CodeTables& tables) {
   const DecodeEntry* entry = decode_code(bits, tables.literals, tables.literalBits);
   if (entry->op == OP_LITERAL) {
     return put_byte(state, static_cast<unsigned char>(entry->value)) == 0 ? Step::Next
-                                                                           : Step::WriteFailed;
+                                                                          : Step::WriteFailed;
   }
   if (entry->op == OP_END_OF_BLOCK) {
     return Step::EndOfBlock;
@@ -437,12 +437,9 @@ std::int32_t decode_coded_data(DecoderState& state, const CodeTables& tables) {
     }
     switch (step) {
       case Step::Next:
-      case Step::LeaveFastPath:
-        break;
-      case Step::EndOfBlock:
-        return 0;
-      case Step::Invalid:
-        return static_cast<std::int32_t>(DecodeResult::InvalidData);
+      case Step::LeaveFastPath: break;
+      case Step::EndOfBlock: return 0;
+      case Step::Invalid: return static_cast<std::int32_t>(DecodeResult::InvalidData);
       case Step::WriteFailed:
         // A write refused for fill-made bytes leaves writeResult as it was.
         return state.writeResult != 0 ? state.writeResult

@@ -20,14 +20,10 @@ constexpr std::uint32_t BLOCK_TYPE_BITS = 2;
 
 std::int32_t decode_block(DecoderState& state, std::uint32_t type) {
   switch (type) {
-    case STORED:
-      return decode_stored_block(state);
-    case FIXED:
-      return decode_fixed_block(state);
-    case DYNAMIC:
-      return decode_dynamic_block(state);
-    default:
-      return static_cast<std::int32_t>(DecodeResult::BadBlock);
+    case STORED: return decode_stored_block(state);
+    case FIXED: return decode_fixed_block(state);
+    case DYNAMIC: return decode_dynamic_block(state);
+    default: return static_cast<std::int32_t>(DecodeResult::BadBlock);
   }
 }
 

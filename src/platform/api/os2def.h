@@ -36,13 +36,17 @@ using MRESULT = void*;
 using PFNWP = MRESULT (*)(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 inline constexpr MPARAM MPVOID = nullptr;
-inline MPARAM MPFROMLONG(ULONG l) { return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(l)); }
+inline MPARAM MPFROMLONG(ULONG l) {
+  return reinterpret_cast<MPARAM>(static_cast<std::uintptr_t>(l));
+}
 inline MPARAM MPFROMSHORT(USHORT s) { return MPFROMLONG(s); }
 inline MPARAM MPFROM2SHORT(USHORT low, USHORT high) {
   return MPFROMLONG(static_cast<ULONG>(low) | (static_cast<ULONG>(high) << 16));
 }
 inline MPARAM MPFROMP(const void* p) { return const_cast<void*>(p); }
-inline ULONG LONGFROMMP(MPARAM mp) { return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mp)); }
+inline ULONG LONGFROMMP(MPARAM mp) {
+  return static_cast<ULONG>(reinterpret_cast<std::uintptr_t>(mp));
+}
 inline USHORT SHORT1FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp)); }
 inline USHORT SHORT2FROMMP(MPARAM mp) { return static_cast<USHORT>(LONGFROMMP(mp) >> 16); }
 inline void* PVOIDFROMMP(MPARAM mp) { return mp; }

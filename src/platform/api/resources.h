@@ -23,7 +23,7 @@ enum class ControlClass {
 struct DialogItem {
   ControlClass controlClass;
   USHORT id;
-  PCSZ text;             // caption, button or static text; null when none
+  PCSZ text;  // caption, button or static text; null when none
   SHORT x;
   SHORT y;
   SHORT cx;

@@ -67,7 +67,8 @@ std::unique_ptr<Backend> choose_backend() {
   }
   if (terminal) {
     if (auto backend = make_tui_backend()) return backend;  // null when it cannot start
-    if (ui == "tui") std::fprintf(stderr, "korvinst: the terminal interface cannot start; using headless\n");
+    if (ui == "tui")
+      std::fprintf(stderr, "korvinst: the terminal interface cannot start; using headless\n");
   }
   // Chosen for want of anything to show on, with no script to follow: the
   // run could only end at the first dialog, so say why before anything runs.

@@ -119,7 +119,7 @@ struct Dialog {
   HWND systemMenuWindow = NULLHANDLE;     // FID_SYSMENU
   HWND systemSubmenuWindow = NULLHANDLE;  // the SC_SYSMENU item's submenu
   bool minimized = false;
-  HPOINTER icon = NULLHANDLE;  // set by WM_SETICON
+  HPOINTER icon = NULLHANDLE;     // set by WM_SETICON
   std::vector<Control> controls;  // template order, which is the tab order
   std::size_t focus = NO_INDEX;   // index into controls
   USHORT defaultButton = 0;       // id of the BS_DEFAULT button, 0 when none

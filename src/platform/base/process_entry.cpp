@@ -54,7 +54,8 @@ std::string own_host_path(const char* given) {
   std::vector<char> buffer(PATH_MAX + 1);
   ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
   if (length > 0) return std::string(buffer.data(), static_cast<std::size_t>(length));
-  if (given != nullptr && ::realpath(given, buffer.data()) != nullptr) return std::string(buffer.data());
+  if (given != nullptr && ::realpath(given, buffer.data()) != nullptr)
+    return std::string(buffer.data());
   return given == nullptr ? std::string() : std::string(given);
 }
 

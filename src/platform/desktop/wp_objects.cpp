@@ -26,15 +26,16 @@ HOBJECT create(PCSZ className, PCSZ title, PCSZ setup, PCSZ location, ULONG flag
   std::optional<object_store::IfExists> ifExists = if_exists_of(flags);
   if (fault_injection::next_create_object_fails()) return 0;
   if (className == nullptr || location == nullptr || !ifExists) return 0;
-  return object_store::create_object({text_of(className), text_of(title), text_of(setup), text_of(location), *ifExists});
+  return object_store::create_object(
+      {text_of(className), text_of(title), text_of(setup), text_of(location), *ifExists});
 }
 
 }  // namespace
 
 HOBJECT WinCreateObject(PCSZ className, PCSZ title, PCSZ setup, PCSZ location, ULONG flags) {
   HOBJECT handle = create(className, title, setup, location, flags);
-  transcript_line({"object", transcript_number(handle), text_of(className), text_of(location), text_of(title),
-                   text_of(setup)});
+  transcript_line({"object", transcript_number(handle), text_of(className), text_of(location),
+                   text_of(title), text_of(setup)});
   return handle;
 }
 

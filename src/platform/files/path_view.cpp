@@ -25,7 +25,8 @@ constexpr char kHostDrive = 'Z';        // Z is the host root
 constexpr const char* kDrivePrefix = "drive_";
 constexpr const char* kNetworkFolder = "unc";
 constexpr const char* kMachineFolder = "korvinst";
-constexpr std::size_t kServerAndShare = 2;  // names of a network path that are not folders of their own
+constexpr std::size_t kServerAndShare =
+    2;  // names of a network path that are not folders of their own
 constexpr unsigned char kFirstPrintable = 0x20;
 
 using korvi::platform::text::is_separator;
@@ -42,7 +43,8 @@ bool less_without_case(const std::string& a, const std::string& b) {
 // The characters that the platform's file systems refuse in a name.
 bool is_valid_name(std::string_view name) {
   return std::none_of(name.begin(), name.end(), [](char c) {
-    return static_cast<unsigned char>(c) < kFirstPrintable || std::string_view("\"*:<>?|").find(c) != std::string_view::npos;
+    return static_cast<unsigned char>(c) < kFirstPrintable ||
+           std::string_view("\"*:<>?|").find(c) != std::string_view::npos;
   });
 }
 
@@ -55,7 +57,8 @@ std::string home_folder() {
   std::string home = getenv_text("HOME");
   if (!home.empty()) return home;
   const passwd* entry = ::getpwuid(::getuid());
-  return (entry != nullptr && entry->pw_dir != nullptr) ? std::string(entry->pw_dir) : std::string("/");
+  return (entry != nullptr && entry->pw_dir != nullptr) ? std::string(entry->pw_dir)
+                                                        : std::string("/");
 }
 
 std::string root_from_environment() {
@@ -307,7 +310,8 @@ std::optional<std::string> in_machine(const fs::path& path, const fs::path& root
     return "\\\\" + backslashed(below);
   }
   std::string prefix = kDrivePrefix;
-  if (first.size() != prefix.size() + 1 || first.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  if (first.size() != prefix.size() + 1 || first.compare(0, prefix.size(), prefix) != 0)
+    return std::nullopt;
   char letter = upper(first.back());
   if (letter < kFirstDrive || letter > kLastFolderDrive) return std::nullopt;
   return std::string(1, letter) + ":\\" + backslashed(below);
@@ -342,9 +346,11 @@ std::vector<std::string> subdirectories(std::string_view platformDirectory) {
   std::optional<ResolvedPath> resolved = resolve(platformDirectory);
   if (!resolved || !host_is_directory(resolved->host)) return names;
   std::error_code error;
-  for (fs::directory_iterator it(resolved->host, error), end; !error && it != end; it.increment(error)) {
+  for (fs::directory_iterator it(resolved->host, error), end; !error && it != end;
+       it.increment(error)) {
     std::string name = it->path().filename().string();
-    if (is_valid_name(name) && name.find('\\') == std::string::npos && host_is_directory(it->path())) {
+    if (is_valid_name(name) && name.find('\\') == std::string::npos &&
+        host_is_directory(it->path())) {
       names.push_back(std::move(name));
     }
   }

@@ -56,8 +56,8 @@ std::optional<std::uint64_t> parse_number(std::string_view text) {
 }
 
 void report_ignored(std::string_view entry) {
-  std::fprintf(stderr, "KORVI_FAIL: fault \"%.*s\" not understood, ignored\n", static_cast<int>(entry.size()),
-               entry.data());
+  std::fprintf(stderr, "KORVI_FAIL: fault \"%.*s\" not understood, ignored\n",
+               static_cast<int>(entry.size()), entry.data());
 }
 
 // Two limits of one kind: the lower one holds.
@@ -164,7 +164,8 @@ std::size_t bytes_before_kill(std::size_t bytes) {
   const FaultPlan& plan = current(record);
   if (!plan.killAfterBytes) return bytes;
   if (plan.bytesWritten >= *plan.killAfterBytes) return 0;
-  return static_cast<std::size_t>(std::min<std::uint64_t>(bytes, *plan.killAfterBytes - plan.bytesWritten));
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(bytes, *plan.killAfterBytes - plan.bytesWritten));
 }
 
 bool count_written_bytes(std::size_t bytes) {

@@ -79,7 +79,8 @@ InputEvent HeadlessBackend::scripted_action(const Desktop& desktop) {
   if (!event) {
     std::string waiting =
         desktop.stack.empty() ? "nothing" : describe_waiting(*desktop.stack.back());
-    std::fprintf(errors_, "korvinst: script line %zu (%s): unknown action while %s waits for input\n",
+    std::fprintf(errors_,
+                 "korvinst: script line %zu (%s): unknown action while %s waits for input\n",
                  line.number, line.text.c_str(), waiting.c_str());
     return end_of_input();
   }
@@ -104,14 +105,15 @@ void HeadlessBackend::present(const Desktop& desktop) {
   if (answerer_ != nullptr) answerer_->shown(desktop);
 }
 
-void HeadlessBackend::reject(const InputEvent& event, const Dialog& waiting, const std::string& why) {
+void HeadlessBackend::reject(const InputEvent& event, const Dialog& waiting,
+                             const std::string& why) {
   if (ended_) return;
   // An answerer that asks for what cannot be done has lost its way: going on
   // with the input ended would answer the program's questions with errors.
   if (answerer_ != nullptr)
     stop_run(event.origin + ": " + why + " while " + describe_waiting(waiting) + " waits");
-  std::fprintf(errors_, "korvinst: %s: %s while %s waits for input\n", event.origin.c_str(), why.c_str(),
-               describe_waiting(waiting).c_str());
+  std::fprintf(errors_, "korvinst: %s: %s while %s waits for input\n", event.origin.c_str(),
+               why.c_str(), describe_waiting(waiting).c_str());
   end_of_input();
 }
 

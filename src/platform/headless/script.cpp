@@ -23,7 +23,9 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
-bool is_blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+bool is_blank(const std::string& text) {
+  return text.find_first_not_of(" \t") == std::string::npos;
+}
 
 // A control id: decimal digits only, 1..65535.
 std::optional<USHORT> parse_id(const std::string& text) {
@@ -72,7 +74,8 @@ std::optional<InputEvent> parse_press(const std::string& rest, const ScriptLine&
   return event;
 }
 
-std::optional<InputEvent> with_argument(EventKind kind, const std::string& rest, const ScriptLine& line) {
+std::optional<InputEvent> with_argument(EventKind kind, const std::string& rest,
+                                        const ScriptLine& line) {
   std::string argument = trimmed(rest);
   if (argument.empty()) return std::nullopt;
   InputEvent event = make(kind, line);

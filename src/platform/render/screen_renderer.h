@@ -38,9 +38,9 @@ struct DialogLayout {
 };
 
 struct ScreenLayout {
-  std::vector<DialogLayout> dialogs;  // as Desktop::stack
-  std::optional<PixelRect> popup;     // the open menu's or list's lines, MENU_ITEM_HEIGHT each
-  std::vector<PixelRect> folders;     // each desktop folder's icon and title
+  std::vector<DialogLayout> dialogs;      // as Desktop::stack
+  std::optional<PixelRect> popup;         // the open menu's or list's lines, MENU_ITEM_HEIGHT each
+  std::vector<PixelRect> folders;         // each desktop folder's icon and title
   std::optional<PixelRect> folderWindow;  // the open folder's window
 };
 

@@ -26,7 +26,8 @@ void CellCanvas::set(int column, int row, const Cell& cell) {
          static_cast<std::size_t>(column)] = cell;
 }
 
-void CellCanvas::put_glyph(int column, int row, char32_t glyph, LONG foreground, unsigned attributes) {
+void CellCanvas::put_glyph(int column, int row, char32_t glyph, LONG foreground,
+                           unsigned attributes) {
   if (!contains(column, row)) return;
   Cell cell = at(column, row);
   cell.glyph = glyph;

@@ -42,7 +42,8 @@ class CellCanvas {
   const Cell& at(int column, int row) const;
   void set(int column, int row, const Cell& cell);
   // Only the glyph and foreground: the background stays as painted.
-  void put_glyph(int column, int row, char32_t glyph, LONG foreground, unsigned attributes = ATTR_NONE);
+  void put_glyph(int column, int row, char32_t glyph, LONG foreground,
+                 unsigned attributes = ATTR_NONE);
   void fill(int column, int row, int width, int height, LONG background);
   // Characters from `column`, at most `width` of them.
   void put_text(int column, int row, std::u32string_view text, int width, LONG foreground,

@@ -47,8 +47,16 @@ constexpr char32_t LAST_ASCII = 0x7E;
 
 char box_drawing_fallback(char32_t c) {
   switch (c) {
-    case 0x2500: case 0x2501: case 0x2550: case 0x2504: case 0x2508: return '-';
-    case 0x2502: case 0x2503: case 0x2551: case 0x2506: case 0x250A: return '|';
+    case 0x2500:
+    case 0x2501:
+    case 0x2550:
+    case 0x2504:
+    case 0x2508: return '-';
+    case 0x2502:
+    case 0x2503:
+    case 0x2551:
+    case 0x2506:
+    case 0x250A: return '|';
     case 0x2571: return '/';
     case 0x2572: return '\\';
     default: return '+';

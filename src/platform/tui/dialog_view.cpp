@@ -35,8 +35,8 @@ constexpr char32_t DOUBLE_TOP_RIGHT = U'\u2557';
 constexpr char32_t DOUBLE_BOTTOM_LEFT = U'\u255A';
 constexpr char32_t DOUBLE_BOTTOM_RIGHT = U'\u255D';
 constexpr std::u32string_view WARNING_PICTURE = U"/!\\";
-constexpr int MARKER_WIDTH = 3;     // "[≡]", "[_]"
-constexpr int MINIMIZED_WIDTH = 24; // the bar of a minimized dialog
+constexpr int MARKER_WIDTH = 3;      // "[≡]", "[_]"
+constexpr int MINIMIZED_WIDTH = 24;  // the bar of a minimized dialog
 // A static this much taller than one row keeps several rows.
 constexpr LONG ONE_ROW_LIMIT = CELL_HEIGHT * 3 / 2;
 
@@ -71,12 +71,9 @@ bool is_one_row(const Control& control) {
   switch (control.controlClass) {
     case ControlClass::PushButton:
     case ControlClass::EntryField:
-    case ControlClass::ComboBox:
-      return true;
-    case ControlClass::Static:
-      return control.rect.cy <= ONE_ROW_LIMIT;
-    default:
-      return false;
+    case ControlClass::ComboBox: return true;
+    case ControlClass::Static: return control.rect.cy <= ONE_ROW_LIMIT;
+    default: return false;
   }
 }
 
@@ -97,7 +94,8 @@ bool has_dialog_border(const Dialog& dialog) {
 CellRect message_rows(const Control& control, const CellRect& rect) {
   constexpr int FIRST_FREE_ROW = 1;  // below the title bar
   const auto lines = static_lines(decode_cp850(control.text), rect.width, true);
-  const int extra = std::min(static_cast<int>(lines.size()) - rect.height, rect.row - FIRST_FREE_ROW);
+  const int extra =
+      std::min(static_cast<int>(lines.size()) - rect.height, rect.row - FIRST_FREE_ROW);
   if (extra <= 0) return rect;
   return {rect.column, rect.row - extra, rect.width, rect.height + extra};
 }
@@ -105,7 +103,8 @@ CellRect message_rows(const Control& control, const CellRect& rect) {
 void draw_static_text(CellCanvas& canvas, const Control& control, const CellRect& rect) {
   const bool wordBreak = (control.style & DT_WORDBREAK) != 0;
   auto lines = static_lines(decode_cp850(control.text), rect.width, wordBreak || rect.height > 1);
-  if (lines.size() > static_cast<std::size_t>(rect.height)) lines.resize(static_cast<std::size_t>(rect.height));
+  if (lines.size() > static_cast<std::size_t>(rect.height))
+    lines.resize(static_cast<std::size_t>(rect.height));
   int row = rect.row;
   if (control.style & DT_VCENTER) row += (rect.height - static_cast<int>(lines.size())) / 2;
   const LONG colour = control.enabled ? TEXT_COLOUR : DISABLED_TEXT_COLOUR;
@@ -133,9 +132,11 @@ constexpr int QUARTERS = 4;
 // lets the background through.
 std::optional<LONG> icon_pixel(const IconResource& icon, int x, int y) {
   const auto index = static_cast<std::size_t>(y * ICON_SIZE + x);
-  if (icon.mask[index / BITS_PER_BYTE] & (LEFTMOST_BIT >> (index % BITS_PER_BYTE))) return std::nullopt;
+  if (icon.mask[index / BITS_PER_BYTE] & (LEFTMOST_BIT >> (index % BITS_PER_BYTE)))
+    return std::nullopt;
   const BYTE pair = icon.colour[index / PIXELS_PER_COLOUR_BYTE];
-  return static_cast<LONG>(index % PIXELS_PER_COLOUR_BYTE == 0 ? pair >> COLOUR_BITS : pair & LOW_NIBBLE);
+  return static_cast<LONG>(index % PIXELS_PER_COLOUR_BYTE == 0 ? pair >> COLOUR_BITS
+                                                               : pair & LOW_NIBBLE);
 }
 
 // The colour most pixels of the block [x0, x1) x [y0, y1) show; none when
@@ -147,11 +148,14 @@ std::optional<LONG> icon_block_colour(const IconResource& icon, int x0, int x1, 
   int transparent = 0;
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x) {
-      if (auto colour = icon_pixel(icon, x, y)) ++counts[*colour];
-      else ++transparent;
+      if (auto colour = icon_pixel(icon, x, y))
+        ++counts[*colour];
+      else
+        ++transparent;
     }
   if (transparent * QUARTERS > TRANSPARENT_QUARTERS * area) return std::nullopt;
-  return static_cast<LONG>(std::max_element(std::begin(counts), std::end(counts)) - std::begin(counts));
+  return static_cast<LONG>(std::max_element(std::begin(counts), std::end(counts)) -
+                           std::begin(counts));
 }
 
 // The icon in the cells of `rect`, each cell an upper and a lower half
@@ -180,8 +184,9 @@ void draw_icon(CellCanvas& canvas, const IconResource& icon, const CellRect& rec
 
 void draw_icon_static(CellCanvas& canvas, const Control& control, const CellRect& rect) {
   if ((control.style & SS_KIND_MASK) == SS_SYSICON) {
-    canvas.put_text(rect.column + std::max(0, (rect.width - static_cast<int>(WARNING_PICTURE.size())) / 2),
-                    rect.row + (rect.height - 1) / 2, WARNING_PICTURE, rect.width, CLR_RED, ATTR_BOLD);
+    canvas.put_text(
+        rect.column + std::max(0, (rect.width - static_cast<int>(WARNING_PICTURE.size())) / 2),
+        rect.row + (rect.height - 1) / 2, WARNING_PICTURE, rect.width, CLR_RED, ATTR_BOLD);
     return;
   }
   if (const IconResource* icon = find_icon(control.resource)) draw_icon(canvas, *icon, rect);
@@ -196,8 +201,11 @@ void draw_push_button(CellCanvas& canvas, const Control& control, const CellRect
   const int start = rect.column + 1 + (inner - length) / 2;
   unsigned attributes = isDefault ? ATTR_BOLD : ATTR_NONE;
   if (focused) attributes |= ATTR_REVERSE;
-  const LONG colour = !control.enabled ? DISABLED_TEXT_COLOUR : isDefault ? DEFAULT_BUTTON_COLOUR : TEXT_COLOUR;
-  for (int c = rect.column; c < rect.column + rect.width; ++c) canvas.put_glyph(c, rect.row, U' ', colour, attributes);
+  const LONG colour = !control.enabled ? DISABLED_TEXT_COLOUR
+                      : isDefault      ? DEFAULT_BUTTON_COLOUR
+                                       : TEXT_COLOUR;
+  for (int c = rect.column; c < rect.column + rect.width; ++c)
+    canvas.put_glyph(c, rect.row, U' ', colour, attributes);
   const bool round = roundWhenDisabled && !control.enabled;
   const char32_t left = focused ? FOCUS_LEFT : (round ? U'(' : U'[');
   const char32_t right = focused ? FOCUS_RIGHT : (round ? U')' : U']');
@@ -205,8 +213,8 @@ void draw_push_button(CellCanvas& canvas, const Control& control, const CellRect
   canvas.put_glyph(rect.column + rect.width - 1, rect.row, right, colour, attributes);
   canvas.put_text(start, rect.row, text, length, colour, attributes);
   if (control.enabled && label.mnemonic < static_cast<std::size_t>(length))
-    canvas.put_glyph(start + static_cast<int>(label.mnemonic), rect.row, text[label.mnemonic], MNEMONIC_COLOUR,
-                     attributes | ATTR_UNDERLINE);
+    canvas.put_glyph(start + static_cast<int>(label.mnemonic), rect.row, text[label.mnemonic],
+                     MNEMONIC_COLOUR, attributes | ATTR_UNDERLINE);
 }
 
 // The caret stays in view: the text scrolls only when the caret would leave
@@ -218,46 +226,56 @@ std::size_t entry_scroll(const Control& control, int width, std::size_t previous
   return scroll;
 }
 
-void draw_entry_field(CellCanvas& canvas, const Control& control, const CellRect& rect, bool focused,
-                      std::optional<CellPosition>& caret, int originColumn, int originRow, ViewState& view) {
+void draw_entry_field(CellCanvas& canvas, const Control& control, const CellRect& rect,
+                      bool focused, std::optional<CellPosition>& caret, int originColumn,
+                      int originRow, ViewState& view) {
   canvas.fill(rect.column, rect.row, rect.width, 1, FIELD_COLOUR);
   std::size_t& scroll = view.entryScroll[control.hwnd];
   scroll = entry_scroll(control, rect.width, scroll);
   const std::u32string text = decode_cp850(control.text);
-  const std::u32string_view shown = scroll < text.size() ? std::u32string_view(text).substr(scroll) : U"";
+  const std::u32string_view shown =
+      scroll < text.size() ? std::u32string_view(text).substr(scroll) : U"";
   for (int c = 0; c < rect.width; ++c)
     canvas.put_glyph(rect.column + c, rect.row,
-                     c < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(c)] : U' ', TEXT_COLOUR,
-                     ATTR_UNDERLINE);
+                     c < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(c)] : U' ',
+                     TEXT_COLOUR, ATTR_UNDERLINE);
   if (focused)
-    caret = CellPosition{originColumn + rect.column + static_cast<int>(control.caret - scroll), originRow + rect.row};
+    caret = CellPosition{originColumn + rect.column + static_cast<int>(control.caret - scroll),
+                         originRow + rect.row};
 }
 
-void draw_vertical_scroll_bar(CellCanvas& canvas, int column, int row, int height, std::size_t top, std::size_t lines,
-                              std::size_t shown) {
+void draw_vertical_scroll_bar(CellCanvas& canvas, int column, int row, int height, std::size_t top,
+                              std::size_t lines, std::size_t shown) {
   canvas.put_glyph(column, row, ARROW_UP, TEXT_COLOUR);
   canvas.put_glyph(column, row + height - 1, ARROW_DOWN, TEXT_COLOUR);
   const int track = height - 2;
   if (track <= 0) return;
   const std::size_t last = lines > shown ? lines - shown : 0;
-  const int thumb = last == 0 ? 0 : static_cast<int>(top * static_cast<std::size_t>(track - 1) / last);
+  const int thumb =
+      last == 0 ? 0 : static_cast<int>(top * static_cast<std::size_t>(track - 1) / last);
   for (int r = 0; r < track; ++r)
-    canvas.put_glyph(column, row + 1 + r, r == thumb ? SCROLL_THUMB : SCROLL_TRACK, DISABLED_TEXT_COLOUR);
+    canvas.put_glyph(column, row + 1 + r, r == thumb ? SCROLL_THUMB : SCROLL_TRACK,
+                     DISABLED_TEXT_COLOUR);
 }
 
-void draw_horizontal_scroll_bar(CellCanvas& canvas, int column, int row, int width, std::size_t offset,
-                                std::size_t longest, std::size_t shown) {
+void draw_horizontal_scroll_bar(CellCanvas& canvas, int column, int row, int width,
+                                std::size_t offset, std::size_t longest, std::size_t shown) {
   canvas.put_glyph(column, row, ARROW_LEFT, TEXT_COLOUR);
   canvas.put_glyph(column + width - 1, row, ARROW_RIGHT, TEXT_COLOUR);
   const int track = width - 2;
   if (track <= 0) return;
   const std::size_t last = longest > shown ? longest - shown : 0;
-  const int thumb = last == 0 ? 0 : static_cast<int>(std::min(offset, last) * static_cast<std::size_t>(track - 1) / last);
+  const int thumb =
+      last == 0
+          ? 0
+          : static_cast<int>(std::min(offset, last) * static_cast<std::size_t>(track - 1) / last);
   for (int c = 0; c < track; ++c)
-    canvas.put_glyph(column + 1 + c, row, c == thumb ? SCROLL_THUMB : SCROLL_TRACK, DISABLED_TEXT_COLOUR);
+    canvas.put_glyph(column + 1 + c, row, c == thumb ? SCROLL_THUMB : SCROLL_TRACK,
+                     DISABLED_TEXT_COLOUR);
 }
 
-void draw_list_box(CellCanvas& canvas, const Control& control, const CellRect& rect, bool focused, ViewState& view) {
+void draw_list_box(CellCanvas& canvas, const Control& control, const CellRect& rect, bool focused,
+                   ViewState& view) {
   canvas.fill(rect.column, rect.row, rect.width, rect.height, FIELD_COLOUR);
   ListView& list = view.lists[control.hwnd];
   if (list.programTop != control.topIndex) {
@@ -266,7 +284,8 @@ void draw_list_box(CellCanvas& canvas, const Control& control, const CellRect& r
   }
   const int rows = list_rows(control, rect);
   list.top = list_top(control, list, rows);
-  const bool verticalBar = control.items.size() > static_cast<std::size_t>(rows) && rect.height >= 2;
+  const bool verticalBar =
+      control.items.size() > static_cast<std::size_t>(rows) && rect.height >= 2;
   const int textWidth = rect.width - (verticalBar ? 1 : 0);
   std::size_t longest = 0;
   for (const auto& item : control.items) longest = std::max(longest, item.size());
@@ -274,29 +293,36 @@ void draw_list_box(CellCanvas& canvas, const Control& control, const CellRect& r
     const std::size_t index = list.top + static_cast<std::size_t>(r);
     if (index >= control.items.size()) break;
     const std::u32string line = decode_cp850(control.items[index]);
-    const std::u32string_view shown = list.column < line.size() ? std::u32string_view(line).substr(list.column) : U"";
+    const std::u32string_view shown =
+        list.column < line.size() ? std::u32string_view(line).substr(list.column) : U"";
     const bool selected = index == control.selection;
-    const unsigned attributes = selected && focused ? ATTR_REVERSE : selected ? ATTR_UNDERLINE : ATTR_NONE;
+    const unsigned attributes = selected && focused ? ATTR_REVERSE
+                                : selected          ? ATTR_UNDERLINE
+                                                    : ATTR_NONE;
     for (int c = 0; c < textWidth; ++c)
-      canvas.put_glyph(rect.column + c, rect.row + r,
-                       c < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(c)] : U' ', TEXT_COLOUR,
-                       attributes);
+      canvas.put_glyph(
+          rect.column + c, rect.row + r,
+          c < static_cast<int>(shown.size()) ? shown[static_cast<std::size_t>(c)] : U' ',
+          TEXT_COLOUR, attributes);
   }
   if (verticalBar)
-    draw_vertical_scroll_bar(canvas, rect.column + rect.width - 1, rect.row, rows, list.top, control.items.size(),
-                             static_cast<std::size_t>(rows));
+    draw_vertical_scroll_bar(canvas, rect.column + rect.width - 1, rect.row, rows, list.top,
+                             control.items.size(), static_cast<std::size_t>(rows));
   if ((control.style & LS_HORZSCROLL) && rows < rect.height)
-    draw_horizontal_scroll_bar(canvas, rect.column, rect.row + rect.height - 1, textWidth, list.column, longest,
-                               static_cast<std::size_t>(textWidth));
+    draw_horizontal_scroll_bar(canvas, rect.column, rect.row + rect.height - 1, textWidth,
+                               list.column, longest, static_cast<std::size_t>(textWidth));
 }
 
-void draw_combo_box(CellCanvas& canvas, const Control& control, const CellRect& rect, bool focused) {
+void draw_combo_box(CellCanvas& canvas, const Control& control, const CellRect& rect,
+                    bool focused) {
   canvas.fill(rect.column, rect.row, rect.width, 1, FIELD_COLOUR);
-  const std::u32string text =
-      control.selection < control.items.size() ? decode_cp850(control.items[control.selection]) : U"";
+  const std::u32string text = control.selection < control.items.size()
+                                  ? decode_cp850(control.items[control.selection])
+                                  : U"";
   const unsigned attributes = focused ? ATTR_REVERSE : ATTR_NONE;
   for (int c = 0; c < rect.width - 1; ++c)
-    canvas.put_glyph(rect.column + c, rect.row, c < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(c)] : U' ',
+    canvas.put_glyph(rect.column + c, rect.row,
+                     c < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(c)] : U' ',
                      TEXT_COLOUR, attributes);
   canvas.put_glyph(rect.column + rect.width - 1, rect.row, ARROW_DOWN, TEXT_COLOUR);
 }
@@ -319,8 +345,8 @@ void draw_dialog_border(CellCanvas& canvas, const CellRect& rect) {
   canvas.put_glyph(right, bottom, DOUBLE_BOTTOM_RIGHT, TEXT_COLOUR);
 }
 
-void draw_title_bar(CellCanvas& canvas, const Dialog& dialog, const CellRect& rect, DialogPlace& place, int originColumn,
-                    int originRow) {
+void draw_title_bar(CellCanvas& canvas, const Dialog& dialog, const CellRect& rect,
+                    DialogPlace& place, int originColumn, int originRow) {
   const int row = rect.row;
   canvas.fill(rect.column, row, rect.width, 1, TITLE_COLOUR);
   int left = rect.column;
@@ -343,17 +369,20 @@ void draw_title_bar(CellCanvas& canvas, const Dialog& dialog, const CellRect& re
   canvas.put_text(left + (width - length) / 2, row, caption, length, TITLE_TEXT_COLOUR, ATTR_BOLD);
 }
 
-void draw_control(CellCanvas& canvas, const Dialog& dialog, std::size_t index, const CellRect& rect, ViewState& view,
-                  std::optional<CellPosition>& caret, int originColumn, int originRow, bool waiting) {
+void draw_control(CellCanvas& canvas, const Dialog& dialog, std::size_t index, const CellRect& rect,
+                  ViewState& view, std::optional<CellPosition>& caret, int originColumn,
+                  int originRow, bool waiting) {
   const Control& control = dialog.controls[index];
   const bool focused = waiting && dialog.focus == index;
   switch (control.controlClass) {
-    case ControlClass::Frame:
-      return;
+    case ControlClass::Frame: return;
     case ControlClass::Static:
-      if (is_icon(control)) draw_icon_static(canvas, control, rect);
+      if (is_icon(control))
+        draw_icon_static(canvas, control, rect);
       else if ((control.style & SS_KIND_MASK) == SS_TEXT)
-        draw_static_text(canvas, control, dialog.kind == DialogKind::MessageBox ? message_rows(control, rect) : rect);
+        draw_static_text(
+            canvas, control,
+            dialog.kind == DialogKind::MessageBox ? message_rows(control, rect) : rect);
       return;
     case ControlClass::PushButton:
       draw_push_button(canvas, control, rect, focused, control.id == dialog.defaultButton,
@@ -362,12 +391,8 @@ void draw_control(CellCanvas& canvas, const Dialog& dialog, std::size_t index, c
     case ControlClass::EntryField:
       draw_entry_field(canvas, control, rect, focused, caret, originColumn, originRow, view);
       return;
-    case ControlClass::ListBox:
-      draw_list_box(canvas, control, rect, focused, view);
-      return;
-    case ControlClass::ComboBox:
-      draw_combo_box(canvas, control, rect, focused);
-      return;
+    case ControlClass::ListBox: draw_list_box(canvas, control, rect, focused, view); return;
+    case ControlClass::ComboBox: draw_combo_box(canvas, control, rect, focused); return;
   }
 }
 
@@ -403,7 +428,9 @@ Decorations decorations_of(const Dialog& dialog, int columns, int rows) {
     if (d.titleOutside) ++d.top;
   }
   const CellRect inner = dialog_cells(dialog);
-  auto fits = [&] { return inner.width + d.left + d.right <= columns && inner.height + d.top + d.bottom <= rows; };
+  auto fits = [&] {
+    return inner.width + d.left + d.right <= columns && inner.height + d.top + d.bottom <= rows;
+  };
   if (!fits()) {
     d.left = d.right = d.bottom = 0;
     d.top = d.titleOutside ? 1 : 0;
@@ -422,8 +449,8 @@ CellRect decorated_cells(const Dialog& dialog, int columns, int rows) {
 }
 
 // Composes the dialog with its decorations; place.rect is where it stands.
-CellCanvas compose_dialog(const Dialog& dialog, const Decorations& d, ViewState& view, DialogPlace& place,
-                          std::optional<CellPosition>& caret, bool waiting) {
+CellCanvas compose_dialog(const Dialog& dialog, const Decorations& d, ViewState& view,
+                          DialogPlace& place, std::optional<CellPosition>& caret, bool waiting) {
   const CellRect inner = dialog_cells(dialog);
   const Cell blank{U' ', TEXT_COLOUR, DIALOG_COLOUR, ATTR_NONE};
   CellCanvas canvas(inner.width, inner.height, blank);
@@ -440,7 +467,8 @@ CellCanvas compose_dialog(const Dialog& dialog, const Decorations& d, ViewState&
   }
   CellCanvas whole(inner.width + d.left + d.right, inner.height + d.top + d.bottom, blank);
   blit(whole, canvas, d.left, d.top);
-  if (has_dialog_border(dialog)) draw_dialog_border(whole, CellRect{0, 0, whole.columns(), whole.rows()});
+  if (has_dialog_border(dialog))
+    draw_dialog_border(whole, CellRect{0, 0, whole.columns(), whole.rows()});
   if (has_title_bar(dialog)) {
     const int inset = has_dialog_border(dialog) && (d.titleOutside || d.left > 0) ? 1 : 0;
     draw_title_bar(whole, dialog, CellRect{inset, inset, whole.columns() - 2 * inset, 1}, place,
@@ -460,23 +488,27 @@ void draw_minimized(CellCanvas& screen, const Dialog& dialog, DialogPlace& place
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wrestrict"
 #endif
-  std::u32string label = U"[" + decode_cp850(dialog.caption.empty() ? std::string("...") : dialog.caption);
+  std::u32string label =
+      U"[" + decode_cp850(dialog.caption.empty() ? std::string("...") : dialog.caption);
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
-  if (label.size() > static_cast<std::size_t>(MINIMIZED_WIDTH - 1)) label.resize(MINIMIZED_WIDTH - 1);
+  if (label.size() > static_cast<std::size_t>(MINIMIZED_WIDTH - 1))
+    label.resize(MINIMIZED_WIDTH - 1);
   label += U"]";
   screen.put_text(column, row, label, MINIMIZED_WIDTH, TITLE_TEXT_COLOUR, ATTR_BOLD);
 }
 
-void draw_popup(CellCanvas& screen, const Desktop& desktop, const ViewState& view, ScreenLayout& layout) {
+void draw_popup(CellCanvas& screen, const Desktop& desktop, const ViewState& view,
+                ScreenLayout& layout) {
   const Popup& popup = view.popup;
   if (popup.kind == PopupKind::None || layout.dialogs.empty()) return;
   std::vector<std::u32string> lines;
   CellRect anchor;
   const DialogPlace& place = layout.dialogs.back();
   if (popup.kind == PopupKind::SystemMenu) {
-    for (USHORT command : popup.items) lines.push_back(decode_cp850(std::string(system_command_name(command))));
+    for (USHORT command : popup.items)
+      lines.push_back(decode_cp850(std::string(system_command_name(command))));
     anchor = place.systemMenuMarker.value_or(CellRect{place.rect.column, place.rect.row, 1, 1});
   } else {
     const Dialog* dialog = waiting_dialog(desktop);
@@ -489,16 +521,21 @@ void draw_popup(CellCanvas& screen, const Desktop& desktop, const ViewState& vie
   }
   int width = anchor.width;
   for (const auto& line : lines) width = std::max(width, static_cast<int>(line.size()) + 2);
-  const int height = std::min(static_cast<int>(lines.size()), std::max(screen.rows() - anchor.row - 1, 1));
+  const int height =
+      std::min(static_cast<int>(lines.size()), std::max(screen.rows() - anchor.row - 1, 1));
   const CellRect rect{anchor.column, anchor.row + 1, width, height};
   screen.fill(rect.column, rect.row, rect.width, rect.height, FIELD_COLOUR);
-  const std::size_t first = popup.selected >= static_cast<std::size_t>(height) ? popup.selected - static_cast<std::size_t>(height) + 1 : 0;
+  const std::size_t first = popup.selected >= static_cast<std::size_t>(height)
+                                ? popup.selected - static_cast<std::size_t>(height) + 1
+                                : 0;
   for (int r = 0; r < height; ++r) {
     const std::size_t index = first + static_cast<std::size_t>(r);
     if (index >= lines.size()) break;
     const unsigned attributes = index == popup.selected ? ATTR_REVERSE : ATTR_NONE;
-    for (int c = 0; c < width; ++c) screen.put_glyph(rect.column + c, rect.row + r, U' ', TEXT_COLOUR, attributes);
-    screen.put_text(rect.column + 1, rect.row + r, lines[index], width - 1, TEXT_COLOUR, attributes);
+    for (int c = 0; c < width; ++c)
+      screen.put_glyph(rect.column + c, rect.row + r, U' ', TEXT_COLOUR, attributes);
+    screen.put_text(rect.column + 1, rect.row + r, lines[index], width - 1, TEXT_COLOUR,
+                    attributes);
   }
   layout.popup = PopupPlace{rect};
 }
@@ -548,7 +585,8 @@ CellCanvas too_small_screen(int columns, int rows, int needColumns, int needRows
   for (int i = 0; i < 3; ++i) {
     const std::u32string text = decode_cp850(lines[i]);
     const int length = std::min(static_cast<int>(text.size()), columns);
-    screen.put_text(std::max(0, (columns - length) / 2), top + i, text, length, TEXT_COLOUR, ATTR_BOLD);
+    screen.put_text(std::max(0, (columns - length) / 2), top + i, text, length, TEXT_COLOUR,
+                    ATTR_BOLD);
   }
   return screen;
 }
@@ -559,7 +597,8 @@ CellRect control_cells(const Control& control, LONG windowHeight) {
   const Rect& r = control.rect;
   const Span columns = covered_cells(r.x, r.cx, CELL_WIDTH);
   if (is_one_row(control)) {
-    const LONG top = control.controlClass == ControlClass::ComboBox ? r.y + r.cy - CELL_HEIGHT / 2 : r.y + r.cy / 2;
+    const LONG top = control.controlClass == ControlClass::ComboBox ? r.y + r.cy - CELL_HEIGHT / 2
+                                                                    : r.y + r.cy / 2;
     return {columns.first, cell_row(top, windowHeight), columns.count, 1};
   }
   // Rows from the window's top edge, as cell_row counts them.
@@ -634,7 +673,8 @@ std::vector<std::u32string> static_lines(std::u32string_view text, int width, bo
   return lines;
 }
 
-CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, int rows, ScreenLayout& layout) {
+CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, int rows,
+                          ScreenLayout& layout) {
   layout = ScreenLayout{};
   int needColumns = 0, needRows = 0;
   for (const Dialog* dialog : desktop.stack) {
@@ -665,8 +705,8 @@ CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, 
     // At its place on the screen, moved inside the terminal when the terminal
     // became smaller than the place the program chose.
     const int column = std::clamp(cell_column(dialog.frame.x) - d.left, 0, columns - cells.width);
-    const int row =
-        std::clamp(cell_row(dialog.frame.y + dialog.frame.cy - 1, screenHeight) - d.top, 0, rows - cells.height);
+    const int row = std::clamp(cell_row(dialog.frame.y + dialog.frame.cy - 1, screenHeight) - d.top,
+                               0, rows - cells.height);
     place.rect = CellRect{column, row, cells.width, cells.height};
     std::optional<CellPosition> caret;
     const CellCanvas part = compose_dialog(dialog, d, view, place, caret, waiting);

@@ -44,7 +44,9 @@ LONG floor_div(LONG a, LONG b) {
 LONG row_low(int row, LONG windowHeight) { return windowHeight - CELL_HEIGHT * (row + 1); }
 LONG row_high(int row, LONG windowHeight) { return windowHeight - 1 - CELL_HEIGHT * row; }
 
-LONG overlap(LONG a1, LONG a2, LONG b1, LONG b2) { return std::max<LONG>(0, std::min(a2, b2) - std::max(a1, b1) + 1); }
+LONG overlap(LONG a1, LONG a2, LONG b1, LONG b2) {
+  return std::max<LONG>(0, std::min(a2, b2) - std::max(a1, b1) + 1);
+}
 
 struct Span {
   int first;
@@ -79,7 +81,8 @@ void fill_cell(CellCanvas& canvas, int column, int row, LONG colour, LONG base) 
   canvas.set(column, row, cell);
 }
 
-void fill_cell_part(CellCanvas& canvas, int column, int row, LONG x1, LONG x2, LONG colour, LONG base) {
+void fill_cell_part(CellCanvas& canvas, int column, int row, LONG x1, LONG x2, LONG colour,
+                    LONG base) {
   const LONG left = static_cast<LONG>(column) * CELL_WIDTH;
   const LONG from = std::max(x1, left) - left;
   const LONG to = std::min(x2, left + CELL_WIDTH - 1) - left;
@@ -100,10 +103,12 @@ void fill_cell_part(CellCanvas& canvas, int column, int row, LONG x1, LONG x2, L
   canvas.put_glyph(column, row, width <= EDGE_COLUMNS ? RIGHT_EIGHTH : RIGHT_HALF, colour);
 }
 
-void fill_box(CellCanvas& canvas, LONG x1, LONG y1, LONG x2, LONG y2, LONG colour, LONG windowHeight) {
+void fill_box(CellCanvas& canvas, LONG x1, LONG y1, LONG x2, LONG y2, LONG colour,
+              LONG windowHeight) {
   const Span rows = box_rows(y1, y2, windowHeight, canvas);
   const LONG base = canvas.blank().background;
-  const int first = std::max(cell_column(x1), 0), last = std::min(cell_column(x2), canvas.columns());
+  const int first = std::max(cell_column(x1), 0),
+            last = std::min(cell_column(x2), canvas.columns());
   for (int r = rows.first; r <= rows.last; ++r)
     for (int c = first; c <= last; ++c) fill_cell_part(canvas, c, r, x1, x2, colour, base);
 }
@@ -125,7 +130,8 @@ char32_t vertical_glyph(LONG x) {
 void horizontal_line(CellCanvas& canvas, LONG x1, LONG x2, LONG y, LONG colour, LONG windowHeight) {
   const int row = cell_row(y, windowHeight);
   const char32_t glyph = horizontal_glyph(y, row, windowHeight);
-  for (int c = std::max(cell_column(x1), 0); c <= std::min(cell_column(x2), canvas.columns()); ++c) {
+  for (int c = std::max(cell_column(x1), 0); c <= std::min(cell_column(x2), canvas.columns());
+       ++c) {
     const LONG left = static_cast<LONG>(c) * CELL_WIDTH;
     // A line end that only grazes a cell leaves it alone.
     if (overlap(x1, x2, left, left + CELL_WIDTH - 1) * 2 >= CELL_WIDTH || x1 == x2)
@@ -136,8 +142,8 @@ void horizontal_line(CellCanvas& canvas, LONG x1, LONG x2, LONG y, LONG colour, 
 void vertical_line(CellCanvas& canvas, LONG x, LONG y1, LONG y2, LONG colour, LONG windowHeight) {
   const int column = cell_column(x);
   const char32_t glyph = vertical_glyph(x);
-  for (int r = std::max(cell_row(y2, windowHeight), 0); r <= std::min(cell_row(y1, windowHeight), canvas.rows());
-       ++r) {
+  for (int r = std::max(cell_row(y2, windowHeight), 0);
+       r <= std::min(cell_row(y1, windowHeight), canvas.rows()); ++r) {
     if (overlap(y1, y2, row_low(r, windowHeight), row_high(r, windowHeight)) * 2 >= CELL_HEIGHT ||
         y1 == y2)
       canvas.put_glyph(column, r, glyph, colour);
@@ -160,19 +166,23 @@ void slanted_line(CellCanvas& canvas, const DrawOp& op, LONG windowHeight) {
 
 void line(CellCanvas& canvas, const DrawOp& op, LONG windowHeight) {
   if (op.y1 == op.y2) {
-    horizontal_line(canvas, std::min(op.x1, op.x2), std::max(op.x1, op.x2), op.y1, op.colour, windowHeight);
+    horizontal_line(canvas, std::min(op.x1, op.x2), std::max(op.x1, op.x2), op.y1, op.colour,
+                    windowHeight);
   } else if (op.x1 == op.x2) {
-    vertical_line(canvas, op.x1, std::min(op.y1, op.y2), std::max(op.y1, op.y2), op.colour, windowHeight);
+    vertical_line(canvas, op.x1, std::min(op.y1, op.y2), std::max(op.y1, op.y2), op.colour,
+                  windowHeight);
   } else {
     slanted_line(canvas, op, windowHeight);
   }
 }
 
-void outline_box(CellCanvas& canvas, LONG x1, LONG y1, LONG x2, LONG y2, LONG colour, LONG windowHeight) {
+void outline_box(CellCanvas& canvas, LONG x1, LONG y1, LONG x2, LONG y2, LONG colour,
+                 LONG windowHeight) {
   DrawOp edge;
   edge.colour = colour;
-  for (auto [ax, ay, bx, by] : {std::array<LONG, 4>{x1, y1, x2, y1}, std::array<LONG, 4>{x1, y2, x2, y2},
-                                std::array<LONG, 4>{x1, y1, x1, y2}, std::array<LONG, 4>{x2, y1, x2, y2}}) {
+  for (auto [ax, ay, bx, by] :
+       {std::array<LONG, 4>{x1, y1, x2, y1}, std::array<LONG, 4>{x1, y2, x2, y2},
+        std::array<LONG, 4>{x1, y1, x1, y2}, std::array<LONG, 4>{x2, y1, x2, y2}}) {
     edge.x1 = ax, edge.y1 = ay, edge.x2 = bx, edge.y2 = by;
     line(canvas, edge, windowHeight);
   }
@@ -237,12 +247,8 @@ void rasterise(const DrawOp& drawn, LONG windowHeight, CellCanvas& canvas) {
         outline_box(canvas, x1, y1, x2, y2, op.colour, windowHeight);
       return;
     }
-    case DrawKind::Line:
-      line(canvas, op, windowHeight);
-      return;
-    case DrawKind::Border:
-      border(canvas, op, windowHeight);
-      return;
+    case DrawKind::Line: line(canvas, op, windowHeight); return;
+    case DrawKind::Border: border(canvas, op, windowHeight); return;
   }
 }
 

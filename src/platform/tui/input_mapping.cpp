@@ -111,8 +111,9 @@ const Control* mnemonic_button(const Dialog& dialog, char32_t letter) {
 // ---- Message boxes -----------------------------------------------------------------
 
 bool has_cancel(const Dialog& box) {
-  return std::any_of(box.controls.begin(), box.controls.end(),
-                     [](const Control& c) { return c.id == MBID_CANCEL && c.controlClass == ControlClass::PushButton; });
+  return std::any_of(box.controls.begin(), box.controls.end(), [](const Control& c) {
+    return c.id == MBID_CANCEL && c.controlClass == ControlClass::PushButton;
+  });
 }
 
 // ---- Entry fields -------------------------------------------------------------------
@@ -169,7 +170,8 @@ Action select_line(const Control& list, std::size_t line, ListView& view, int ro
 Action scroll_list(const Control& list, ListView& view, int rows, long lines) {
   const auto shown = static_cast<std::size_t>(rows);
   const std::size_t last = list.items.size() > shown ? list.items.size() - shown : 0;
-  const long top = std::clamp<long>(static_cast<long>(view.top) + lines, 0, static_cast<long>(last));
+  const long top =
+      std::clamp<long>(static_cast<long>(view.top) + lines, 0, static_cast<long>(last));
   view.top = static_cast<std::size_t>(top);
   return none();
 }
@@ -193,15 +195,16 @@ Action open_directory(const Control& list, std::size_t line) {
   return action;
 }
 
-Action list_key(const Key& key, const Dialog& dialog, const Control& list, const ScreenLayout& layout,
-                ViewState& views) {
+Action list_key(const Key& key, const Dialog& dialog, const Control& list,
+                const ScreenLayout& layout, ViewState& views) {
   ListView& view = views.lists[list.hwnd];
   const int rows = shown_rows(list, place_of(layout, dialog.focus));
   const auto page = static_cast<std::size_t>(rows);
   const std::size_t current = list.selection < list.items.size() ? list.selection : view.top;
   const bool hasSelection = list.selection < list.items.size();
   switch (key.kind) {
-    case KeyKind::Up: return select_line(list, hasSelection && current > 0 ? current - 1 : current, view, rows);
+    case KeyKind::Up:
+      return select_line(list, hasSelection && current > 0 ? current - 1 : current, view, rows);
     case KeyKind::Down: return select_line(list, hasSelection ? current + 1 : current, view, rows);
     case KeyKind::PageUp: return select_line(list, current > page ? current - page : 0, view, rows);
     case KeyKind::PageDown: return select_line(list, current + page, view, rows);
@@ -230,8 +233,10 @@ Action choose_item(const Dialog& dialog, const Control& combo, std::size_t index
 }
 
 Action open_drop_down(const Control& combo, ViewState& view) {
-  view.popup = Popup{PopupKind::DropDown, combo.hwnd,
-                     combo.selection < combo.items.size() ? combo.selection : 0, {}};
+  view.popup = Popup{PopupKind::DropDown,
+                     combo.hwnd,
+                     combo.selection < combo.items.size() ? combo.selection : 0,
+                     {}};
   return none();
 }
 
@@ -279,7 +284,8 @@ Action choose_popup_line(const Dialog& dialog, ViewState& view, std::size_t line
   return none();
 }
 
-Action popup_key(const Key& key, const Dialog& dialog, const ScreenLayout& layout, ViewState& view) {
+Action popup_key(const Key& key, const Dialog& dialog, const ScreenLayout& layout,
+                 ViewState& view) {
   Popup& popup = view.popup;
   const std::size_t length = popup_length(dialog, popup);
   switch (key.kind) {
@@ -299,8 +305,10 @@ Action popup_key(const Key& key, const Dialog& dialog, const ScreenLayout& layou
       if (layout.popup && layout.popup->rect.contains(key.column, key.row)) {
         const std::size_t first =
             popup.selected >= static_cast<std::size_t>(layout.popup->rect.height)
-                ? popup.selected - static_cast<std::size_t>(layout.popup->rect.height) + 1 : 0;
-        return choose_popup_line(dialog, view, first + static_cast<std::size_t>(key.row - layout.popup->rect.row));
+                ? popup.selected - static_cast<std::size_t>(layout.popup->rect.height) + 1
+                : 0;
+        return choose_popup_line(
+            dialog, view, first + static_cast<std::size_t>(key.row - layout.popup->rect.row));
       }
       view.popup = Popup{};
       return none();
@@ -308,7 +316,8 @@ Action popup_key(const Key& key, const Dialog& dialog, const ScreenLayout& layou
       if (popup.kind == PopupKind::SystemMenu) {
         for (std::size_t i = 0; i < popup.items.size(); ++i) {
           const std::string_view name = system_command_name(popup.items[i]);
-          if (std::towlower(static_cast<wint_t>(name.front())) == std::towlower(static_cast<wint_t>(key.character)))
+          if (std::towlower(static_cast<wint_t>(name.front())) ==
+              std::towlower(static_cast<wint_t>(key.character)))
             return choose_popup_line(dialog, view, i);
         }
       }
@@ -325,8 +334,9 @@ Action open_system_menu(const Dialog& dialog, ViewState& view) {
 
 // ---- Mouse -----------------------------------------------------------------------------
 
-Action click_list(const Key& key, const Dialog& dialog, const Control& list, const ControlPlace& place,
-                  ViewState& views, ClickMemory& last, Clock::time_point now) {
+Action click_list(const Key& key, const Dialog& dialog, const Control& list,
+                  const ControlPlace& place, ViewState& views, ClickMemory& last,
+                  Clock::time_point now) {
   ListView& view = views.lists[list.hwnd];
   const int rows = std::max(list_rows(list, place.rect), 1);
   const bool verticalBar = list.items.size() > static_cast<std::size_t>(rows);
@@ -334,20 +344,25 @@ Action click_list(const Key& key, const Dialog& dialog, const Control& list, con
     const int half = place.rect.row + rows / 2;
     return scroll_list(list, view, rows, key.row < half ? -rows : rows);
   }
-  if (key.row - place.rect.row >= rows) return scroll_sideways(list, view, key.column < place.rect.column + place.rect.width / 2);
+  if (key.row - place.rect.row >= rows)
+    return scroll_sideways(list, view, key.column < place.rect.column + place.rect.width / 2);
   const std::size_t line = view.top + static_cast<std::size_t>(key.row - place.rect.row);
-  if (line >= list.items.size()) return dialog.focus == place.index ? none() : focus(dialog, place.index);
-  const bool doubleClick = last.hwnd == list.hwnd && last.line == line && now - last.when < DOUBLE_CLICK;
+  if (line >= list.items.size())
+    return dialog.focus == place.index ? none() : focus(dialog, place.index);
+  const bool doubleClick =
+      last.hwnd == list.hwnd && last.line == line && now - last.when < DOUBLE_CLICK;
   last = ClickMemory{list.hwnd, line, now};
-  if (doubleClick && is_file_dialog_list(dialog, list, DID_DIRECTORY_LB)) return open_directory(list, line);
+  if (doubleClick && is_file_dialog_list(dialog, list, DID_DIRECTORY_LB))
+    return open_directory(list, line);
   return select(list, line);
 }
 
-Action mouse_press(const Key& key, const Dialog& dialog, const ScreenLayout& layout, ViewState& view,
-                   ClickMemory& last, Clock::time_point now) {
+Action mouse_press(const Key& key, const Dialog& dialog, const ScreenLayout& layout,
+                   ViewState& view, ClickMemory& last, Clock::time_point now) {
   if (layout.dialogs.empty() || layout.tooSmall) return none();
   const DialogPlace& place = layout.dialogs.back();
-  if (place.minimized) return place.rect.contains(key.column, key.row) ? system_command(SC_RESTORE) : none();
+  if (place.minimized)
+    return place.rect.contains(key.column, key.row) ? system_command(SC_RESTORE) : none();
   if (place.systemMenuMarker && place.systemMenuMarker->contains(key.column, key.row))
     return open_system_menu(dialog, view);
   if (place.minimizeButton && place.minimizeButton->contains(key.column, key.row))
@@ -362,7 +377,8 @@ Action mouse_press(const Key& key, const Dialog& dialog, const ScreenLayout& lay
         if (dialog.focus != it->index) return focus(dialog, it->index);
         const std::size_t scroll = view.entryScroll[control.hwnd];
         return edit(control, control.text,
-                    std::min(scroll + static_cast<std::size_t>(key.column - it->rect.column), control.text.size()));
+                    std::min(scroll + static_cast<std::size_t>(key.column - it->rect.column),
+                             control.text.size()));
       }
       case ControlClass::ListBox:
         if (!control.enabled) return refuse();
@@ -384,30 +400,36 @@ Action mouse_press(const Key& key, const Dialog& dialog, const ScreenLayout& lay
 
 Action wheel(const Key& key, const Dialog& dialog, const ScreenLayout& layout, ViewState& view) {
   if (layout.dialogs.empty()) return none();
-  const long lines = key.kind == KeyKind::WheelUp ? -static_cast<long>(WHEEL_LINES) : static_cast<long>(WHEEL_LINES);
+  const long lines = key.kind == KeyKind::WheelUp ? -static_cast<long>(WHEEL_LINES)
+                                                  : static_cast<long>(WHEEL_LINES);
   const ControlPlace* target = nullptr;
   for (const ControlPlace& place : layout.dialogs.back().controls) {
     const Control& control = dialog.controls[place.index];
     if (control.controlClass != ControlClass::ListBox) continue;
-    if (place.rect.contains(key.column, key.row) || (!target && place.index == dialog.focus)) target = &place;
+    if (place.rect.contains(key.column, key.row) || (!target && place.index == dialog.focus))
+      target = &place;
   }
   if (!target) return none();
   const Control& list = dialog.controls[target->index];
-  return scroll_list(list, view.lists[list.hwnd], std::max(list_rows(list, target->rect), 1), lines);
+  return scroll_list(list, view.lists[list.hwnd], std::max(list_rows(list, target->rect), 1),
+                     lines);
 }
 
 }  // namespace
 
-Action InputMapping::map(const Key& key, const Dialog& dialog, const ScreenLayout& layout, ViewState& view,
-                         Clock::time_point now) {
+Action InputMapping::map(const Key& key, const Dialog& dialog, const ScreenLayout& layout,
+                         ViewState& view, Clock::time_point now) {
   if (key.kind == KeyKind::Resize || key.kind == KeyKind::Redraw) return make(ActionKind::Redraw);
   if (key.kind == KeyKind::None || key.kind == KeyKind::Ignored) return none();
   // Nothing acts on a dialog that the person cannot see.
   if (layout.tooSmall) return refuse();
   if (view.popup.kind != PopupKind::None) return popup_key(key, dialog, layout, view);
-  if (key.kind == KeyKind::Character && key.alt && key.character == U' ') return open_system_menu(dialog, view);
-  if (key.kind == KeyKind::MousePress) return mouse_press(key, dialog, layout, view, lastClick_, now);
-  if (key.kind == KeyKind::WheelUp || key.kind == KeyKind::WheelDown) return wheel(key, dialog, layout, view);
+  if (key.kind == KeyKind::Character && key.alt && key.character == U' ')
+    return open_system_menu(dialog, view);
+  if (key.kind == KeyKind::MousePress)
+    return mouse_press(key, dialog, layout, view, lastClick_, now);
+  if (key.kind == KeyKind::WheelUp || key.kind == KeyKind::WheelDown)
+    return wheel(key, dialog, layout, view);
   if (dialog.minimized) return key.kind == KeyKind::Enter ? system_command(SC_RESTORE) : none();
 
   const Control* current = focused_control(dialog);
@@ -423,7 +445,8 @@ Action InputMapping::map(const Key& key, const Dialog& dialog, const ScreenLayou
   if (key.kind == KeyKind::Character && (key.alt || !inEntry)) {
     if (const Control* button = mnemonic_button(dialog, key.character)) return press(button->id);
     if (key.alt) return refuse();
-    if (current && current->controlClass == ControlClass::PushButton && key.character == U' ' && pushable(*current))
+    if (current && current->controlClass == ControlClass::PushButton && key.character == U' ' &&
+        pushable(*current))
       return press(current->id);
     return none();
   }
@@ -431,7 +454,8 @@ Action InputMapping::map(const Key& key, const Dialog& dialog, const ScreenLayou
     if (key.kind == KeyKind::Enter) return event_action(EventKind::Enter);
     return edit_entry(key, *current);
   }
-  if (current && current->controlClass == ControlClass::ListBox) return list_key(key, dialog, *current, layout, view);
+  if (current && current->controlClass == ControlClass::ListBox)
+    return list_key(key, dialog, *current, layout, view);
   if (current && current->controlClass == ControlClass::ComboBox) {
     Action action = combo_key(key, dialog, *current, view);
     if (action.kind != ActionKind::None || view.popup.kind != PopupKind::None) return action;

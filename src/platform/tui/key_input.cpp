@@ -38,9 +38,12 @@ Key function_key(wint_t code) {
       Key key{KeyKind::Ignored};
       key.column = event.x;
       key.row = event.y;
-      if (event.bstate & BUTTON4_PRESSED) key.kind = KeyKind::WheelUp;
-      else if (event.bstate & BUTTON5_PRESSED) key.kind = KeyKind::WheelDown;
-      else if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) key.kind = KeyKind::MousePress;
+      if (event.bstate & BUTTON4_PRESSED)
+        key.kind = KeyKind::WheelUp;
+      else if (event.bstate & BUTTON5_PRESSED)
+        key.kind = KeyKind::WheelDown;
+      else if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))
+        key.kind = KeyKind::MousePress;
       return key;
     }
     default: return {KeyKind::Ignored};

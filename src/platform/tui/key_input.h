@@ -9,7 +9,7 @@ enum class KeyKind {
   Ignored,    // a key or mouse action that means nothing here (F1, a release)
   Character,  // a typed character (`character`), with Alt when `alt`
   Tab,
-  BackTab,    // Shift+Tab
+  BackTab,  // Shift+Tab
   Enter,
   Escape,
   Up,
@@ -22,8 +22,8 @@ enum class KeyKind {
   End,
   Backspace,
   Delete,
-  Resize,     // the terminal changed its size
-  Redraw,     // Ctrl+L
+  Resize,  // the terminal changed its size
+  Redraw,  // Ctrl+L
   MousePress,
   WheelUp,
   WheelDown,

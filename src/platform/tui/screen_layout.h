@@ -19,7 +19,9 @@ struct CellRect {
   int row = 0;
   int width = 0;
   int height = 0;
-  bool contains(int c, int r) const { return c >= column && r >= row && c < column + width && r < row + height; }
+  bool contains(int c, int r) const {
+    return c >= column && r >= row && c < column + width && r < row + height;
+  }
 };
 
 struct ControlPlace {

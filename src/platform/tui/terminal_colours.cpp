@@ -36,10 +36,8 @@ bool is_dark(LONG colour) {
     case TerminalColour::White:
     case TerminalColour::LightGray:
     case TerminalColour::BrightYellow:
-    case TerminalColour::BrightCyan:
-      return false;
-    default:
-      return true;
+    case TerminalColour::BrightCyan: return false;
+    default: return true;
   }
 }
 

@@ -10,9 +10,22 @@ namespace korvi::platform::tui {
 // The sixteen terminal colours in their usual order: 0..7 the base colours,
 // 8..15 their bright forms.
 enum class TerminalColour : int {
-  Black = 0, Red = 1, Green = 2, Yellow = 3, Blue = 4, Magenta = 5, Cyan = 6, LightGray = 7,
-  DarkGray = 8, BrightRed = 9, BrightGreen = 10, BrightYellow = 11, BrightBlue = 12,
-  BrightMagenta = 13, BrightCyan = 14, White = 15,
+  Black = 0,
+  Red = 1,
+  Green = 2,
+  Yellow = 3,
+  Blue = 4,
+  Magenta = 5,
+  Cyan = 6,
+  LightGray = 7,
+  DarkGray = 8,
+  BrightRed = 9,
+  BrightGreen = 10,
+  BrightYellow = 11,
+  BrightBlue = 12,
+  BrightMagenta = 13,
+  BrightCyan = 14,
+  White = 15,
 };
 inline constexpr int BASE_COLOURS = 8;
 

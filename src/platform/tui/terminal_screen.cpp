@@ -120,7 +120,8 @@ int TerminalScreen::pair_for(int foreground, int background) {
   if (auto found = pairs_.find(key); found != pairs_.end()) return found->second;
   const int pair = static_cast<int>(pairs_.size()) + 1;
   if (pair >= COLOR_PAIRS) return 0;
-  init_pair(static_cast<short>(pair), static_cast<short>(foreground), static_cast<short>(background));
+  init_pair(static_cast<short>(pair), static_cast<short>(foreground),
+            static_cast<short>(background));
   pairs_.emplace(key, pair);
   return pair;
 }

@@ -30,7 +30,8 @@ class TuiBackend final : public Backend {
   ~TuiBackend() override { shutdown(); }
 
   Size screen_size() const override {
-    return {static_cast<LONG>(screen_.columns()) * CELL_WIDTH, static_cast<LONG>(screen_.rows()) * CELL_HEIGHT};
+    return {static_cast<LONG>(screen_.columns()) * CELL_WIDTH,
+            static_cast<LONG>(screen_.rows()) * CELL_HEIGHT};
   }
 
   InputEvent next_event(const Desktop& desktop) override {
@@ -48,7 +49,8 @@ class TuiBackend final : public Backend {
         continue;
       }
       earlyReturns_ = 0;
-      const tui::Action action = mapping_.map(key, *desktop.stack.back(), layout_, view_, Clock::now());
+      const tui::Action action =
+          mapping_.map(key, *desktop.stack.back(), layout_, view_, Clock::now());
       switch (action.kind) {
         case tui::ActionKind::Event: return action.event;
         case tui::ActionKind::Focus: user_set_focus(action.hwnd, action.index); break;
@@ -64,14 +66,15 @@ class TuiBackend final : public Backend {
   void reject(const InputEvent&, const Dialog& waiting, const std::string& why) override {
     // The mapping offers only what can be done; should the window services
     // still refuse, say so once the terminal is back to normal.
-    rejected_ = "korvinst: the terminal's input was refused on dialog " + std::to_string(waiting.templateId) +
-                ": " + why;
+    rejected_ = "korvinst: the terminal's input was refused on dialog " +
+                std::to_string(waiting.templateId) + ": " + why;
     screen_.bell();
   }
 
   void present(const Desktop& desktop) override {
     if (!session_->active()) return;
-    const tui::CellCanvas picture = tui::compose_screen(desktop, view_, screen_.columns(), screen_.rows(), layout_);
+    const tui::CellCanvas picture =
+        tui::compose_screen(desktop, view_, screen_.columns(), screen_.rows(), layout_);
     screen_.show(picture, layout_.caret);
   }
 
@@ -91,7 +94,8 @@ class TuiBackend final : public Backend {
   // that the input has ended (standard input at its end, the terminal gone):
   // waiting on would only spin, so the run ends as a script's end does.
   bool input_gone(int waitMs, Clock::duration waited) {
-    const bool early = waitMs < 0 || (waitMs >= MEASURABLE_WAIT_MS && waited < std::chrono::milliseconds(waitMs) / 2);
+    const bool early = waitMs < 0 || (waitMs >= MEASURABLE_WAIT_MS &&
+                                      waited < std::chrono::milliseconds(waitMs) / 2);
     earlyReturns_ = early ? earlyReturns_ + 1 : 0;
     return earlyReturns_ >= EARLY_RETURNS_FOR_END;
   }

@@ -14,7 +14,8 @@ namespace {
 std::string number(long long value) { return transcript_number(value); }
 
 void record_flag(const char* line, const ControlRef& ref, bool value) {
-  transcript_line({line, number(ref.dialog->templateId), number(ref.control->id), number(value ? 1 : 0)});
+  transcript_line(
+      {line, number(ref.dialog->templateId), number(ref.control->id), number(value ? 1 : 0)});
 }
 
 // A window of a dialog: the dialog itself (control null) or one of its controls.
@@ -24,7 +25,8 @@ ControlRef find_window(HWND hwnd) {
 }
 
 bool is_list(const Control& control) {
-  return control.controlClass == ControlClass::ListBox || control.controlClass == ControlClass::ComboBox;
+  return control.controlClass == ControlClass::ListBox ||
+         control.controlClass == ControlClass::ComboBox;
 }
 
 MRESULT insert_item(const ControlRef& ref, MPARAM mp1, MPARAM mp2) {
@@ -32,8 +34,9 @@ MRESULT insert_item(const ControlRef& ref, MPARAM mp1, MPARAM mp2) {
   auto index = static_cast<SHORT>(SHORT1FROMMP(mp1));
   const char* text = static_cast<const char*>(PVOIDFROMMP(mp2));
   std::string line = text != nullptr ? text : "";
-  std::size_t at = index == LIT_END || index < 0 ? list.items.size()
-                                                 : std::min<std::size_t>(static_cast<std::size_t>(index), list.items.size());
+  std::size_t at = index == LIT_END || index < 0
+                       ? list.items.size()
+                       : std::min<std::size_t>(static_cast<std::size_t>(index), list.items.size());
   list.items.insert(list.items.begin() + static_cast<std::ptrdiff_t>(at), line);
   transcript_line({"list", number(ref.dialog->templateId), number(list.id), line});
   desktop_changed();
@@ -49,7 +52,8 @@ MRESULT set_top_index(const ControlRef& ref, MPARAM mp1) {
   std::size_t last = list.items.empty() ? 0 : list.items.size() - 1;
   list.topIndex = index < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(index), last);
   desktop_changed();
-  return MRFROMLONG(index >= 0 && static_cast<std::size_t>(index) < list.items.size() ? TRUE : FALSE);
+  return MRFROMLONG(index >= 0 && static_cast<std::size_t>(index) < list.items.size() ? TRUE
+                                                                                      : FALSE);
 }
 
 MRESULT control_message(const ControlRef& ref, ULONG msg, MPARAM mp1, MPARAM mp2) {
@@ -97,7 +101,8 @@ MRESULT menu_message(const MenuRef& ref, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case MM_ITEMIDFROMPOSITION: {
       auto position = static_cast<SHORT>(SHORT1FROMMP(mp1));
       if (!ref.submenu) return MRFROMSHORT(position == 0 ? SC_SYSMENU : MIT_ERROR);
-      if (position < 0 || static_cast<std::size_t>(position) >= commands.size()) return MRFROMSHORT(MIT_ERROR);
+      if (position < 0 || static_cast<std::size_t>(position) >= commands.size())
+        return MRFROMSHORT(MIT_ERROR);
       return MRFROMSHORT(commands[static_cast<std::size_t>(position)]);
     }
     case MM_DELETEITEM:

@@ -11,7 +11,7 @@ namespace korvi::platform {
 namespace {
 
 // The platform's usual system menu, in its order.
-constexpr USHORT SYSTEM_MENU_ITEMS[] = {SC_RESTORE, SC_MOVE,  SC_SIZE,  SC_MINIMIZE,
+constexpr USHORT SYSTEM_MENU_ITEMS[] = {SC_RESTORE,  SC_MOVE, SC_SIZE,  SC_MINIMIZE,
                                         SC_MAXIMIZE, SC_HIDE, SC_CLOSE, SC_TASKMANAGER};
 
 Rect to_pixels(const DialogItem& item) {

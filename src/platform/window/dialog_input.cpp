@@ -47,13 +47,15 @@ void push(Dialog& dialog, Control& button) {
     dialog.dismissed = true;
     return;
   }
-  send_to_dialog(dialog, WM_COMMAND, MPFROMSHORT(button.id), MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
+  send_to_dialog(dialog, WM_COMMAND, MPFROMSHORT(button.id),
+                 MPFROM2SHORT(CMDSRC_PUSHBUTTON, FALSE));
 }
 
 void press(Dialog& dialog, const InputEvent& event) {
   Control* button = find_button(dialog, event);
   if (button == nullptr) return reject(dialog, event, "no push button " + button_name(event));
-  if (!button->visible) return reject(dialog, event, "push button " + button_name(event) + " is hidden");
+  if (!button->visible)
+    return reject(dialog, event, "push button " + button_name(event) + " is hidden");
   if (!button->enabled) {
     return reject(dialog, event, "push button " + button_name(event) + " is disabled");
   }
@@ -100,7 +102,8 @@ void system_command(Dialog& dialog, const InputEvent& event) {
       break;
     default: break;
   }
-  send_to_dialog(dialog, WM_SYSCOMMAND, MPFROMSHORT(event.command), MPFROM2SHORT(CMDSRC_MENU, FALSE));
+  send_to_dialog(dialog, WM_SYSCOMMAND, MPFROMSHORT(event.command),
+                 MPFROM2SHORT(CMDSRC_MENU, FALSE));
 }
 
 // Enter pushes the focused push button, else the default one (a message
@@ -144,7 +147,8 @@ void apply_event(Dialog& waiting, const InputEvent& event) {
   switch (event.kind) {
     case EventKind::Press: return press(waiting, event);
     case EventKind::Type:
-      if (waiting.kind == DialogKind::MessageBox) return reject(waiting, event, "a message box has no entry field");
+      if (waiting.kind == DialogKind::MessageBox)
+        return reject(waiting, event, "a message box has no entry field");
       return type(waiting, event);
     case EventKind::SysCommand: return system_command(waiting, event);
     case EventKind::Escape: return escape(waiting, event);

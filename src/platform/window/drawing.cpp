@@ -19,15 +19,24 @@ struct Named {
 };
 
 constexpr Named COLOUR_NAMES[] = {
-    {CLR_BLACK, "CLR_BLACK"},         {CLR_WHITE, "CLR_WHITE"},
-    {CLR_BACKGROUND, "CLR_BACKGROUND"}, {CLR_BLUE, "CLR_BLUE"},
-    {CLR_RED, "CLR_RED"},             {CLR_PINK, "CLR_PINK"},
-    {CLR_GREEN, "CLR_GREEN"},         {CLR_CYAN, "CLR_CYAN"},
-    {CLR_YELLOW, "CLR_YELLOW"},       {CLR_NEUTRAL, "CLR_NEUTRAL"},
-    {CLR_DARKGRAY, "CLR_DARKGRAY"},   {CLR_DARKBLUE, "CLR_DARKBLUE"},
-    {CLR_DARKRED, "CLR_DARKRED"},     {CLR_DARKPINK, "CLR_DARKPINK"},
-    {CLR_DARKGREEN, "CLR_DARKGREEN"}, {CLR_DARKCYAN, "CLR_DARKCYAN"},
-    {CLR_BROWN, "CLR_BROWN"},         {CLR_PALEGRAY, "CLR_PALEGRAY"},
+    {CLR_BLACK, "CLR_BLACK"},
+    {CLR_WHITE, "CLR_WHITE"},
+    {CLR_BACKGROUND, "CLR_BACKGROUND"},
+    {CLR_BLUE, "CLR_BLUE"},
+    {CLR_RED, "CLR_RED"},
+    {CLR_PINK, "CLR_PINK"},
+    {CLR_GREEN, "CLR_GREEN"},
+    {CLR_CYAN, "CLR_CYAN"},
+    {CLR_YELLOW, "CLR_YELLOW"},
+    {CLR_NEUTRAL, "CLR_NEUTRAL"},
+    {CLR_DARKGRAY, "CLR_DARKGRAY"},
+    {CLR_DARKBLUE, "CLR_DARKBLUE"},
+    {CLR_DARKRED, "CLR_DARKRED"},
+    {CLR_DARKPINK, "CLR_DARKPINK"},
+    {CLR_DARKGREEN, "CLR_DARKGREEN"},
+    {CLR_DARKCYAN, "CLR_DARKCYAN"},
+    {CLR_BROWN, "CLR_BROWN"},
+    {CLR_PALEGRAY, "CLR_PALEGRAY"},
     {SYSCLR_ACTIVETITLETEXTBGND, "SYSCLR_ACTIVETITLETEXTBGND"},
     {SYSCLR_DIALOGBACKGROUND, "SYSCLR_DIALOGBACKGROUND"},
 };
@@ -143,8 +152,8 @@ LONG GpiLine(HPS ps, const POINTL* end) {
   op.colour = space->colour;
   space->position = *end;
   record(*space, op);
-  transcript_line({"line", number(op.x1), number(op.y1), number(op.x2), number(op.y2),
-                   colour_name(op.colour)});
+  transcript_line(
+      {"line", number(op.x1), number(op.y1), number(op.x2), number(op.y2), colour_name(op.colour)});
   return GPI_OK;
 }
 

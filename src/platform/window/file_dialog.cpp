@@ -39,7 +39,8 @@ std::string drive_root(char letter) { return std::string(1, letter) + ":\\"; }
 // backslash; nothing otherwise.
 std::optional<std::string> existing_directory(const std::string& path) {
   auto resolved = path_view::resolve(path);
-  if (!resolved || resolved->platform.size() < 2 || resolved->platform[1] != ':') return std::nullopt;
+  if (!resolved || resolved->platform.size() < 2 || resolved->platform[1] != ':')
+    return std::nullopt;
   std::error_code error;
   if (!std::filesystem::is_directory(resolved->host, error)) return std::nullopt;
   return with_backslash(resolved->platform);
@@ -145,7 +146,8 @@ HWND WinFileDlg(HWND /*parent*/, HWND owner, FILEDLG* fileDialog) {
   if (fileDialog == nullptr || (fileDialog->fl & FDS_CUSTOM) == 0) return NULLHANDLE;
   const DialogTemplate* found = find_dialog_template(fileDialog->usDlgId);
   if (found == nullptr) {
-    std::fprintf(stderr, "korvinst: no dialog template %u\n", static_cast<unsigned>(fileDialog->usDlgId));
+    std::fprintf(stderr, "korvinst: no dialog template %u\n",
+                 static_cast<unsigned>(fileDialog->usDlgId));
     return NULLHANDLE;
   }
   PFNWP proc = fileDialog->pfnDlgProc != nullptr ? fileDialog->pfnDlgProc : WinDefFileDlgProc;
@@ -168,9 +170,7 @@ MRESULT WinDefFileDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
   if (dialog == nullptr || dialog->fileDialog == nullptr) return WinDefDlgProc(hwnd, msg, mp1, mp2);
   FILEDLG& record = *dialog->fileDialog;
   switch (msg) {
-    case WM_INITDLG:
-      initialise(*dialog);
-      return MRFROMLONG(FALSE);
+    case WM_INITDLG: initialise(*dialog); return MRFROMLONG(FALSE);
     case WM_COMMAND: {
       USHORT command = SHORT1FROMMP(mp1);
       if (command != DID_OK && command != DID_CANCEL) break;

@@ -100,7 +100,8 @@ std::unique_ptr<Dialog> make_box(const std::string& text, const std::string& cap
 
 using namespace korvi::platform;
 
-ULONG WinMessageBox(HWND /*parent*/, HWND owner, PCSZ text, PCSZ caption, USHORT /*id*/, ULONG style) {
+ULONG WinMessageBox(HWND /*parent*/, HWND owner, PCSZ text, PCSZ caption, USHORT /*id*/,
+                    ULONG style) {
   std::string shownText = text != nullptr ? text : "";
   std::string shownCaption = caption != nullptr ? caption : DEFAULT_CAPTION;
   // The end of input answers DID_ERROR, which is MBID_ERROR.

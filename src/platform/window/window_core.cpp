@@ -144,7 +144,8 @@ namespace {
 
 void close_dialog(Dialog& dialog) {
   CoreState& state = core();
-  std::erase_if(state.desktop.timers, [&](const Timer& timer) { return timer.hwnd == dialog.hwnd; });
+  std::erase_if(state.desktop.timers,
+                [&](const Timer& timer) { return timer.hwnd == dialog.hwnd; });
   std::erase_if(state.presentationSpaces,
                 [&](const auto& entry) { return entry.second.hwnd == dialog.hwnd; });
   std::erase(state.desktop.stack, &dialog);
@@ -215,7 +216,8 @@ ULONG run_modal(std::unique_ptr<Dialog> owned, void* createParams) {
     transcript_line({"msgbox", dialog.caption, text, transcript_number(dialog.messageStyle),
                      transcript_number(result)});
   } else {
-    transcript_line({"dialog-close", transcript_number(dialog.templateId), transcript_number(result)});
+    transcript_line(
+        {"dialog-close", transcript_number(dialog.templateId), transcript_number(result)});
   }
   open.close();
   if (!state.desktop.stack.empty()) paint_dialog(*state.desktop.stack.back());
@@ -241,8 +243,8 @@ void user_edit_entry(HWND field, const std::string& text, std::size_t caret) {
   entry.text = text.substr(0, entry.textLimit);
   entry.caret = std::min(caret, entry.text.size());
   entry.scroll = std::min(entry.scroll, entry.caret);
-  transcript_line({"text", transcript_number(ref.dialog->templateId), transcript_number(entry.id),
-                   entry.text});
+  transcript_line(
+      {"text", transcript_number(ref.dialog->templateId), transcript_number(entry.id), entry.text});
   desktop_changed();
 }
 
@@ -320,7 +322,9 @@ BOOL WinTerminate(HAB hab) {
   return TRUE;
 }
 
-HMQ WinCreateMsgQueue(HAB hab, LONG /*queueSize*/) { return hab == NULLHANDLE ? NULLHANDLE : new_handle(); }
+HMQ WinCreateMsgQueue(HAB hab, LONG /*queueSize*/) {
+  return hab == NULLHANDLE ? NULLHANDLE : new_handle();
+}
 
 BOOL WinDestroyMsgQueue(HMQ hmq) { return hmq == NULLHANDLE ? FALSE : TRUE; }
 

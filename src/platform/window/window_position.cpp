@@ -40,10 +40,13 @@ BOOL WinQueryWindowRect(HWND hwnd, RECTL* rect) {
 // Move and size act on the window; z-order and activation need nothing, as
 // the waiting dialog is always on top; minimize and restore go through the
 // frame's WM_MINMAXFRAME.
-BOOL WinSetWindowPos(HWND hwnd, HWND /*insertBehind*/, LONG x, LONG y, LONG cx, LONG cy, ULONG flags) {
+BOOL WinSetWindowPos(HWND hwnd, HWND /*insertBehind*/, LONG x, LONG y, LONG cx, LONG cy,
+                     ULONG flags) {
   Dialog* dialog = find_dialog(hwnd);
   ControlRef ref = find_control(hwnd);
-  Rect* rect = dialog != nullptr ? &dialog->frame : ref.control != nullptr ? &ref.control->rect : nullptr;
+  Rect* rect = dialog != nullptr        ? &dialog->frame
+               : ref.control != nullptr ? &ref.control->rect
+                                        : nullptr;
   if (rect == nullptr) return FALSE;
   if ((flags & SWP_MOVE) != 0) {
     rect->x = x;

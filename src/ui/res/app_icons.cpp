@@ -42,6 +42,8 @@ constexpr IconResource make_icon(USHORT id, const PixelArt& art) {
   return icon;
 }
 
+// One string a pixel row, as the icons are drawn.
+// clang-format off
 constexpr PixelArt BOX_ART = {
     ".............CCCCCC.............",
     ".............C4444C.............",
@@ -111,6 +113,7 @@ constexpr PixelArt DISK_ART = {
     "................................",
     "................................",
 };
+// clang-format on
 
 constexpr IconResource APP_ICON = make_icon(APP_ICON_ID, BOX_ART);
 constexpr IconResource DISK_ICON = make_icon(DISK_ICON_ID, DISK_ART);
