@@ -338,71 +338,34 @@ TEST_F(Limits, AStreamExpandingPast4GiBIsCountedWhole) {
       run, "Copy of " + std::to_string(EXPANDED) + " bytes for C:\\TARGET\\BIG.DAT done."));
 }
 
-// An installer file of `size` bytes, sparse: a hole where the program image
-// would be, then the payload and a trailer without its marker, so that the
-// check answers at once (no 2 GiB read) and the user goes on after the box.
-// Nothing when the file system does not keep holes.
-std::optional<fs::path> sparse_installer(const fs::path& path, std::uint64_t size) {
-  Bytes tail = korvpack::payload_head();
-  korvpack::append(tail, korvpack::make_text_record(layout::TAG_TITLE, "Big"));
-  korvpack::append(tail,
+// The records after the title of the sparse installers below: the licence,
+// the default directory and one small file.
+Bytes far_product_records() {
+  Bytes records;
+  korvpack::append(records,
                    korvpack::make_record(layout::TAG_LICENCE, korvpack::text_body("Free\r\n")));
-  korvpack::append(tail, korvpack::make_text_record(layout::TAG_DEFAULT_DIR, "\\BIG"));
-  korvpack::append(tail, korvpack::make_file_name_record(TIME_STAMP, "FAR.TXT", 'T', "Far"));
+  korvpack::append(records, korvpack::make_text_record(layout::TAG_DEFAULT_DIR, "\\BIG"));
+  korvpack::append(records, korvpack::make_file_name_record(TIME_STAMP, "FAR.TXT", 'T', "Far"));
   const Bytes data = korvpack::compress_raw("far away\r\n");
-  korvpack::append(tail,
+  korvpack::append(records,
                    korvpack::make_record(
                        layout::TAG_FILE_DATA,
                        std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
-  korvpack::Trailer trailer =
-      korvpack::make_trailer(0, static_cast<std::uint32_t>(size - layout::TRAILER_SIZE));
-  trailer[0] = 'X';  // no marker
-  tail.insert(tail.end(), trailer.begin(), trailer.end());
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.seekp(static_cast<std::streamoff>(size - tail.size()));
-    out.write(reinterpret_cast<const char*>(tail.data()),
-              static_cast<std::streamsize>(tail.size()));
-    if (!out) return std::nullopt;
-  }
-  struct stat status {};
-  constexpr std::uint64_t MOST_BLOCK_BYTES = 16ull << 20;
-  if (::stat(path.c_str(), &status) != 0 || static_cast<std::uint64_t>(status.st_size) != size ||
-      static_cast<std::uint64_t>(status.st_blocks) * 512 > MOST_BLOCK_BYTES) {
-    fs::remove(path);
-    return std::nullopt;
-  }
-  return path;
+  return records;
 }
 
-// An installer whose title record holds `titleBytes`: 5000 letters, then a
-// hole of zeros (sparse, so that hundreds of MB cost no disk), then the rest
-// of the product; a trailer without its marker, so that the check answers at
-// once. Nothing when the file system keeps no holes.
-std::optional<fs::path> installer_with_long_title(const fs::path& path, std::uint32_t titleBytes) {
-  const std::string letters(5000, 'T');
-  Bytes head = {'s', 't', 'u', 'b'};
-  korvpack::append(head, korvpack::payload_head());
-  unsigned char word[4];
-  layout::write_u32(word, layout::TAG_TITLE);
-  head.insert(head.end(), word, word + 4);
-  korvpack::append(head, letters);
-  Bytes tail(4);
-  layout::write_u32(tail.data(), titleBytes + layout::RECORD_OVERHEAD);
-  korvpack::append(tail,
-                   korvpack::make_record(layout::TAG_LICENCE, korvpack::text_body("Free\r\n")));
-  korvpack::append(tail, korvpack::make_text_record(layout::TAG_DEFAULT_DIR, "\\BIG"));
-  korvpack::append(tail, korvpack::make_file_name_record(TIME_STAMP, "FAR.TXT", 'T', "Far"));
-  const Bytes data = korvpack::compress_raw("far away\r\n");
-  korvpack::append(tail,
-                   korvpack::make_record(
-                       layout::TAG_FILE_DATA,
-                       std::string_view(reinterpret_cast<const char*>(data.data()), data.size())));
-  const std::uint64_t tailAt = head.size() + titleBytes - letters.size();
-  korvpack::Trailer trailer =
-      korvpack::make_trailer(0, static_cast<std::uint32_t>(tailAt + tail.size()));
+// Ends `tail` with a trailer without its marker, so that the check answers
+// at once (no read of the whole file) and the user goes on after the box.
+void append_unmarked_trailer(Bytes& tail, std::uint64_t length) {
+  korvpack::Trailer trailer = korvpack::make_trailer(0, static_cast<std::uint32_t>(length));
   trailer[0] = 'X';  // no marker
   tail.insert(tail.end(), trailer.begin(), trailer.end());
+}
+
+// Writes `head` at the start of `path` and `tail` at `tailAt`, a hole between
+// them. Nothing when the file system does not keep the hole.
+std::optional<fs::path> write_sparse(const fs::path& path, const Bytes& head, std::uint64_t tailAt,
+                                     const Bytes& tail) {
   {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(head.data()),
@@ -415,11 +378,41 @@ std::optional<fs::path> installer_with_long_title(const fs::path& path, std::uin
   struct stat status {};
   constexpr std::uint64_t MOST_BLOCK_BYTES = 16ull << 20;
   if (::stat(path.c_str(), &status) != 0 ||
+      static_cast<std::uint64_t>(status.st_size) != tailAt + tail.size() ||
       static_cast<std::uint64_t>(status.st_blocks) * 512 > MOST_BLOCK_BYTES) {
     fs::remove(path);
     return std::nullopt;
   }
   return path;
+}
+
+// An installer file of `size` bytes, sparse: a hole where the program image
+// would be, then the payload and an unmarked trailer.
+std::optional<fs::path> sparse_installer(const fs::path& path, std::uint64_t size) {
+  Bytes tail = korvpack::payload_head();
+  korvpack::append(tail, korvpack::make_text_record(layout::TAG_TITLE, "Big"));
+  korvpack::append(tail, far_product_records());
+  append_unmarked_trailer(tail, size - layout::TRAILER_SIZE);
+  return write_sparse(path, {}, size - tail.size(), tail);
+}
+
+// An installer whose title record holds `titleBytes`: 5000 letters, then a
+// hole of zeros (sparse, so that hundreds of MB cost no disk), then the rest
+// of the product and an unmarked trailer.
+std::optional<fs::path> installer_with_long_title(const fs::path& path, std::uint32_t titleBytes) {
+  const std::string letters(5000, 'T');
+  Bytes head = {'s', 't', 'u', 'b'};
+  korvpack::append(head, korvpack::payload_head());
+  unsigned char word[4];
+  layout::write_u32(word, layout::TAG_TITLE);
+  head.insert(head.end(), word, word + 4);
+  korvpack::append(head, letters);
+  Bytes tail(4);
+  layout::write_u32(tail.data(), titleBytes + layout::RECORD_OVERHEAD);
+  korvpack::append(tail, far_product_records());
+  const std::uint64_t tailAt = head.size() + titleBytes - letters.size();
+  append_unmarked_trailer(tail, tailAt + tail.size());
+  return write_sparse(path, head, tailAt, tail);
 }
 
 // A 300 MB title is cut where every title is, and the run's peak memory is
