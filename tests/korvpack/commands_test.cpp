@@ -103,6 +103,8 @@ TEST_F(Commands, UsageErrors) {
       {{"list"}, ExitStatus::Unusable, "list takes [--raw] and one INSTALLER"},
       {{"check", "a", "b"}, ExitStatus::Unusable, "check takes one INSTALLER"},
       {{"extract", "a"}, ExitStatus::Unusable, "extract takes INSTALLER and DIR"},
+      {{"extract", "a", "--quiet"}, ExitStatus::Unusable, "extract takes INSTALLER and DIR"},
+      {{"extract", "a", "b", "--all"}, ExitStatus::Unusable, "unknown option \"--all\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -317,28 +319,34 @@ TEST_F(Commands, BuildRefusesWhatCannotInstallAndWarnsOfWhatIsRarelyMeant) {
   write("a.txt", "a");
   const std::string product =
       "title = App\nintro = intro.txt\nlicence = intro.txt\ndirectory = \\APPS\\APP\n";
+  const std::string file = "[file]\nsource = a.txt\nname = A.TXT\ntype = T\n";
+  const std::string manifest = (dir / "m.kvp").string();
   struct Case {
-    std::string files;
+    std::string text;
     int exitCode;
     std::string says;
   };
   const Case cases[] = {
-      {"[file]\nsource = a.txt\nname = DOC\\A.TXT\ntype = T\n", 2,
-       "korvpack: " + (dir / "m.kvp").string() +
-           ":7: the installed name \"DOC\\A.TXT\" names a folder"},
-      {"[file]\nsource = a.txt\nname = A.TXT\ntype = T\n[file]\nsource = a.txt\nname = a.txt\ntype "
-       "= T\n",
-       2, ":11: the installed name \"a.txt\" differs only in case from the name on line 7"},
-      {"[file]\nsource = a.txt\nname = A.TXT\ntype = X\n", 0,
-       "korvpack: warning: " + (dir / "m.kvp").string() +
-           ":8: type letter \"X\" has no meaning of its own"},
-      {"", 0, "korvpack: warning: " + (dir / "m.kvp").string() + ": no [file] section"},
+      {product + "[file]\nsource = a.txt\nname = DOC\\A.TXT\ntype = T\n", 2,
+       "korvpack: " + manifest + ":7: the installed name \"DOC\\A.TXT\" names a folder"},
+      {product + file + "[file]\nsource = a.txt\nname = a.txt\ntype = T\n", 2,
+       ":11: the installed name \"a.txt\" differs only in case from the name on line 7"},
+      {product + "[file]\nsource = a.txt\nname = A.TXT\ntype = X\n", 0,
+       "korvpack: warning: " + manifest + ":8: type letter \"X\" has no meaning of its own"},
+      {product, 0, "korvpack: warning: " + manifest + ": no [file] section"},
+      // The target path stands in every desktop object's setup string.
+      {"title = App\ndirectory = \\APPS\\A;OBJECTID=<WP_DESKTOP>\n" + file, 2,
+       "korvpack: " + manifest +
+           ":2: the default directory \"\\APPS\\A;OBJECTID=<WP_DESKTOP>\" contains ';'"},
+      // A title below the first [file] is the file's.
+      {"directory = \\APPS\\APP\n" + file + "title = App\n", 2,
+       "korvpack: " + manifest + ":2: no \"title\" given before the first [file]"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.files);
-    write("m.kvp", product + c.files);
+    SCOPED_TRACE(c.text);
+    write("m.kvp", c.text);
     const fs::path out = dir / "setup.exe";
-    const ProgramRun run = run_korvpack({"build", (dir / "m.kvp").string(), "-o", out.string()});
+    const ProgramRun run = run_korvpack({"build", manifest, "-o", out.string()});
     EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
     EXPECT_EQ(fs::exists(out), c.exitCode == 0);
@@ -577,6 +585,16 @@ TEST_F(Commands, ExtractNamesFailuresAndRefusesEscapingNames) {
   EXPECT_EQ(read_text(into / "GOOD.TXT"), "good");
   EXPECT_FALSE(fs::exists(into / "BAD.TXT"));
   EXPECT_FALSE(fs::exists(dir / "out" / "EVIL.TXT"));
+
+  // --quiet: the failures alone.
+  const fs::path quietly = dir / "quiet";
+  const ProgramRun quiet =
+      run_korvpack({"extract", "--quiet", (dir / "mixed.exe").string(), quietly.string()});
+  EXPECT_EQ(quiet.exitCode, 1) << quiet.output;
+  EXPECT_EQ(quiet.output,
+            "..\\EVIL.TXT: refused: the installed name has a '..' part and would leave the target "
+            "directory\nBAD.TXT: decoding failed with result 2; the partial file was removed\n");
+  EXPECT_EQ(read_text(quietly / "GOOD.TXT"), "good");
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "korvpack/manifest_file.h"
+#include "korvpack/manifest_init.h"
 #include "korvpack_fixture.h"
 #include "platform/desktop/object_store.h"
 #include "support/installer_session.h"
@@ -109,6 +111,18 @@ TEST_F(Init, KeepsAnExistingManifestAndTheInstallersLimits) {
   EXPECT_EQ(notAFolder.exitCode, 2) << notAFolder.output;
   EXPECT_NE(notAFolder.output.find("mytool.manifest\": is not a folder"), std::string::npos)
       << notAFolder.output;
+}
+
+// build refuses a ';' in the default directory: the folder's name keeps it
+// in the title only, and the manifest still builds as it stands.
+TEST_F(Init, ASemicolonInTheFolderNameStaysOutOfTheDirectory) {
+  write("my;tool/TOOL.EXE", "x");
+  const korvpack::InitResult result = korvpack::manifest_for_folder(dir / "my;tool", dir);
+  EXPECT_NE(result.text.find("title     = my;tool\ndirectory = \\APPS\\MY_TOOL\n"),
+            std::string::npos)
+      << result.text;
+  korvpack::PackManifest parsed;
+  EXPECT_EQ(korvpack::parse_manifest(result.text, dir, "my;tool.manifest", parsed), "");
 }
 
 }  // namespace

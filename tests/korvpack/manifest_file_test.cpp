@@ -134,9 +134,9 @@ TEST_F(ManifestFile, ErrorsNameTheLine) {
       {"title = T\ndirectory =\n",
        "product.kvp:2: the default directory \"\" must start with a backslash"},
       {"intro = intro.txt\nlicence = licence.txt\ndirectory = \\A\n",
-       "product.kvp: no \"title\" given"},
-      {"title = T\nintro = intro.txt\nlicence = licence.txt\n",
-       "product.kvp: no \"directory\" given"},
+       "product.kvp:3: no \"title\" given"},
+      {"title = T\nintro = intro.txt\nlicence = licence.txt",
+       "product.kvp:3: no \"directory\" given"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

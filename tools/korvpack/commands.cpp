@@ -40,7 +40,7 @@ constexpr const char* USAGE =
     "       korvpack list [--raw] INSTALLER\n"
     "       korvpack check INSTALLER\n"
     "       korvpack remove INSTALLER --root KORVI_ROOT [--target PATH] [--dry-run]\n"
-    "       korvpack extract INSTALLER DIR\n"
+    "       korvpack extract INSTALLER DIR [--quiet]\n"
     "       korvpack --help | --version\n";
 
 constexpr const char* HELP =
@@ -71,6 +71,8 @@ constexpr const char* HELP =
     "                          matches, 1 when not, 2 when unreadable\n"
     "  extract INSTALLER DIR   decode every file into DIR with its time stamp;\n"
     "                          exit 1 when a file fails\n"
+    "      --quiet             no progress line, no line for a file decoded and\n"
+    "                          no summary: only the files that failed\n"
     "  remove INSTALLER        take back what INSTALLER installed on the machine\n"
     "                          KORVI_ROOT: each file still as installed, the\n"
     "                          target when left empty, the desktop objects;\n"
@@ -538,12 +540,26 @@ ExitStatus remove(const std::vector<std::string>& args, std::ostream& out, std::
   return ExitStatus::Unusable;
 }
 
-ExitStatus extract(const std::string& installer, const std::string& dir, std::ostream& out,
-                   std::ostream& err) {
+ExitStatus extract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> operands;
+  bool quiet = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--quiet") {
+      quiet = true;
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      return usage_error(err, "unknown option \"" + args[i] + "\"");
+    } else {
+      operands.push_back(args[i]);
+    }
+  }
+  if (operands.size() != 2) return usage_error(err, "extract takes INSTALLER and DIR");
+  const std::string& installer = operands[0];
+  const std::string& dir = operands[1];
   std::optional<ProgressLine> progress;
-  ExtractProgress onRead;
-  if (::isatty(STDERR_FILENO) == 1) {
-    onRead = [&](std::uint64_t read, std::uint64_t total, const std::string& name) {
+  ExtractOptions options;
+  options.quiet = quiet;
+  if (!quiet && ::isatty(STDERR_FILENO) == 1) {
+    options.onRead = [&](std::uint64_t read, std::uint64_t total, const std::string& name) {
       if (!progress) progress.emplace(err, total, std::chrono::steady_clock::now, "unpacking");
       if (name.empty()) {
         progress->clear();
@@ -552,14 +568,16 @@ ExitStatus extract(const std::string& installer, const std::string& dir, std::os
       }
     };
   }
-  const ExtractSummary summary = extract_installer(installer, dir, out, onRead);
+  const ExtractSummary summary = extract_installer(installer, dir, out, options);
   if (!summary.readable) {
     err << "korvpack: " << installer << " could not be extracted\n";
     return ExitStatus::Unusable;
   }
-  out << summary.written << " files extracted into " << dir;
-  if (summary.failed > 0) out << ", " << summary.failed << " failed";
-  out << "\n";
+  if (!quiet) {
+    out << summary.written << " files extracted into " << dir;
+    if (summary.failed > 0) out << ", " << summary.failed << " failed";
+    out << "\n";
+  }
   return summary.failed > 0 ? ExitStatus::Failed : ExitStatus::Ok;
 }
 
@@ -585,10 +603,7 @@ ExitStatus run_command(const std::vector<std::string>& args, std::ostream& out, 
   const bool takesOne = command == "check";
   if (takesOne && args.size() != 2) return usage_error(err, command + " takes one INSTALLER");
   if (command == "check") return check(args[1], out, err);
-  if (command == "extract") {
-    if (args.size() != 3) return usage_error(err, "extract takes INSTALLER and DIR");
-    return extract(args[1], args[2], out, err);
-  }
+  if (command == "extract") return extract(args, out, err);
   return usage_error(err, "unknown command \"" + command + "\"");
 }
 

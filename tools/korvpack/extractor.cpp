@@ -65,10 +65,11 @@ fs::path host_path(const fs::path& dir, std::string name) {
 class EntryExtractor {
  public:
   EntryExtractor(std::FILE* installer, const fs::path& dir, std::ostream& out,
-                 const ExtractProgress& onRead, std::uint64_t packedTotal)
+                 const ExtractOptions& options, std::uint64_t packedTotal)
       : dir_(dir),
         out_(out),
-        onRead_(onRead),
+        onRead_(options.onRead),
+        quiet_(options.quiet),
         input_(deflate::INPUT_BUFFER_SIZE),
         decoder_({read_packed, write_output, &transfer_}, input_.data()) {
     transfer_.installer = installer;
@@ -116,7 +117,7 @@ class EntryExtractor {
       out_ << name << ": " << transfer_.written << " bytes, but its time stamp cannot be set\n";
       return false;
     }
-    out_ << name << ": " << transfer_.written << " bytes\n";
+    if (!quiet_) out_ << name << ": " << transfer_.written << " bytes\n";
     return true;
   }
 
@@ -138,6 +139,7 @@ class EntryExtractor {
   fs::path dir_;
   std::ostream& out_;
   const ExtractProgress& onRead_;
+  bool quiet_;
   Transfer transfer_;
   std::vector<unsigned char> input_;
   deflate::Decoder decoder_;
@@ -146,7 +148,7 @@ class EntryExtractor {
 }  // namespace
 
 ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir, std::ostream& out,
-                                 const ExtractProgress& onRead) {
+                                 const ExtractOptions& options) {
   ExtractSummary summary;
   std::string error;
   std::optional<InstallerFile> file = InstallerFile::open(installer, error);
@@ -170,7 +172,7 @@ ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir,
   const std::vector<FileEntry>& entries = contents.entries;
   std::uint64_t packedTotal = 0;
   for (const FileEntry& entry : entries) packedTotal += entry.dataSize;
-  EntryExtractor extractor(file->stream(), dir, out, onRead, packedTotal);
+  EntryExtractor extractor(file->stream(), dir, out, options, packedTotal);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     (extractor.extract(entries[i], i) ? summary.written : summary.failed) += 1;
   }

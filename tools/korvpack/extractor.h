@@ -16,17 +16,23 @@ struct ExtractSummary {
   int failed = 0;         // files refused, or whose stream or write failed
 };
 
+// `onRead` hears, as the streams are read, the packed bytes read so far, the
+// packed bytes of all entries and the name being decoded (a progress line).
+using ExtractProgress =
+    std::function<void(std::uint64_t read, std::uint64_t total, const std::string& name)>;
+
+struct ExtractOptions {
+  ExtractProgress onRead;
+  bool quiet = false;  // no "NAME: SIZE bytes" lines: only the files that failed
+};
+
 // Decodes every entry, in the installer's order, into host folder `dir`
 // (created when missing) and gives each file its stored time stamp. One line
 // per file goes to `out`: "NAME: SIZE bytes", or why it failed (with the
 // decoder's result). Names that would leave `dir` are refused. The path's
 // separators '\' become '/' and missing folders inside `dir` are made.
-// `onRead` hears, as the streams are read, the packed bytes read so far, the
-// packed bytes of all entries and the name being decoded (a progress line).
-using ExtractProgress =
-    std::function<void(std::uint64_t read, std::uint64_t total, const std::string& name)>;
 ExtractSummary extract_installer(const std::filesystem::path& installer,
                                  const std::filesystem::path& dir, std::ostream& out,
-                                 const ExtractProgress& onRead = {});
+                                 const ExtractOptions& options = {});
 
 }  // namespace korvpack

@@ -256,6 +256,7 @@ class Parser {
       }
       file_.emplace();
       fileLine_ = line_;
+      if (firstFileLine_ == NOT_GIVEN) firstFileLine_ = line_;
       return;
     }
     const std::size_t equals = line.find('=');
@@ -387,11 +388,17 @@ class Parser {
   }
 
   // Without an introduction or a licence the wizard shows an empty text.
+  // A missing key is named where the product's settings end: at the first
+  // [file] (a product key below it would be a file key), else at the last line.
   void check_product() {
     const char* missing = titleLine_ == NOT_GIVEN       ? "title"
                           : directoryLine_ == NOT_GIVEN ? "directory"
                                                         : nullptr;
-    if (missing != nullptr) error_ = name_ + ": no \"" + missing + "\" given";
+    if (missing == nullptr) return;
+    const std::string message = std::string("no \"") + missing + "\" given";
+    if (firstFileLine_ != NOT_GIVEN)
+      return fail_at(firstFileLine_, message + " before the first [file]");
+    fail_at(std::max(line_, 1), message);
   }
 
   fs::path folder_;
@@ -402,6 +409,7 @@ class Parser {
   int line_ = 0;
   std::string_view rawLine_;  // the line being read, as it stands
   int fileLine_ = 0;
+  int firstFileLine_ = NOT_GIVEN;
   std::vector<int> fileLines_;  // the [file] line of each file taken
   std::vector<ManifestText> texts_;
   bool utf8_ = false;

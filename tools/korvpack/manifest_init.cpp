@@ -112,7 +112,10 @@ InitResult manifest_for_folder(const fs::path& folder, const fs::path& manifestF
     ++result.files;
   }
 
+  // A ';' would split the desktop objects' setup strings: build refuses it
+  // in the directory, so the folder's name has a '_' in its place there.
   std::string directory = std::string(APPS_FOLDER) + folded_name(product);
+  std::replace(directory.begin(), directory.end(), ';', '_');
   if (directory.size() > MAX_DEFAULT_DIR_LENGTH) directory.resize(MAX_DEFAULT_DIR_LENGTH);
   result.text = "# Written by korvpack init for " + absolute.string() +
                 "\n"

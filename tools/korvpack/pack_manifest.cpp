@@ -12,6 +12,7 @@ namespace korvpack {
 namespace {
 
 constexpr char END_OF_FILE_MARK = 0x1A;
+constexpr char SETUP_KEY_SEPARATOR = ';';  // between the keys of a desktop object's setup
 
 KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
 std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -115,8 +116,14 @@ std::string packed_name_problem(std::string_view name) {
 }
 
 std::string default_dir_problem(std::string_view directory) {
-  if (!directory.empty() && directory.front() == '\\') return {};
-  return "the default directory " + in_quotes(directory) + " must start with a backslash";
+  if (directory.empty() || directory.front() != '\\')
+    return "the default directory " + in_quotes(directory) + " must start with a backslash";
+  // The target path goes into every desktop object's setup string.
+  if (directory.find(SETUP_KEY_SEPARATOR) != std::string_view::npos) {
+    return "the default directory " + in_quotes(directory) +
+           " contains ';', which would start a setting of its own in the desktop objects";
+  }
+  return {};
 }
 
 std::string manifest_problem(const PackManifest& manifest) {

@@ -58,7 +58,8 @@ std::string packed_name_problem(std::string_view name);
 std::string folded_name(std::string_view name);
 
 // Why a default directory cannot be used, or empty when it can: it must
-// start with a backslash (the installer puts the drive in front of it).
+// start with a backslash (the installer puts the drive in front of it) and
+// hold no ';' (the target path stands in the desktop objects' setup strings).
 std::string default_dir_problem(std::string_view directory);
 
 // The first problem of the manifest, naming the offending item, or empty
