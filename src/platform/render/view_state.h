@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/api/os2def.h"
+#include "platform/backend/popup.h"
 
 namespace korvi::platform::render {
 
@@ -20,14 +21,8 @@ struct ListScroll {
   int offset = 0;  // pixels scrolled sideways
 };
 
-enum class PopupKind { None, SystemMenu, DropDown };
-
-struct Popup {
-  PopupKind kind = PopupKind::None;
-  HWND owner = NULLHANDLE;    // the dialog (system menu) or the combination box
-  std::size_t selected = 0;   // highlighted line
-  std::vector<USHORT> items;  // system menu: the commands
-};
+using platform::Popup;
+using platform::PopupKind;
 
 // What the user is doing with the mouse held or with Move of the system
 // menu: moving the waiting dialog by the arrow keys or by its title bar, or

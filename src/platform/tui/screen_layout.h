@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/api/os2def.h"
+#include "platform/backend/popup.h"
 #include "platform/tui/terminal_screen.h"
 
 namespace korvi::platform::tui {
@@ -47,14 +48,8 @@ struct ListView {
   std::size_t column = 0;  // first character shown (horizontal scrolling)
 };
 
-enum class PopupKind { None, SystemMenu, DropDown };
-
-struct Popup {
-  PopupKind kind = PopupKind::None;
-  HWND owner = NULLHANDLE;    // the dialog (system menu) or the combination box
-  std::size_t selected = 0;   // highlighted line
-  std::vector<USHORT> items;  // system menu: the commands
-};
+using platform::Popup;
+using platform::PopupKind;
 
 struct ViewState {
   std::map<HWND, ListView> lists;
