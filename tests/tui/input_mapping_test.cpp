@@ -69,8 +69,8 @@ struct Fixture {
   Action click(int column, int row, Clock::time_point when = Clock::now()) {
     Key k;
     k.kind = KeyKind::MousePress;
-    k.column = column;
-    k.row = row;
+    k.x = column;
+    k.y = row;
     return mapping.map(k, dialog, layout, view, when);
   }
   // Applies a focus, edit or selection as the window services would.
@@ -205,7 +205,7 @@ TEST(InputMapping, MouseClicksButtonsFieldsListLinesAndTheWheel) {
   EXPECT_EQ(line.index, 2u);
   Key wheel;
   wheel.kind = KeyKind::WheelDown;
-  wheel.column = 3, wheel.row = 6;
+  wheel.x = 3, wheel.y = 6;
   f.mapping.map(wheel, f.dialog, f.layout, f.view, Clock::now());
   EXPECT_EQ(f.view.lists[f.dialog.controls[4].hwnd].top, 3u);
   f.dialog.controls[4].style |= LS_HORZSCROLL;  // the list's last row becomes its scroll bar

@@ -11,6 +11,7 @@
 #include <iconv.h>
 
 #include "platform/api/pmwin.h"
+#include "platform/backend/code_page.h"
 #include "platform/backend/screen_setting.h"
 #include "platform/backend/timer_schedule.h"
 #include "platform/desktop/object_store.h"
@@ -136,6 +137,7 @@ class GuiBackend final : public Backend {
         case gui::ActionKind::Select: user_select_item(action.hwnd, action.index); break;
         case gui::ActionKind::Move: user_move_dialog(action.hwnd, action.x, action.y); break;
         case gui::ActionKind::Refuse: tones_.play(REFUSE_HZ, REFUSE_MS); break;
+        case gui::ActionKind::Redraw:  // the window is drawn again anyway
         case gui::ActionKind::None: break;
       }
     }
@@ -246,7 +248,7 @@ class GuiBackend final : public Backend {
         // Alt with a letter, a digit or the space bar: typed text does not come.
         if (alt && sym.sym >= SDLK_SPACE && sym.sym < SDLK_DELETE) {
           key.kind = KeyKind::Character;
-          key.character = static_cast<unsigned char>(sym.sym);
+          key.character = static_cast<char32_t>(sym.sym);
           key.alt = true;
           return key;
         }
@@ -261,11 +263,11 @@ class GuiBackend final : public Backend {
         for (std::size_t i = 0; i + 1 < text.size(); ++i) {
           Key each;
           each.kind = KeyKind::Character;
-          each.character = static_cast<unsigned char>(text[i]);
+          each.character = cp850_to_unicode(static_cast<unsigned char>(text[i]));
           apply_now(each, desktop);
         }
         key.kind = KeyKind::Character;
-        key.character = static_cast<unsigned char>(text.back());
+        key.character = cp850_to_unicode(static_cast<unsigned char>(text.back()));
         return key;
       }
       case SDL_MOUSEBUTTONDOWN:

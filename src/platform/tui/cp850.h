@@ -3,23 +3,13 @@
 // character it stands for before it is drawn.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
+#include "platform/backend/code_page.h"
 
 namespace korvi::platform::tui {
 
-// The character that byte `byte` stands for in code page 850. A line feed
-// stays a line feed (statics break their lines there); the other control
-// bytes (0x00..0x1F, 0x7F) become a blank: in a text line they carry no glyph.
-char32_t cp850_to_unicode(unsigned char byte);
-
-// A whole text, byte by byte.
-std::u32string decode_cp850(std::string_view text);
-
-// The code page 850 byte of a typed character; none when the code page
-// lacks it (or it is a control character).
-std::optional<char> encode_cp850(char32_t character);
+using platform::cp850_to_unicode;
+using platform::decode_cp850;
+using platform::encode_cp850;
 
 // A plain ASCII stand-in for a character that the terminal's encoding cannot
 // show: accents dropped, line drawing as + - |, blocks as #, else '?'.

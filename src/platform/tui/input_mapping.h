@@ -1,43 +1,24 @@
-// What a key or a mouse action means to the dialog that waits, as a person
-// expects it: Tab and Shift+Tab over the tab stops, Enter, Esc, Alt with a
-// mnemonic letter (the letter alone outside entry fields), arrows, Page
-// Up/Down, Home and End in list boxes, editing keys in entry fields, clicks
-// on buttons, fields and list lines, the wheel, the system menu (Alt+Space
-// or a click on its marker), minimize and restore.
-//
-// Only actions that the window services can do are produced (a hidden or
-// disabled button is never pushed), since a refused event ends the input.
+// What a key or a mouse action on the terminal means to the dialog that
+// waits. The keys mean what they mean on every screen (key_mapping.h); here
+// are the terminal's own: a resize and Ctrl+L draw again, nothing acts while
+// the terminal is too small to show the dialog, and the mouse in cells:
+// clicks on buttons, fields and list lines (a double click opens a directory
+// of the file dialog), a list's scroll bars, the wheel, the system menu's
+// marker, minimize and restore, the lines of an open menu.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
-#include <string>
 
-#include "platform/backend/backend.h"
+#include "platform/backend/key_mapping.h"
+#include "platform/backend/window_model.h"
 #include "platform/tui/key_input.h"
 #include "platform/tui/screen_layout.h"
-#include "platform/backend/window_model.h"
 
 namespace korvi::platform::tui {
 
-enum class ActionKind {
-  None,    // nothing to do (the view may have changed: present again)
-  Event,   // hand `event` to the window services
-  Focus,   // user_set_focus(dialog, index)
-  Edit,    // user_edit_entry(hwnd, text, caret)
-  Select,  // user_select_item(hwnd, index)
-  Redraw,  // present again from scratch
-  Refuse,  // the key means nothing here: the bell
-};
-
-struct Action {
-  ActionKind kind = ActionKind::None;
-  InputEvent event;
-  HWND hwnd = NULLHANDLE;
-  std::size_t index = 0;
-  std::string text;
-  std::size_t caret = 0;
-};
+using platform::Action;
+using platform::ActionKind;
 
 // Remembers the last click for double clicks on list lines.
 struct ClickMemory {
@@ -52,6 +33,7 @@ class InputMapping {
              std::chrono::steady_clock::time_point now);
 
  private:
+  KeyMapping keys_{"terminal"};
   ClickMemory lastClick_;
 };
 

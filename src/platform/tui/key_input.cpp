@@ -36,8 +36,8 @@ Key function_key(wint_t code) {
       MEVENT event;
       if (getmouse(&event) != OK) return {KeyKind::Ignored};
       Key key{KeyKind::Ignored};
-      key.column = event.x;
-      key.row = event.y;
+      key.x = event.x;
+      key.y = event.y;
       if (event.bstate & BUTTON4_PRESSED)
         key.kind = KeyKind::WheelUp;
       else if (event.bstate & BUTTON5_PRESSED)

@@ -58,6 +58,7 @@ class TuiBackend final : public Backend {
         case tui::ActionKind::Select: user_select_item(action.hwnd, action.index); break;
         case tui::ActionKind::Redraw: screen_.invalidate(); break;
         case tui::ActionKind::Refuse: screen_.bell(); break;
+        case tui::ActionKind::Move:  // a terminal moves no dialog
         case tui::ActionKind::None: break;
       }
     }
