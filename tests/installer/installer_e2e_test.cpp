@@ -231,6 +231,51 @@ TEST_F(InstallerEndToEnd, HelpInEveryStateAddsItsText) {
             finishedHelp}));
 }
 
+// Previous is disabled until the target step and hidden from the
+// installation on; the field and Browse show only in the target step, and
+// a step back from it hides them without lowering the bar. In the last
+// step Cancel still asks, and END ends without a question.
+TEST_F(InstallerEndToEnd, PreviousFieldAndBrowseFollowTheSteps) {
+  make_target();
+  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)),
+                                     "press Next>>\npress Next>>\npress <<Previous\npress Next>>\n"
+                                     "press Next>>\npress Next>>\npress Cancel\npress No\n"
+                                     "press END\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  Lines changes;
+  for (const TranscriptFields& fields : run.transcript) {
+    const bool control = fields.size() == 4 && fields[1] == "100" &&
+                         (fields[2] == "105" || fields[2] == "117" || fields[2] == "118");
+    if (control && (fields[0] == "show" || fields[0] == "enable")) {
+      changes.push_back(fields[0] + " " + fields[2] + " " + fields[3]);
+    }
+  }
+  const Lines hidden = {"show 117 0", "show 118 0"};
+  const Lines shown = {"show 117 1", "show 118 1"};
+  EXPECT_EQ(changes, join({hidden,
+                           {"enable 105 0"},  // the dialog opens in the licence step
+                           shown,
+                           {"enable 105 1"},   // Next: the target step
+                           hidden,             // Previous: back to the accepted licence
+                           shown,              // Next: the target step again
+                           hidden,             // Next: the existing directory is accepted
+                           {"show 105 0"}}));  // Next: installed
+
+  // Once at 30, the bar never falls back, the step back included.
+  const std::vector<long> bar = run.bar_ends();
+  const auto atTargetStep = std::find(bar.begin(), bar.end(), wizard_bar_end(30));
+  ASSERT_NE(atTargetStep, bar.end());
+  EXPECT_TRUE(
+      std::all_of(atTargetStep, bar.end(), [](long end) { return end >= wizard_bar_end(30); }));
+  EXPECT_EQ(bar.back(), wizard_bar_end(100));
+  EXPECT_EQ(run.texts_of(5003, 5004),
+            Lines{"Are you sure you want to quit the installation program ?"});
+  EXPECT_TRUE(in_order(run.lines_of("dialog-close"),
+                       {{"dialog-close", "5003", "0"}, {"dialog-close", "100", "0"}}));
+  EXPECT_EQ(files_under(drive_c() / "APPS" / "TOOL").size(), 3u);
+}
+
 TEST_F(InstallerEndToEnd, CancelAsksAndOnlyYesQuits) {
   const InstallerRun run =
       this->run(pack(manifest_of(THREE_FILES)),
