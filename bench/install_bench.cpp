@@ -197,14 +197,8 @@ int main(int argc, char** argv) {
     using Measured = void (*)(benchmark::State&, const Product*);
     const std::pair<const char*, Measured> measured[] = {{"korvinst/", install_korvinst},
                                                          {"unzip/", extract_unzip}};
-    for (const auto& [prefix, function] : measured) {
-      benchmark::RegisterBenchmark((std::string(prefix) + product.label).c_str(), function,
-                                   &product)
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(1)
-          ->Repetitions(REPETITIONS)
-          ->UseRealTime();
-    }
+    for (const auto& [prefix, function] : measured)
+      register_whole_runs(prefix + product.label, function, &product, REPETITIONS);
   }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

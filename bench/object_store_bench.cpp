@@ -260,14 +260,9 @@ int main(int argc, char** argv) {
   const std::pair<const char*, Measured> measured[] = {{"install/", install},
                                                        {"objects/", desktop_objects}};
   for (const auto& [prefix, function] : measured) {
-    for (const bool full : {false, true}) {
-      benchmark::RegisterBenchmark((std::string(prefix) + (full ? "full" : "empty")).c_str(),
-                                   function, full)
-          ->Unit(benchmark::kMillisecond)
-          ->Iterations(1)
-          ->Repetitions(REPETITIONS)
-          ->UseRealTime();
-    }
+    for (const bool full : {false, true})
+      register_whole_runs(std::string(prefix) + (full ? "full" : "empty"), function, full,
+                          REPETITIONS);
   }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -11,12 +11,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "korvpack/pack_manifest.h"
 #include "platform/desktop/object_store.h"
 #include "support/host_file.h"
 #include "support/installer_session.h"
 #include "support/shell_quote.h"
 #include "support/temp_root.h"
+#include "support/tool_product.h"
 #include "support/transcript_reader.h"
 
 namespace korvi_test {
@@ -45,16 +45,7 @@ enum class Input { DevNull, Pipe };
 class CommandLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    korvpack::PackManifest m;
-    m.title = "Tool";
-    m.intro = "The tool, version 1\r\n";
-    m.licence = LICENCE;
-    m.defaultDir = "\\APPS\\TOOL";
-    m.files.push_back(korvpack::file_from_contents("TOOL.EXE", 'P', "The tool",
-                                                   std::string(5000, 't'), 0x40000000));
-    m.files.push_back(
-        korvpack::file_from_contents("README.TXT", 'T', "Read me", "Read me\r\n", 1600000000));
-    installer_ = pack_installer(root_, m);
+    installer_ = pack_installer(root_, tool_with_readme(LICENCE, 5000));
     ASSERT_FALSE(HasFailure());
   }
 

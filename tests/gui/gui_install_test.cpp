@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "korvpack/pack_manifest.h"
 #include "support/installer_session.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
+#include "support/tool_product.h"
 #include "x_display.h"
 
 namespace korvi_test {
@@ -39,16 +39,9 @@ class GuiInstall : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!x_.ok()) GTEST_SKIP() << "Xvfb cannot start here";
-    korvpack::PackManifest manifest;
-    manifest.title = "Tool";
-    manifest.intro = "The tool\r\n";
     std::string licence;
     for (int i = 1; i <= 30; ++i) licence += "Licence line " + std::to_string(i) + "\r\n";
-    manifest.licence = licence;
-    manifest.defaultDir = "\\APPS\\TOOL";
-    manifest.files.push_back(
-        korvpack::file_from_contents("TOOL.EXE", 'P', "Tool", "tool", 1600000000));
-    installer_ = pack_installer(root_, manifest);
+    installer_ = pack_installer(root_, one_file_tool(licence));
   }
 
   std::vector<std::string> environment() const {
@@ -162,14 +155,7 @@ TEST_F(GuiInstall, KeysAndClicksInstallAndTheBarEndsAtItsLastPixel) {
 // Where SDL2 cannot be loaded, a display set changes nothing but one line.
 TEST(GuiFallback, WithoutTheLibraryOneLineThenTodaysRule) {
   TempRoot root;
-  korvpack::PackManifest manifest;
-  manifest.title = "Tool";
-  manifest.intro = "The tool\r\n";
-  manifest.licence = "Use it well\r\n";
-  manifest.defaultDir = "\\APPS\\TOOL";
-  manifest.files.push_back(
-      korvpack::file_from_contents("TOOL.EXE", 'P', "Tool", "tool", 1600000000));
-  const fs::path installer = pack_installer(root, manifest);
+  const fs::path installer = pack_installer(root, one_file_tool());
   const fs::path script = root.write_file(
       root.path() / "install.script",
       "press Next>>\npress Next>>\npress Next>>\npress Yes\npress Next>>\npress END\n");

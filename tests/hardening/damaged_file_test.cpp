@@ -35,19 +35,6 @@ namespace fs = std::filesystem;
 namespace layout = korvi::layout;
 using korvpack::Bytes;
 
-korvpack::PackManifest small_product() {
-  korvpack::PackManifest m;
-  m.title = "Tool";
-  m.intro = "Hi\r\n";
-  m.licence = "Free\r\n";
-  m.defaultDir = "\\TOOL";
-  m.files.push_back(korvpack::file_from_contents("A.TXT", 'T', "Notes",
-                                                 "notes, notes and notes\r\n", 0x40000000));
-  m.files.push_back(
-      korvpack::file_from_contents("B.EXE", 'P', "Tool", "MZ tool tool tool tool", 0x40000000));
-  return m;
-}
-
 // The bytes with a trailer right for them behind.
 Bytes closed_with_trailer(Bytes file) {
   korvpack::append_trailer(file);

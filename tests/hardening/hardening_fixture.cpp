@@ -1,11 +1,13 @@
 #include "hardening_fixture.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include <unistd.h>
 
@@ -60,6 +62,24 @@ fs::path HardeningMachine::target() const { return root_->path() / "drive_c" / "
 
 fs::path HardeningMachine::host_file(const std::string& name) const {
   return root_->path() / "host" / name;
+}
+
+korvpack::PackManifest hardening_product(std::vector<korvpack::PackFile> files) {
+  korvpack::PackManifest m;
+  m.title = "Tool";
+  m.intro = "Hi\r\n";
+  m.licence = "Free\r\n";
+  m.defaultDir = "\\TOOL";
+  m.files = std::move(files);
+  return m;
+}
+
+korvpack::PackManifest small_product() {
+  constexpr std::uint32_t TIME_STAMP = 0x40000000;
+  return hardening_product(
+      {korvpack::file_from_contents("A.TXT", 'T', "Notes", "notes, notes and notes\r\n",
+                                    TIME_STAMP),
+       korvpack::file_from_contents("B.EXE", 'P', "Tool", "MZ tool tool tool tool", TIME_STAMP)});
 }
 
 void remove_store() {

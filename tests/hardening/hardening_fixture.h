@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "korvpack/installer_writer.h"
+#include "korvpack/pack_manifest.h"
 #include "korvpack/records.h"
 #include "support/host_file.h"
 #include "support/installer_session.h"
@@ -56,6 +57,12 @@ class HardeningMachine {
   ScopedEnv scratch_;  // TMPDIR while the root is made
   std::unique_ptr<TempRoot> root_;
 };
+
+// The product the suites pack: "Tool", introduced as "Hi", licensed
+// "Free", into \TOOL, with `files`.
+korvpack::PackManifest hardening_product(std::vector<korvpack::PackFile> files = {});
+// hardening_product with two small files: A.TXT (T, "Notes") and B.EXE (P, "Tool").
+korvpack::PackManifest small_product();
 
 // Removes the object store's database and the files beside it.
 void remove_store();

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "hardening_fixture.h"
-#include "korvpack/pack_manifest.h"
 #include "support/in_process_run.h"
 #include "support/installer_session.h"
 #include "support/transcript_reader.h"
@@ -29,14 +28,7 @@ std::vector<std::string> shown(const InstallerRun& run) {
 
 TEST(InProcessRuns, FollowOneAnotherAndShowWhatTheRealProgramShows) {
   HardeningMachine machine;
-  korvpack::PackManifest m;
-  m.title = "Tool";
-  m.intro = "Hi\r\n";
-  m.licence = "Free\r\n";
-  m.defaultDir = "\\TOOL";
-  m.files.push_back(korvpack::file_from_contents("A.TXT", 'T', "Notes", "notes\r\n", 0x40000000));
-  m.files.push_back(korvpack::file_from_contents("B.EXE", 'P', "Tool", "tool", 0x40000000));
-  const fs::path installer = pack_installer(machine.root(), m);
+  const fs::path installer = pack_installer(machine.root(), small_product());
   ASSERT_FALSE(HasFailure());
   // A fault, so that its counts must start again for every run too.
   const RunSettings settings{install_script(), "create-object:2"};

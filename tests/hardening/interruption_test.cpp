@@ -43,14 +43,10 @@ std::string noise(std::size_t size) {
 class Interruptions : public ::testing::Test {
  protected:
   void SetUp() override {
-    korvpack::PackManifest m;
-    m.title = "Tool";
-    m.intro = "Hi\r\n";
-    m.licence = "Free\r\n";
-    m.defaultDir = "\\TOOL";
     // Extracted last file first: BIG.DAT, then SMALL.TXT.
-    m.files.push_back(korvpack::file_from_contents("SMALL.TXT", 'T', "Notes", small_, TIME_STAMP));
-    m.files.push_back(korvpack::file_from_contents("BIG.DAT", 'P', "Data", big_, TIME_STAMP));
+    const korvpack::PackManifest m = hardening_product(
+        {korvpack::file_from_contents("SMALL.TXT", 'T', "Notes", small_, TIME_STAMP),
+         korvpack::file_from_contents("BIG.DAT", 'P', "Data", big_, TIME_STAMP)});
     korvpack::BuildOptions options;
     options.stubBytes = "stub";
     ASSERT_TRUE(korvpack::build_installer(m, options, installer_).ok());

@@ -45,16 +45,6 @@ constexpr const char* TOO_LONG_PATH_LINE =
     "The path is too long, please enter a shorter path (at most 253 characters)";
 const std::string QUIT_SCRIPT = "press Cancel\npress Yes\n";
 
-korvpack::PackManifest product(std::vector<korvpack::PackFile> files = {}) {
-  korvpack::PackManifest m;
-  m.title = "Tool";
-  m.intro = "Hi\r\n";
-  m.licence = "Free\r\n";
-  m.defaultDir = "\\TOOL";
-  m.files = std::move(files);
-  return m;
-}
-
 korvpack::PackFile file(const std::string& name, const std::string& contents = "contents\r\n") {
   return korvpack::file_from_contents(name, 'T', "Title " + name, contents, TIME_STAMP);
 }
@@ -120,7 +110,7 @@ TEST_F(Limits, TheLongestTargetPathThatTargetPathHolds) {
     const std::string script = c.accepted ? script_typing(c.typed)
                                           : "press Next>>\npress Next>>\ntype 117 " + c.typed +
                                                 "\npress Next>>\n" + QUIT_SCRIPT;
-    const InstallerRun run = install(product({file("F.TXT")}), script);
+    const InstallerRun run = install(hardening_product({file("F.TXT")}), script);
     const std::string accepted = c.typed.back() == '\\' ? c.typed : c.typed + "\\";
     const std::optional<std::string> installed = host_of(accepted + "F.TXT");
     ASSERT_TRUE(installed);
@@ -137,7 +127,8 @@ TEST_F(Limits, NamesOf20And21CharactersKeepTheirWholeIdentifiers) {
   const std::string name21 = "ABCDEFGHIJKLMNOPQ.TXT";
   ASSERT_EQ(name20.size(), 20u);
   ASSERT_EQ(name21.size(), 21u);
-  const InstallerRun run = install(product({file(name20), file(name21)}), install_script());
+  const InstallerRun run =
+      install(hardening_product({file(name20), file(name21)}), install_script());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
 
   const std::optional<std::vector<object_store::StoredObject>> store = object_store::load_store();
@@ -153,8 +144,8 @@ TEST_F(Limits, OutputPathsOf399And400Characters) {
   const std::string target = path_of_length(253) + "\\";  // the longest target path
   const std::string name399(399 - target.size(), 'N');
   const std::string name400(400 - target.size(), 'M');
-  const InstallerRun run =
-      install(product({file(name399, "399"), file(name400, "400")}), script_typing(target));
+  const InstallerRun run = install(hardening_product({file(name399, "399"), file(name400, "400")}),
+                                   script_typing(target));
 
   EXPECT_EQ(run.exitCode, 2) << run.errors;
   const std::optional<std::string> installed = host_of(target + name399);
@@ -237,7 +228,7 @@ std::string licence_of(std::size_t length) {
 TEST_F(Limits, LicencesOf65535And65536Characters) {
   for (const std::size_t length : {std::size_t{65535}, std::size_t{65536}}) {
     SCOPED_TRACE(std::to_string(length) + " characters");
-    korvpack::PackManifest m = product();
+    korvpack::PackManifest m = hardening_product();
     m.licence = licence_of(length);  // no line end at its end: korvpack adds the zero byte
     ASSERT_EQ(korvpack::text_body(m.licence).size(), length + 1);
     const InstallerRun run = install(m, QUIT_SCRIPT);

@@ -21,6 +21,7 @@
 #include "support/installer_session.h"
 #include "support/shell_quote.h"
 #include "support/temp_root.h"
+#include "support/tool_product.h"
 
 namespace korvi_test {
 namespace {
@@ -57,20 +58,10 @@ const std::vector<Packed> THREE_FILES = {
 };
 
 korvpack::PackManifest manifest_of(const std::vector<Packed>& packed) {
-  korvpack::PackManifest m;
-  m.title = "Tool";
-  m.intro = "The tool, version 1\r\n";
-  m.licence = LICENCE;
-  m.defaultDir = "\\APPS\\TOOL";
-  for (const Packed& p : packed) {
-    m.files.push_back({.source = {},
-                       .contents = p.contents,
-                       .name = p.name,
-                       .typeLetter = 'P',
-                       .title = p.name,
-                       .timeStamp = p.timeStamp});
-  }
-  return m;
+  std::vector<korvpack::PackFile> files;
+  for (const Packed& p : packed)
+    files.push_back(korvpack::file_from_contents(p.name, 'P', p.name, p.contents, p.timeStamp));
+  return tool_product(LICENCE, std::move(files));
 }
 
 // True when `part` occurs in `whole` in this order, not necessarily adjacent.
@@ -139,18 +130,27 @@ Lines installing(const std::string& name, std::size_t bytes) {
           "Copy of " + std::to_string(bytes) + " bytes for " + TARGET + name + " done."};
 }
 
+// The lines of THREE_FILES' extraction, the last file first.
+Lines three_files_lines() {
+  return join(
+      {installing("TOOL.INF", 70000), installing("README.TXT", 9), installing("TOOL.EXE", 50004)});
+}
+
+// The message list of a clean installation of THREE_FILES.
+Lines three_files_installed() {
+  return join({LICENCE_LINES,
+               ACCEPTED_LINES,
+               {"The program will be installed in [" + TARGET + "] "},
+               three_files_lines(),
+               CLOSING_LINES});
+}
+
 TEST_F(InstallerEndToEnd, ThreeFilesIntoAnExistingDirectory) {
   make_target();
   const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)), INSTALL_SCRIPT);
 
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_EQ(run.list_lines(), join({LICENCE_LINES,
-                                    ACCEPTED_LINES,
-                                    {"The program will be installed in [" + TARGET + "] "},
-                                    installing("TOOL.INF", 70000),
-                                    installing("README.TXT", 9),
-                                    installing("TOOL.EXE", 50004),
-                                    CLOSING_LINES}));
+  EXPECT_EQ(run.list_lines(), three_files_installed());
   EXPECT_EQ(run.texts_of(100, 103), Lines{"The tool, version 1\r"});
   EXPECT_EQ(run.texts_of(100, 117), Lines{"C:\\APPS\\TOOL"});
   EXPECT_EQ(run.texts_of(100, 1), Lines{"END"});
@@ -224,9 +224,7 @@ TEST_F(InstallerEndToEnd, HelpInEveryStateAddsItsText) {
             targetHelp,
             targetHelp,
             {"The program will be installed in [" + TARGET + "] ", "The installation will be done"},
-            installing("TOOL.INF", 70000),
-            installing("README.TXT", 9),
-            installing("TOOL.EXE", 50004),
+            three_files_lines(),
             CLOSING_LINES,
             finishedHelp}));
 }
@@ -451,13 +449,7 @@ TEST_F(InstallerEndToEnd, ALostTimeStampIsNoFailure) {
   make_target();
   const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)), INSTALL_SCRIPT, "utime:2");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_EQ(run.list_lines(), join({LICENCE_LINES,
-                                    ACCEPTED_LINES,
-                                    {"The program will be installed in [" + TARGET + "] "},
-                                    installing("TOOL.INF", 70000),
-                                    installing("README.TXT", 9),
-                                    installing("TOOL.EXE", 50004),
-                                    CLOSING_LINES}));
+  EXPECT_EQ(run.list_lines(), three_files_installed());
   EXPECT_EQ(run.texts_of(100, 104).back(), CLEAN_PROMPT);
   for (const Packed& p : THREE_FILES) {
     SCOPED_TRACE(p.name);

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "korvpack/pack_manifest.h"
 #include "support/installer_session.h"
 #include "support/temp_root.h"
+#include "support/tool_product.h"
 
 namespace korvi_test {
 namespace {
@@ -53,20 +53,7 @@ struct E2eCase {
 
 class PathStepEndToEnd : public ::testing::Test {
  protected:
-  fs::path pack() {
-    korvpack::PackManifest m;
-    m.title = "Tool";
-    m.intro = "The tool\r\n";
-    m.licence = "Licence\r\n";
-    m.defaultDir = R"(\APPS\TOOL)";
-    m.files.push_back({.source = {},
-                       .contents = "x",
-                       .name = "TOOL.EXE",
-                       .typeLetter = 'P',
-                       .title = "Tool",
-                       .timeStamp = 0});
-    return pack_installer(root_, m);
-  }
+  fs::path pack() { return pack_installer(root_, one_file_tool("Licence\r\n")); }
 
   TempRoot root_;
 };

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "korvpack/pack_manifest.h"
 #include "support/png_file.h"
 #include "support/installer_session.h"
 #include "support/scoped_env.h"
 #include "support/temp_root.h"
+#include "support/tool_product.h"
 #include "ui/res/resources.h"
 
 namespace korvi_test {
@@ -102,15 +102,8 @@ bool under_a_control(long x, long y) {
 class SnapshotInstall : public ::testing::Test {
  protected:
   InstallerRun run(const std::string& script) {
-    korvpack::PackManifest manifest;
-    manifest.title = "Tool";
-    manifest.intro = "The tool\r\n";
-    manifest.licence = "Use it well\r\n";
-    manifest.defaultDir = "\\APPS\\TOOL";
-    manifest.files.push_back(
-        korvpack::file_from_contents("TOOL.EXE", 'P', "Tool", "tool", 1600000000));
     ScopedEnv snapshots("KORVI_SNAPSHOT", folder_.string());
-    return run_installer_file(root_, pack_installer(root_, manifest), {script, ""});
+    return run_installer_file(root_, pack_installer(root_, one_file_tool()), {script, ""});
   }
 
   TempRoot root_;

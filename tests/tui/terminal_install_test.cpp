@@ -21,6 +21,7 @@
 #include "support/host_file.h"
 #include "support/installer_session.h"
 #include "support/temp_root.h"
+#include "support/tool_product.h"
 #include "tui/tmux_session.h"
 
 namespace korvi_test {
@@ -67,16 +68,7 @@ class TerminalInstall : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
-    korvpack::PackManifest m;
-    m.title = "Tool";
-    m.intro = "The tool, version 1\r\n";
-    m.licence = LICENCE;
-    m.defaultDir = "\\APPS\\TOOL";
-    m.files.push_back(korvpack::file_from_contents("TOOL.EXE", 'P', "The tool",
-                                                   std::string(30000, 't'), 0x40000000));
-    m.files.push_back(
-        korvpack::file_from_contents("README.TXT", 'T', "Read me", "Read me\r\n", 1600000000));
-    installer_ = pack_installer(root_, m);
+    installer_ = pack_installer(root_, tool_with_readme(LICENCE, 30000));
     ASSERT_FALSE(HasFailure());
   }
 

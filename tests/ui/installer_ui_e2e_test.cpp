@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "korvpack/pack_manifest.h"
 #include "support/installer_session.h"
 #include "support/temp_root.h"
+#include "support/tool_product.h"
 #include "support/transcript_reader.h"
 
 namespace korvi_test {
@@ -31,14 +31,7 @@ class InstallerUi : public ::testing::Test {
   }
 
   InstallerRun run(const std::string& script) {
-    korvpack::PackManifest manifest;
-    manifest.title = "Tool";
-    manifest.intro = "The tool\r\n";
-    manifest.licence = "Use it well\r\n";
-    manifest.defaultDir = "\\APPS\\TOOL";
-    manifest.files.push_back(
-        korvpack::file_from_contents("TOOL.EXE", 'P', "Tool", "tool", 1600000000));
-    return run_installer_file(root_, pack_installer(root_, manifest), {script, ""});
+    return run_installer_file(root_, pack_installer(root_, one_file_tool()), {script, ""});
   }
 
   // The lines that end with the "installed in" report.
