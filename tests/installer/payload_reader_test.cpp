@@ -155,6 +155,7 @@ struct WalkResult {
   Lines introTexts;  // static 103
   Lines prompts;     // static 104
   Lines list;        // message list 101
+  Lines tops;        // top indexes the message list was scrolled to
   int progress;
   Lines readsOutside;  // reads past the file's end
 };
@@ -170,6 +171,7 @@ WalkResult walk(const Bytes& bytes) {
           rig_texts(transcript, "text", 103),
           rig_texts(transcript, "text", 104),
           rig_texts(transcript, "list", 101),
+          rig_texts(transcript, "top", 101),
           rig.state().progress,
           file.outside()};
 }
@@ -182,6 +184,7 @@ struct WalkCase {
   std::string manifest;
   Lines introTexts;
   Lines list;
+  bool licence = true;  // the payload has a licence record
 };
 
 TEST(PayloadWalk, WellFormedAndUnusualPayloads) {
@@ -224,7 +227,8 @@ TEST(PayloadWalk, WellFormedAndUnusualPayloads) {
        installer(join({intro("I\r\n"), file("A.EXE!PA")})),
        "title=(none) dir=0 last=0 [A.EXE|P|A|1073741824|4]",
        {"I\r"},
-       {}},
+       {},
+       false},
       {"no files", installer(texts), "title=App dir=10 last=255", {"Hello\r"}, {"L1", "", "L3\r"}},
       {"files in front of the texts",
        installer(join({file("A.EXE!PA"), texts})),
@@ -240,6 +244,13 @@ TEST(PayloadWalk, WellFormedAndUnusualPayloads) {
     EXPECT_EQ(result.list, c.list);
     EXPECT_EQ(result.prompts, c.introTexts.empty() ? Lines{} : Lines{PROMPT});
     EXPECT_EQ(result.progress, c.introTexts.empty() ? 0 : 10);
+    // The licence is seen from its first line once the walk is done.
+    if (c.licence) {
+      ASSERT_FALSE(result.tops.empty());
+      EXPECT_EQ(result.tops.back(), "0");
+    } else {
+      EXPECT_EQ(std::count(result.tops.begin(), result.tops.end(), "0"), 0);
+    }
     EXPECT_EQ(result.readsOutside, Lines{});
   }
 }
