@@ -12,10 +12,7 @@ enum Layer { ICONS, CONTROLS, DEFAULT_AND_FOCUS };
 Layer layer_of(const Dialog& dialog, std::size_t index) {
   const Control& control = dialog.controls[index];
   if (is_icon(control)) return ICONS;
-  if (index == dialog.focus ||
-      (control.controlClass == ControlClass::PushButton && control.id == dialog.defaultButton)) {
-    return DEFAULT_AND_FOCUS;
-  }
+  if (index == dialog.focus || is_default_button(dialog, control)) return DEFAULT_AND_FOCUS;
   return CONTROLS;
 }
 
@@ -44,6 +41,18 @@ std::vector<std::size_t> painting_order(const Dialog& dialog) {
     return layer_of(dialog, a) < layer_of(dialog, b);
   });
   return order;
+}
+
+bool is_default_button(const Dialog& dialog, const Control& control) {
+  return control.controlClass == ControlClass::PushButton && control.id == dialog.defaultButton;
+}
+
+bool shows_focus(const Dialog& dialog, std::size_t index, bool waiting) {
+  return waiting && dialog.focus == index;
+}
+
+bool has_dialog_border(const Dialog& dialog) {
+  return (dialog.frameFlags & FCF_DLGBORDER) != 0 || (dialog.style & FS_DLGBORDER) != 0;
 }
 
 }  // namespace korvi::platform

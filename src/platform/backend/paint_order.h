@@ -1,6 +1,6 @@
 // What every backend that shows the desktop needs from its model, whatever it
-// draws with: which dialog waits for input, and in which order a dialog's
-// controls are painted.
+// draws with: which dialog waits for input, which controls a dialog shows, in
+// which order and in what state, and which frame it has.
 #pragma once
 
 #include <cstddef>
@@ -25,5 +25,14 @@ bool is_icon(const Control& control);
 // the focused control last (overlapping buttons still show the one that Enter
 // pushes); otherwise template order.
 std::vector<std::size_t> painting_order(const Dialog& dialog);
+
+// The dialog's default push button: Enter pushes it, and it shows so.
+bool is_default_button(const Dialog& dialog, const Control& control);
+
+// The control at `index` shows the focus only in the dialog that waits.
+bool shows_focus(const Dialog& dialog, std::size_t index, bool waiting);
+
+// A dialog border, asked for by the frame or by the dialog's style.
+bool has_dialog_border(const Dialog& dialog);
 
 }  // namespace korvi::platform

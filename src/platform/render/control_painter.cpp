@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/api/pmwin.h"
+#include "platform/backend/icon_pixels.h"
+#include "platform/backend/scroll_position.h"
 #include "platform/render/edges.h"
 #include "platform/render/screen_renderer.h"
 #include "platform/render/system_icons.h"
@@ -16,11 +18,6 @@ constexpr int BUTTON_EDGE = 2;
 constexpr int FIELD_EDGE = 2;
 constexpr int TEXT_MARGIN = 2;
 constexpr int FOCUS_GAP = 2;  // between a button's label and its focus mark
-constexpr int BITS_PER_BYTE = 8;
-constexpr int PIXELS_PER_COLOUR_BYTE = 2;
-constexpr unsigned LEFTMOST_BIT = 0x80;
-constexpr int COLOUR_BITS = 4;
-constexpr unsigned LOW_NIBBLE = 0x0F;
 constexpr Rgb TRACK_COLOUR = 0xe6e6e6;
 
 int centred_top(const PixelRect& rect, const FontFace& face) {
@@ -91,7 +88,7 @@ void draw_entry_field(WindowSurface& surface, const Control& control, const Pixe
   const int visible = std::max(inner.width - 2 * TEXT_MARGIN, 1);
   const int caretPen = text_advance(control.text, control.caret, face);
   int& scroll = view.entryScroll[control.hwnd];
-  scroll = std::clamp(scroll, std::max(caretPen - visible + 1, 0), caretPen);
+  scroll = keep_in_view(scroll, caretPen, visible);
   const int x = inner.x + TEXT_MARGIN - scroll;
   const int top = centred_top(inner, face);
   draw_text(surface, x, top, control.text, face,
@@ -102,36 +99,48 @@ void draw_entry_field(WindowSurface& surface, const Control& control, const Pixe
         scheme::WINDOW_TEXT);
 }
 
-void draw_vertical_bar(WindowSurface& surface, const ListParts& parts, bool scrollable) {
-  draw_arrow_button(surface, parts.upArrow, Direction::Up, scrollable);
-  draw_arrow_button(surface, parts.downArrow, Direction::Down, scrollable);
-  surface.fill_top_down(parts.verticalTrack, TRACK_COLOUR);
+// A scroll bar's parts: an arrow button at each end, the track between them
+// and, when there is something to scroll, the raised thumb on it.
+struct BarParts {
+  const PixelRect& before;
+  const PixelRect& after;
+  const PixelRect& track;
+  const PixelRect& thumb;
+  Direction towardsBefore;
+  Direction towardsAfter;
+};
+
+void draw_scroll_bar(WindowSurface& surface, const BarParts& bar, bool scrollable) {
+  draw_arrow_button(surface, bar.before, bar.towardsBefore, scrollable);
+  draw_arrow_button(surface, bar.after, bar.towardsAfter, scrollable);
+  surface.fill_top_down(bar.track, TRACK_COLOUR);
   if (scrollable) {
-    surface.fill_top_down(parts.verticalThumb, scheme::BUTTON_FACE);
-    draw_edge(surface, parts.verticalThumb, Relief::Raised, 1);
+    surface.fill_top_down(bar.thumb, scheme::BUTTON_FACE);
+    draw_edge(surface, bar.thumb, Relief::Raised, 1);
   }
 }
 
+void draw_vertical_bar(WindowSurface& surface, const ListParts& parts, bool scrollable) {
+  draw_scroll_bar(surface,
+                  {parts.upArrow, parts.downArrow, parts.verticalTrack, parts.verticalThumb,
+                   Direction::Up, Direction::Down},
+                  scrollable);
+}
+
 void draw_horizontal_bar(WindowSurface& surface, const ListParts& parts, bool scrollable) {
-  draw_arrow_button(surface, parts.leftArrow, Direction::Left, scrollable);
-  draw_arrow_button(surface, parts.rightArrow, Direction::Right, scrollable);
-  surface.fill_top_down(parts.horizontalTrack, TRACK_COLOUR);
-  if (scrollable) {
-    surface.fill_top_down(parts.horizontalThumb, scheme::BUTTON_FACE);
-    draw_edge(surface, parts.horizontalThumb, Relief::Raised, 1);
-  }
+  draw_scroll_bar(surface,
+                  {parts.leftArrow, parts.rightArrow, parts.horizontalTrack, parts.horizontalThumb,
+                   Direction::Left, Direction::Right},
+                  scrollable);
 }
 
 void draw_list_box(WindowSurface& surface, const Control& control, const PixelRect& rect,
                    ControlState state, ViewState& view) {
   const FontFace& face = dialog_font();
   ListScroll& scroll = view.lists[control.hwnd];
-  if (scroll.programTop != control.topIndex) {
-    scroll.programTop = control.topIndex;
-    scroll.top = control.topIndex;
-  }
+  follow_program_top(control.topIndex, scroll.programTop, scroll.top);
   ListParts parts = list_parts(control, rect, scroll);
-  scroll.top = clamp_list_top(control, scroll.top, parts.rows);
+  scroll.top = clamp_top_line(scroll.top, control.items.size(), parts.rows);
   scroll.offset =
       std::clamp(scroll.offset, 0, std::max(parts.longest - parts.text.width + 2 * TEXT_MARGIN, 0));
   parts = list_parts(control, rect, scroll);
@@ -195,12 +204,8 @@ void draw_static_icon(WindowSurface& surface, const Control& control, const Pixe
 void draw_icon(WindowSurface& surface, const IconResource& icon, int x, int y) {
   for (int row = 0; row < ICON_SIZE; ++row)
     for (int column = 0; column < ICON_SIZE; ++column) {
-      const auto index = static_cast<std::size_t>(row * ICON_SIZE + column);
-      if (icon.mask[index / BITS_PER_BYTE] & (LEFTMOST_BIT >> (index % BITS_PER_BYTE))) continue;
-      const unsigned pair = icon.colour[index / PIXELS_PER_COLOUR_BYTE];
-      const unsigned colour =
-          index % PIXELS_PER_COLOUR_BYTE == 0 ? pair >> COLOUR_BITS : pair & LOW_NIBBLE;
-      surface.set_top_down(x + column, y + row, colour_value(static_cast<LONG>(colour)));
+      if (const auto colour = icon_pixel(icon, column, row))
+        surface.set_top_down(x + column, y + row, colour_value(*colour));
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/api/pmwin.h"
 #include "platform/backend/paint_order.h"
+#include "platform/backend/scroll_position.h"
 #include "platform/render/control_painter.h"
 #include "platform/render/draw_ops.h"
 #include "platform/render/edges.h"
@@ -14,7 +15,6 @@
 namespace korvi::platform::render {
 namespace {
 
-constexpr char MNEMONIC_MARK = '~';
 constexpr int LIST_EDGE = 2;
 constexpr int LIST_ITEM_SPACING = 1;
 constexpr int MIN_THUMB = 8;
@@ -33,10 +33,6 @@ constexpr int MESSAGE_ICON_MARGIN = 8;
 constexpr int FOLDER_WINDOW_WIDTH = 168;
 constexpr int FOLDER_TITLE_HEIGHT = 20;
 constexpr int FOLDER_TEXT_MARGIN = 4;
-
-bool has_dialog_border(const Dialog& dialog) {
-  return (dialog.frameFlags & FCF_DLGBORDER) != 0 || (dialog.style & FS_DLGBORDER) != 0;
-}
 
 PixelRect window_place(const Dialog& dialog, int screenHeight) {
   return {static_cast<int>(dialog.frame.x),
@@ -131,9 +127,8 @@ void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewSt
   for (std::size_t i : painting_order(dialog)) {
     const Control& control = dialog.controls[i];
     ControlState state;
-    state.focused = waiting && dialog.focus == i;
-    state.isDefault =
-        control.controlClass == ControlClass::PushButton && control.id == dialog.defaultButton;
+    state.focused = shows_focus(dialog, i, waiting);
+    state.isDefault = is_default_button(dialog, control);
     state.pressed = view.pressed != NULLHANDLE && view.pressed == control.hwnd;
     paint_control(surface, control, control_rect(control, dialog.frame.cy), state, view);
   }
@@ -268,9 +263,7 @@ void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& vi
   else
     draw_outline(surface, outer, scheme::OUTLINE);
   const PixelRect items = inset(outer, MENU_EDGE);
-  const std::size_t first = popup.selected >= static_cast<std::size_t>(shown)
-                                ? popup.selected - static_cast<std::size_t>(shown) + 1
-                                : 0;
+  const std::size_t first = first_shown_line(popup.selected, static_cast<std::size_t>(shown));
   for (int r = 0; r < shown; ++r) {
     const std::size_t index = first + static_cast<std::size_t>(r);
     if (index >= lines.size()) break;
@@ -293,12 +286,6 @@ PixelRect control_rect(const Control& control, LONG windowHeight) {
 }
 
 int list_item_height() { return line_height(dialog_font()) + LIST_ITEM_SPACING; }
-
-std::size_t clamp_list_top(const Control& control, std::size_t top, int rows) {
-  const auto shown = static_cast<std::size_t>(std::max(rows, 1));
-  const std::size_t last = control.items.size() > shown ? control.items.size() - shown : 0;
-  return std::min(top, last);
-}
 
 ListParts list_parts(const Control& control, const PixelRect& rect, const ListScroll& scroll) {
   ListParts parts;
@@ -355,32 +342,6 @@ ListParts list_parts(const Control& control, const PixelRect& rect, const ListSc
 
 PixelRect combo_field(const PixelRect& rect) {
   return {rect.x, rect.y, rect.width, std::min(COMBO_FIELD_HEIGHT, rect.height)};
-}
-
-ButtonLabel button_label(const std::string& text) {
-  ButtonLabel label;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == MNEMONIC_MARK && i + 1 < text.size()) {
-      if (label.mnemonic == std::string::npos) label.mnemonic = label.text.size();
-      continue;
-    }
-    label.text.push_back(text[i]);
-  }
-  return label;
-}
-
-const char* system_command_name(USHORT command) {
-  switch (command) {
-    case SC_RESTORE: return "Restore";
-    case SC_MOVE: return "Move";
-    case SC_SIZE: return "Size";
-    case SC_MINIMIZE: return "Minimize";
-    case SC_MAXIMIZE: return "Maximize";
-    case SC_HIDE: return "Hide";
-    case SC_CLOSE: return "Close";
-    case SC_TASKMANAGER: return "Window list";
-    default: return "?";
-  }
 }
 
 ScreenLayout render_screen(const Desktop& desktop, ViewState& view, Framebuffer& screen) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/control_text.h"
 #include "platform/backend/window_model.h"
 #include "platform/render/framebuffer.h"
 #include "platform/render/view_state.h"
@@ -58,21 +59,15 @@ struct ListParts {
 };
 ListParts list_parts(const Control& control, const PixelRect& rect, const ListScroll& scroll);
 int list_item_height();
-// The lines a list box shows at most, and its top index kept in range.
-std::size_t clamp_list_top(const Control& control, std::size_t top, int rows);
 
 // The closed drop-down list's field (the top of a combination box's rectangle).
 PixelRect combo_field(const PixelRect& rect);
 
-// The text of a push button without its "~", and the index of its mnemonic.
-struct ButtonLabel {
-  std::string text;
-  std::size_t mnemonic = std::string::npos;
-};
-ButtonLabel button_label(const std::string& text);
-
-// The words of a system-menu command ("Restore", "Close", ...).
-const char* system_command_name(USHORT command);
+// The texts the renderer shows are every backend's (the graphical input
+// mapping names them as the renderer's).
+using platform::button_label;
+using platform::ButtonLabel;
+using platform::system_command_name;
 
 // Paints the screen (the framebuffer's size is the screen's) and says where
 // things stand.

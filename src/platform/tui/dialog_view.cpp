@@ -5,7 +5,10 @@
 #include <string>
 
 #include "platform/api/pmwin.h"
+#include "platform/backend/control_text.h"
+#include "platform/backend/icon_pixels.h"
 #include "platform/backend/paint_order.h"
+#include "platform/backend/scroll_position.h"
 #include "platform/tui/cp850.h"
 #include "platform/tui/drawing_raster.h"
 #include "platform/tui/terminal_colours.h"
@@ -15,7 +18,6 @@
 namespace korvi::platform::tui {
 namespace {
 
-constexpr char MNEMONIC_MARK = '~';
 constexpr char32_t SYSTEM_MENU_GLYPH = U'\u2261';  // ≡
 constexpr char32_t MINIMIZE_GLYPH = U'_';
 constexpr char32_t FOCUS_LEFT = U'\u25BA';   // ►
@@ -83,9 +85,6 @@ CellRect dialog_cells(const Dialog& dialog) {
 }
 
 bool has_title_bar(const Dialog& dialog) { return (dialog.frameFlags & FCF_TITLEBAR) != 0; }
-bool has_dialog_border(const Dialog& dialog) {
-  return (dialog.frameFlags & FCF_DLGBORDER) != 0 || (dialog.style & FS_DLGBORDER) != 0;
-}
 
 // ---- Controls --------------------------------------------------------------
 
@@ -117,27 +116,11 @@ void draw_static_text(CellCanvas& canvas, const Control& control, const CellRect
   }
 }
 
-constexpr int BITS_PER_BYTE = 8;
-constexpr int PIXELS_PER_COLOUR_BYTE = 2;
-constexpr BYTE LEFTMOST_BIT = 0x80;
-constexpr int COLOUR_BITS = 4;
-constexpr BYTE LOW_NIBBLE = 0x0F;
 constexpr int ICON_COLOURS = 16;
 constexpr int HALVES_PER_CELL = 2;
 // A block at least this see-through (in quarters) shows what lies behind it.
 constexpr int TRANSPARENT_QUARTERS = 3;
 constexpr int QUARTERS = 4;
-
-// The colour of icon pixel (x, y), rows from the top; none where the mask
-// lets the background through.
-std::optional<LONG> icon_pixel(const IconResource& icon, int x, int y) {
-  const auto index = static_cast<std::size_t>(y * ICON_SIZE + x);
-  if (icon.mask[index / BITS_PER_BYTE] & (LEFTMOST_BIT >> (index % BITS_PER_BYTE)))
-    return std::nullopt;
-  const BYTE pair = icon.colour[index / PIXELS_PER_COLOUR_BYTE];
-  return static_cast<LONG>(index % PIXELS_PER_COLOUR_BYTE == 0 ? pair >> COLOUR_BITS
-                                                               : pair & LOW_NIBBLE);
-}
 
 // The colour most pixels of the block [x0, x1) x [y0, y1) show; none when
 // the block is empty or mostly see-through.
@@ -220,10 +203,8 @@ void draw_push_button(CellCanvas& canvas, const Control& control, const CellRect
 // The caret stays in view: the text scrolls only when the caret would leave
 // the field, one cell kept free at the right for the caret behind the text.
 std::size_t entry_scroll(const Control& control, int width, std::size_t previous) {
-  std::size_t scroll = std::min(previous, control.caret);
   const auto shown = static_cast<std::size_t>(std::max(width - 1, 1));
-  if (control.caret > scroll + shown) scroll = control.caret - shown;
-  return scroll;
+  return keep_in_view(previous, control.caret, shown + 1);
 }
 
 void draw_entry_field(CellCanvas& canvas, const Control& control, const CellRect& rect,
@@ -278,12 +259,9 @@ void draw_list_box(CellCanvas& canvas, const Control& control, const CellRect& r
                    ViewState& view) {
   canvas.fill(rect.column, rect.row, rect.width, rect.height, FIELD_COLOUR);
   ListView& list = view.lists[control.hwnd];
-  if (list.programTop != control.topIndex) {
-    list.programTop = control.topIndex;
-    list.top = control.topIndex;
-  }
+  follow_program_top(control.topIndex, list.programTop, list.top);
   const int rows = list_rows(control, rect);
-  list.top = list_top(control, list, rows);
+  list.top = clamp_top_line(list.top, control.items.size(), rows);
   const bool verticalBar =
       control.items.size() > static_cast<std::size_t>(rows) && rect.height >= 2;
   const int textWidth = rect.width - (verticalBar ? 1 : 0);
@@ -373,7 +351,7 @@ void draw_control(CellCanvas& canvas, const Dialog& dialog, std::size_t index, c
                   ViewState& view, std::optional<CellPosition>& caret, int originColumn,
                   int originRow, bool waiting) {
   const Control& control = dialog.controls[index];
-  const bool focused = waiting && dialog.focus == index;
+  const bool focused = shows_focus(dialog, index, waiting);
   switch (control.controlClass) {
     case ControlClass::Frame: return;
     case ControlClass::Static:
@@ -385,7 +363,7 @@ void draw_control(CellCanvas& canvas, const Dialog& dialog, std::size_t index, c
             dialog.kind == DialogKind::MessageBox ? message_rows(control, rect) : rect);
       return;
     case ControlClass::PushButton:
-      draw_push_button(canvas, control, rect, focused, control.id == dialog.defaultButton,
+      draw_push_button(canvas, control, rect, focused, is_default_button(dialog, control),
                        view.disabledInRoundBrackets);
       return;
     case ControlClass::EntryField:
@@ -525,9 +503,7 @@ void draw_popup(CellCanvas& screen, const Desktop& desktop, const ViewState& vie
       std::min(static_cast<int>(lines.size()), std::max(screen.rows() - anchor.row - 1, 1));
   const CellRect rect{anchor.column, anchor.row + 1, width, height};
   screen.fill(rect.column, rect.row, rect.width, rect.height, FIELD_COLOUR);
-  const std::size_t first = popup.selected >= static_cast<std::size_t>(height)
-                                ? popup.selected - static_cast<std::size_t>(height) + 1
-                                : 0;
+  const std::size_t first = first_shown_line(popup.selected, static_cast<std::size_t>(height));
   for (int r = 0; r < height; ++r) {
     const std::size_t index = first + static_cast<std::size_t>(r);
     if (index >= lines.size()) break;
@@ -609,38 +585,6 @@ CellRect control_cells(const Control& control, LONG windowHeight) {
 int list_rows(const Control& control, const CellRect& rect) {
   const bool horizontalBar = (control.style & LS_HORZSCROLL) && rect.height >= 2;
   return rect.height - (horizontalBar ? 1 : 0);
-}
-
-std::size_t list_top(const Control& control, const ListView& view, int rows) {
-  const std::size_t shown = static_cast<std::size_t>(std::max(rows, 1));
-  const std::size_t last = control.items.size() > shown ? control.items.size() - shown : 0;
-  return std::min(view.top, last);
-}
-
-ButtonLabel button_label(std::string_view text) {
-  ButtonLabel label;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == MNEMONIC_MARK && i + 1 < text.size()) {
-      if (label.mnemonic == std::string::npos) label.mnemonic = label.text.size();
-      continue;
-    }
-    label.text.push_back(text[i]);
-  }
-  return label;
-}
-
-std::string_view system_command_name(USHORT command) {
-  switch (command) {
-    case SC_RESTORE: return "Restore";
-    case SC_MOVE: return "Move";
-    case SC_SIZE: return "Size";
-    case SC_MINIMIZE: return "Minimize";
-    case SC_MAXIMIZE: return "Maximize";
-    case SC_HIDE: return "Hide";
-    case SC_CLOSE: return "Close";
-    case SC_TASKMANAGER: return "Window list";
-    default: return "?";
-  }
 }
 
 std::vector<std::u32string> static_lines(std::u32string_view text, int width, bool wordBreak) {

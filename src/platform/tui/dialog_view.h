@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/backend/control_text.h"
 #include "platform/tui/cell_canvas.h"
 #include "platform/tui/screen_layout.h"
 #include "platform/backend/window_model.h"
@@ -28,20 +29,6 @@ CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, 
 CellRect control_cells(const Control& control, LONG windowHeight);
 // How many lines of list box `control` show in `rect`.
 int list_rows(const Control& control, const CellRect& rect);
-// The first line shown after clamping the view's top index to the lines.
-std::size_t list_top(const Control& control, const ListView& view, int rows);
-
-// The text of a push button without its "~", and the index of its mnemonic
-// letter in that text (std::string::npos when none).
-struct ButtonLabel {
-  std::string text;
-  std::size_t mnemonic = std::string::npos;
-};
-ButtonLabel button_label(std::string_view text);
-
-// The words of a system-menu command ("Restore", "Close", ...).
-std::string_view system_command_name(USHORT command);
-
 // Lines of `text` as a static shows them in `width` cells: broken at line
 // feeds, and with `wordBreak` also wrapped at blanks (a word longer than the
 // width is cut).

@@ -1,0 +1,25 @@
+// What the texts of controls and menus read on the screen, whatever draws
+// them: a push button's label without its mnemonic mark, and the words of
+// the system menu's commands.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/api/os2def.h"
+
+namespace korvi::platform {
+
+// The text of a push button without its "~", and the index of its mnemonic
+// letter in that text (std::string::npos when none).
+struct ButtonLabel {
+  std::string text;
+  std::size_t mnemonic = std::string::npos;
+};
+ButtonLabel button_label(std::string_view text);
+
+// The words of a system-menu command ("Restore", "Close", ...).
+std::string_view system_command_name(USHORT command);
+
+}  // namespace korvi::platform

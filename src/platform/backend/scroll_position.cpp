@@ -1,0 +1,21 @@
+#include "platform/backend/scroll_position.h"
+
+namespace korvi::platform {
+
+std::size_t clamp_top_line(std::size_t top, std::size_t lines, int rows) {
+  const auto shown = static_cast<std::size_t>(std::max(rows, 1));
+  const std::size_t last = lines > shown ? lines - shown : 0;
+  return std::min(top, last);
+}
+
+void follow_program_top(std::size_t programTop, std::size_t& seen, std::size_t& top) {
+  if (seen == programTop) return;
+  seen = programTop;
+  top = programTop;
+}
+
+std::size_t first_shown_line(std::size_t selected, std::size_t shown) {
+  return selected >= shown ? selected - shown + 1 : 0;
+}
+
+}  // namespace korvi::platform

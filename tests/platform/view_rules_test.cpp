@@ -1,0 +1,81 @@
+// The rules both screens (cells and pixels) share: a button's label, how far
+// lists, menus and entry fields scroll, an icon's pixels.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/backend/control_text.h"
+#include "platform/backend/icon_pixels.h"
+#include "platform/backend/scroll_position.h"
+
+namespace {
+
+using namespace korvi::platform;
+
+struct LabelCase {
+  const char* raw;
+  const char* text;
+  std::size_t mnemonic;
+};
+
+TEST(ViewRules, ButtonLabelDropsTheMarkAndFindsTheMnemonic) {
+  const LabelCase cases[] = {
+      {"~Next>>", "Next>>", 0},
+      {"<<~Previous", "<<Previous", 2},
+      {"Help", "Help", std::string::npos},
+      {"a~", "a~", std::string::npos},  // nothing behind the mark: it stays
+      {"~a~b", "ab", 0},                // the first mark counts
+      {"", "", std::string::npos},
+  };
+  for (const LabelCase& c : cases) {
+    const ButtonLabel label = button_label(c.raw);
+    EXPECT_EQ(label.text, c.text) << c.raw;
+    EXPECT_EQ(label.mnemonic, c.mnemonic) << c.raw;
+  }
+}
+
+TEST(ViewRules, ListTopStaysWhereTheLastLineFillsTheBottom) {
+  EXPECT_EQ(clamp_top_line(7, 10, 4), 6u);
+  EXPECT_EQ(clamp_top_line(3, 10, 4), 3u);
+  EXPECT_EQ(clamp_top_line(5, 3, 4), 0u);    // fewer lines than rows
+  EXPECT_EQ(clamp_top_line(20, 10, 0), 9u);  // no room still shows one line
+}
+
+TEST(ViewRules, ProgramTopWinsOnlyWhenItChanged) {
+  std::size_t seen = 0, top = 5;  // the user scrolled to 5
+  follow_program_top(0, seen, top);
+  EXPECT_EQ(top, 5u);
+  follow_program_top(2, seen, top);
+  EXPECT_EQ(top, 2u);
+  EXPECT_EQ(seen, 2u);
+}
+
+TEST(ViewRules, MenuScrollsOnlyPastItsLastRow) {
+  EXPECT_EQ(first_shown_line(0, 4), 0u);
+  EXPECT_EQ(first_shown_line(3, 4), 0u);
+  EXPECT_EQ(first_shown_line(4, 4), 1u);
+  EXPECT_EQ(first_shown_line(9, 4), 6u);
+}
+
+TEST(ViewRules, TextScrollsNoFurtherThanKeepsThePositionInView) {
+  EXPECT_EQ(keep_in_view(0, 3, 10), 0);   // in view: stays
+  EXPECT_EQ(keep_in_view(0, 12, 10), 3);  // past the right end: the last unit
+  EXPECT_EQ(keep_in_view(8, 5, 10), 5);   // left of the first shown unit
+  EXPECT_EQ(keep_in_view(2, 7, 1), 7);    // room for the position alone
+  EXPECT_EQ(keep_in_view<std::size_t>(4, 20, 10), 11u);
+}
+
+TEST(ViewRules, IconPixelsReadTheMaskAndBothNibbles) {
+  IconResource icon{};
+  std::memset(icon.mask, 0, sizeof icon.mask);
+  icon.colour[0] = 0x4C;              // pixels (0,0) and (1,0)
+  icon.mask[4] = 0x80;                // pixel (0,1) lets the background through
+  icon.colour[ICON_SIZE / 2] = 0x70;  // pixel (0,1) under the mask, (1,1) black
+  EXPECT_EQ(icon_pixel(icon, 0, 0), 4);
+  EXPECT_EQ(icon_pixel(icon, 1, 0), 12);
+  EXPECT_EQ(icon_pixel(icon, 0, 1), std::nullopt);
+  EXPECT_EQ(icon_pixel(icon, 1, 1), 0);
+}
+
+}  // namespace
