@@ -6,7 +6,7 @@
 #include "platform/api/pmstddlg.h"
 #include "platform/api/pmwin.h"
 #include "platform/backend/code_page.h"
-#include "platform/render/screen_renderer.h"
+#include "platform/backend/control_text.h"
 
 namespace korvi::platform {
 namespace {
@@ -39,7 +39,7 @@ Action move_focus(const Dialog& dialog, bool forward) {
 const Control* mnemonic_button(const Dialog& dialog, char32_t letter) {
   for (const Control& control : dialog.controls) {
     if (!pushable(control)) continue;
-    const render::ButtonLabel label = render::button_label(control.text);
+    const ButtonLabel label = button_label(control.text);
     if (label.mnemonic == std::string::npos) continue;
     const unsigned char mark = static_cast<unsigned char>(label.text[label.mnemonic]);
     if (same_letter(cp850_to_unicode(mark), letter)) return &control;
@@ -246,7 +246,7 @@ Action KeyMapping::popup_key(const Key& key, const Dialog& dialog, Popup& popup,
       // A command's first letter chooses it.
       if (popup.kind == PopupKind::SystemMenu) {
         for (std::size_t i = 0; i < popup.items.size(); ++i) {
-          const char first = render::system_command_name(popup.items[i])[0];
+          const char first = system_command_name(popup.items[i])[0];
           if (same_letter(static_cast<unsigned char>(first), key.character))
             return choose_popup_line(dialog, popup, i, screen);
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/api/pmwin.h"
+#include "platform/backend/control_text.h"
 #include "platform/backend/icon_pixels.h"
 #include "platform/backend/scroll_position.h"
 #include "platform/render/edges.h"

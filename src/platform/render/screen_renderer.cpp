@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/api/pmwin.h"
+#include "platform/backend/control_text.h"
 #include "platform/backend/paint_order.h"
 #include "platform/backend/scroll_position.h"
 #include "platform/render/control_painter.h"

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/control_text.h"
 #include "platform/backend/window_model.h"
 #include "platform/render/framebuffer.h"
 #include "platform/render/view_state.h"
@@ -62,12 +61,6 @@ int list_item_height();
 
 // The closed drop-down list's field (the top of a combination box's rectangle).
 PixelRect combo_field(const PixelRect& rect);
-
-// The texts the renderer shows are every backend's (the graphical input
-// mapping names them as the renderer's).
-using platform::button_label;
-using platform::ButtonLabel;
-using platform::system_command_name;
 
 // Paints the screen (the framebuffer's size is the screen's) and says where
 // things stand.

@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/backend/control_text.h"
 #include "platform/tui/cell_canvas.h"
 #include "platform/tui/screen_layout.h"
 #include "platform/backend/window_model.h"
