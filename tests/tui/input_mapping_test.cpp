@@ -90,80 +90,9 @@ void expect_press(const Action& action, USHORT id) {
   EXPECT_EQ(action.event.id, id);
 }
 
-TEST(InputMapping, TabAndShiftTabPassOverDisabledControls) {
-  Fixture f;
-  const std::size_t forward[] = {2, 3, 4, 0};  // Previous is disabled, the static no tab stop
-  for (std::size_t expected : forward) {
-    const Action a = f.key(KeyKind::Tab);
-    ASSERT_EQ(a.kind, ActionKind::Focus);
-    EXPECT_EQ(a.index, expected);
-    f.apply(a);
-  }
-  const Action back = f.key(KeyKind::BackTab);
-  EXPECT_EQ(back.index, 4u);
-}
-
-TEST(InputMapping, MnemonicsPushOnlyPushableButtons) {
-  Fixture f;
-  expect_press(f.key(KeyKind::Character, U'n', true), 1);
-  expect_press(f.key(KeyKind::Character, U'N'), 1);  // the letter alone outside an entry field
-  EXPECT_EQ(f.key(KeyKind::Character, U'p', true).kind, ActionKind::Refuse)
-      << "Previous is disabled";
-  f.dialog.controls[2].visible = false;
-  EXPECT_EQ(f.key(KeyKind::Character, U'n', true).kind, ActionKind::Refuse) << "Next is hidden";
-  f.dialog.focus = 3;
-  expect_press(f.key(KeyKind::Character, U'c', true), 2);
-  EXPECT_EQ(f.key(KeyKind::Character, U'c').kind, ActionKind::Edit)
-      << "a letter in the field is typed";
-}
-
-TEST(InputMapping, EditingKeysInTheEntryField) {
-  struct Case {
-    const char* name;
-    KeyKind kind;
-    char32_t character;
-    std::string text;
-    std::size_t caret;
-  };
-  // The field holds "C:\APPS" with the caret after "C:\".
-  const Case cases[] = {
-      {"type", KeyKind::Character, U'X', "C:\\XAPPS", 4},
-      {"type a code page letter", KeyKind::Character, U'é',
-       "C:\\\x82"
-       "APPS",
-       4},
-      {"backspace", KeyKind::Backspace, 0, "C:APPS", 2},
-      {"delete", KeyKind::Delete, 0, "C:\\PPS", 3},
-      {"left", KeyKind::Left, 0, "C:\\APPS", 2},
-      {"right", KeyKind::Right, 0, "C:\\APPS", 4},
-      {"home", KeyKind::Home, 0, "C:\\APPS", 0},
-      {"end", KeyKind::End, 0, "C:\\APPS", 7},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Fixture f;
-    f.dialog.focus = 3;
-    const Action a = f.key(c.kind, c.character);
-    ASSERT_EQ(a.kind, ActionKind::Edit);
-    EXPECT_EQ(a.text, c.text);
-    EXPECT_EQ(a.caret, c.caret);
-  }
-}
-
-TEST(InputMapping, TypingStopsAtTheLimitAndOutsideTheCodePage) {
-  Fixture f;
-  f.dialog.focus = 3;
-  f.dialog.controls[3].text = "0123456789";
-  EXPECT_EQ(f.key(KeyKind::Character, U'x').kind, ActionKind::Refuse);
-  f.dialog.controls[3].text = "";
-  f.dialog.controls[3].caret = 0;
-  EXPECT_EQ(f.key(KeyKind::Character, U'\u20AC').kind, ActionKind::Refuse);
-  EXPECT_EQ(f.key(KeyKind::Backspace).kind, ActionKind::Refuse);
-  const Action enter = f.key(KeyKind::Enter);
-  EXPECT_EQ(enter.event.kind, EventKind::Enter) << "Enter in the field pushes the default button";
-}
-
-TEST(InputMapping, ListBoxKeysMoveTheSelectionAndKeepItInView) {
+// The keys themselves are the same on every screen; a page and a sideways
+// step are the terminal's: the rows of the list's cells, four characters.
+TEST(InputMapping, ListBoxKeysPageByTheRowsTheListShows) {
   Fixture f;
   f.dialog.focus = 4;
   const ListView& view = f.view.lists[f.dialog.controls[4].hwnd];
@@ -173,9 +102,7 @@ TEST(InputMapping, ListBoxKeysMoveTheSelectionAndKeepItInView) {
     std::size_t top;
   };
   // Eight lines show at a time.
-  const Step steps[] = {{KeyKind::Down, 0, 0},  {KeyKind::Down, 1, 0}, {KeyKind::PageDown, 9, 2},
-                        {KeyKind::End, 29, 22}, {KeyKind::Up, 28, 22}, {KeyKind::PageUp, 20, 20},
-                        {KeyKind::Home, 0, 0}};
+  const Step steps[] = {{KeyKind::Down, 0, 0}, {KeyKind::PageDown, 8, 1}, {KeyKind::End, 29, 22}};
   for (const Step& s : steps) {
     SCOPED_TRACE(static_cast<int>(s.kind));
     const Action a = f.key(s.kind);
@@ -186,6 +113,8 @@ TEST(InputMapping, ListBoxKeysMoveTheSelectionAndKeepItInView) {
   }
   f.key(KeyKind::Right);
   EXPECT_EQ(view.column, 4u) << "horizontal scrolling";
+  f.key(KeyKind::Right);
+  EXPECT_EQ(view.column, 4u) << "not past the longest line";
   f.key(KeyKind::Left);
   EXPECT_EQ(view.column, 0u);
 }
@@ -217,34 +146,32 @@ TEST(InputMapping, MouseClicksButtonsFieldsListLinesAndTheWheel) {
   EXPECT_EQ(f.click(20, 12).kind, ActionKind::None) << "a static lets the click through";
 }
 
-TEST(InputMapping, SystemMenuOffersTheRemainingItems) {
+TEST(InputMapping, SystemMenuOpensAtItsMarkerAndAClickChoosesALine) {
   Fixture f;
-  EXPECT_EQ(f.key(KeyKind::Character, U' ', true).kind, ActionKind::None);
+  EXPECT_EQ(f.click(1, 0).kind, ActionKind::None);
   ASSERT_EQ(f.view.popup.kind, PopupKind::SystemMenu);
-  f.key(KeyKind::Down);
-  f.key(KeyKind::Down);
-  const Action close = f.key(KeyKind::Enter);
+  f.layout.popup = PopupPlace{{0, 1, 14, 4}};
+  const Action close = f.click(3, 3);
   ASSERT_EQ(close.kind, ActionKind::Event);
   EXPECT_EQ(close.event.kind, EventKind::SysCommand);
   EXPECT_EQ(close.event.command, SC_CLOSE);
   EXPECT_EQ(f.view.popup.kind, PopupKind::None);
-  // Restore means nothing while the dialog is not minimized; Esc closes the menu.
+  // Move means nothing on a terminal; a click beside the menu closes it.
   f.click(1, 0);
-  EXPECT_EQ(f.key(KeyKind::Character, U'r').kind, ActionKind::None);
+  EXPECT_EQ(f.click(3, 2).kind, ActionKind::None);
+  EXPECT_EQ(f.view.popup.kind, PopupKind::None);
   f.click(1, 0);
-  f.key(KeyKind::Escape);
+  EXPECT_EQ(f.click(30, 10).kind, ActionKind::None);
   EXPECT_EQ(f.view.popup.kind, PopupKind::None);
 }
 
-TEST(InputMapping, MinimizedDialogComesBackWithEnterOrAClick) {
+TEST(InputMapping, MinimizedDialogComesBackWithAClickOnItsBar) {
   Fixture f;
   f.dialog.minimized = true;
   f.layout.dialogs[0].minimized = true;
   f.layout.dialogs[0].rect = {0, 23, 24, 1};
-  EXPECT_EQ(f.key(KeyKind::Enter).event.command, SC_RESTORE);
   EXPECT_EQ(f.click(3, 23).event.command, SC_RESTORE);
-  EXPECT_EQ(f.key(KeyKind::Character, U'n').kind, ActionKind::None)
-      << "no button works while minimized";
+  EXPECT_EQ(f.click(30, 10).kind, ActionKind::None);
 }
 
 TEST(InputMapping, NothingActsWhileTheTerminalIsTooSmallToShowTheDialog) {
@@ -255,45 +182,22 @@ TEST(InputMapping, NothingActsWhileTheTerminalIsTooSmallToShowTheDialog) {
   EXPECT_EQ(f.key(KeyKind::Resize).kind, ActionKind::Redraw);
 }
 
-TEST(InputMapping, EscapeOnAMessageBoxNeedsItsCancelButton) {
-  Fixture f;
-  f.dialog.kind = DialogKind::MessageBox;
-  f.dialog.controls = {make(ControlClass::PushButton, static_cast<USHORT>(MBID_OK), "~OK")};
-  EXPECT_EQ(f.key(KeyKind::Escape).kind, ActionKind::Refuse);
-  f.dialog.controls.push_back(
-      make(ControlClass::PushButton, static_cast<USHORT>(MBID_CANCEL), "~Cancel"));
-  EXPECT_EQ(f.key(KeyKind::Escape).event.kind, EventKind::Escape);
-}
-
-TEST(InputMapping, FileDialogOpensDirectoriesAndChoosesDrives) {
+TEST(InputMapping, DoubleClickOpensADirectoryOfTheFileDialog) {
   Fixture f;
   f.dialog.kind = DialogKind::FileDialog;
-  Control drives = make(ControlClass::ComboBox, DID_DRIVE_CB, "");
-  drives.items = {"C:", "D:"};
-  drives.selection = 0;
   Control directories = make(ControlClass::ListBox, DID_DIRECTORY_LB, "");
   directories.items = {"..", "GAMES"};
   directories.selection = 1;
-  f.dialog.controls = {drives, directories};
-  f.layout.dialogs[0].controls = {{0, {1, 2, 20, 1}}, {1, {1, 4, 20, 6}}};
-  f.dialog.focus = 1;
-  const Action open = f.key(KeyKind::Enter);
-  EXPECT_EQ(open.event.kind, EventKind::Dir);
-  EXPECT_EQ(open.event.text, "GAMES");
-  // A double click opens too.
+  f.dialog.controls = {directories};
+  f.layout.dialogs[0].controls = {{0, {1, 4, 20, 6}}};
+  f.dialog.focus = 0;
   const auto now = Clock::now();
-  f.click(2, 4, now);
+  EXPECT_EQ(f.click(2, 4, now).kind, ActionKind::Select);
   const Action twice = f.click(2, 4, now + std::chrono::milliseconds(100));
   EXPECT_EQ(twice.event.kind, EventKind::Dir);
   EXPECT_EQ(twice.event.text, "..");
-  f.dialog.focus = 0;
-  const Action drive = f.key(KeyKind::Down);
-  EXPECT_EQ(drive.event.kind, EventKind::Drive);
-  EXPECT_EQ(drive.event.text, "D");
-  f.key(KeyKind::Enter);
-  ASSERT_EQ(f.view.popup.kind, PopupKind::DropDown);
-  f.key(KeyKind::Down);
-  EXPECT_EQ(f.key(KeyKind::Enter).event.text, "D");
+  // A third click at once is a single one: it does not open the next directory too.
+  EXPECT_EQ(f.click(2, 4, now + std::chrono::milliseconds(200)).kind, ActionKind::Select);
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ using render::PopupKind;
 using render::ViewState;
 using Clock = std::chrono::steady_clock;
 
-constexpr auto DOUBLE_CLICK = std::chrono::milliseconds(500);
 constexpr long WHEEL_LINES = 3;
 constexpr int HORIZONTAL_STEP = 16;  // pixels a click on a sideways arrow scrolls
 constexpr LONG MOVE_STEP = 8;        // pixels an arrow key moves a dialog
@@ -215,14 +214,6 @@ Action popup_click(const Key& key, const Dialog& dialog, const render::ScreenLay
 
 }  // namespace
 
-bool InputMapping::double_click(HWND hwnd, std::size_t line, Clock::time_point now) {
-  const bool twice = lastHwnd_ == hwnd && lastLine_ == line && now - lastWhen_ < DOUBLE_CLICK;
-  lastHwnd_ = hwnd;
-  lastLine_ = line;
-  lastWhen_ = twice ? Clock::time_point{} : now;
-  return twice;
-}
-
 Action InputMapping::click_list(const Key& key, const Dialog& dialog, const Control& list,
                                 const render::DialogLayout& place, ViewState& view,
                                 Clock::time_point now) {
@@ -263,7 +254,8 @@ Action InputMapping::click_list(const Key& key, const Dialog& dialog, const Cont
   const auto index = static_cast<std::size_t>(&list - dialog.controls.data());
   if (line >= list.items.size())
     return dialog.focus == index ? Action::none() : Action::focus(dialog, index);
-  if (double_click(list.hwnd, line, now) && is_file_dialog_list(dialog, list, DID_DIRECTORY_LB))
+  if (doubleClick_.press(list.hwnd, line, now) &&
+      is_file_dialog_list(dialog, list, DID_DIRECTORY_LB))
     return keys_.open_directory(list, line);
   return Action::select(list, line);
 }
@@ -278,7 +270,7 @@ Action InputMapping::desktop_press(const Key& key, ViewState& view,
   }
   for (std::size_t i = 0; i < layout.folders.size(); ++i) {
     if (!layout.folders[i].contains(key.x, key.y)) continue;
-    if (double_click(NULLHANDLE, i, now)) view.openFolder = i;
+    if (doubleClick_.press(NULLHANDLE, i, now)) view.openFolder = i;
     return Action::none();
   }
   return Action::none();
@@ -292,7 +284,8 @@ Action InputMapping::mouse_press(const Key& key, const Dialog& dialog,
   if (on_desktop(key, layout)) return desktop_press(key, view, layout, now);
   if (place.minimized) {
     if (!place.window.contains(key.x, key.y)) return Action::none();
-    return double_click(dialog.hwnd, 0, now) ? keys_.system_command(SC_RESTORE) : Action::none();
+    return doubleClick_.press(dialog.hwnd, 0, now) ? keys_.system_command(SC_RESTORE)
+                                                   : Action::none();
   }
   if (place.systemMenuButton && place.systemMenuButton->contains(key.x, key.y))
     return open_system_menu(dialog, view.popup);

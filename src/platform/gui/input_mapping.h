@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "platform/backend/double_click.h"
 #include "platform/backend/key_mapping.h"
 #include "platform/backend/window_model.h"
 #include "platform/render/screen_renderer.h"
@@ -43,12 +44,9 @@ class InputMapping {
                     Clock::time_point now);
   Action desktop_press(const Key& key, render::ViewState& view, const render::ScreenLayout& layout,
                        Clock::time_point now);
-  bool double_click(HWND hwnd, std::size_t line, Clock::time_point now);
 
   KeyMapping keys_{"window"};
-  HWND lastHwnd_ = NULLHANDLE;
-  std::size_t lastLine_ = 0;
-  Clock::time_point lastWhen_{};
+  DoubleClick doubleClick_;
 };
 
 }  // namespace korvi::platform::gui

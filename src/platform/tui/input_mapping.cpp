@@ -11,7 +11,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto DOUBLE_CLICK = std::chrono::milliseconds(500);
 constexpr long WHEEL_LINES = 3;
 constexpr std::size_t HORIZONTAL_STEP = 4;  // characters a sideways step scrolls
 
@@ -73,7 +72,7 @@ Action popup_click(const Key& key, const Dialog& dialog, const ScreenLayout& lay
 }
 
 Action click_list(const Key& key, const Dialog& dialog, const Control& list,
-                  const ControlPlace& place, ViewState& views, ClickMemory& last,
+                  const ControlPlace& place, ViewState& views, DoubleClick& doubleClick,
                   Clock::time_point now, const KeyMapping& keys) {
   ListView& view = views.lists[list.hwnd];
   const int rows = std::max(list_rows(list, place.rect), 1);
@@ -90,16 +89,14 @@ Action click_list(const Key& key, const Dialog& dialog, const Control& list,
   const std::size_t line = view.top + static_cast<std::size_t>(key.y - place.rect.row);
   if (line >= list.items.size())
     return dialog.focus == place.index ? Action::none() : Action::focus(dialog, place.index);
-  const bool doubleClick =
-      last.hwnd == list.hwnd && last.line == line && now - last.when < DOUBLE_CLICK;
-  last = ClickMemory{list.hwnd, line, now};
-  if (doubleClick && is_file_dialog_list(dialog, list, DID_DIRECTORY_LB))
+  if (doubleClick.press(list.hwnd, line, now) &&
+      is_file_dialog_list(dialog, list, DID_DIRECTORY_LB))
     return keys.open_directory(list, line);
   return Action::select(list, line);
 }
 
 Action mouse_press(const Key& key, const Dialog& dialog, const ScreenLayout& layout,
-                   ViewState& view, ClickMemory& last, Clock::time_point now,
+                   ViewState& view, DoubleClick& doubleClick, Clock::time_point now,
                    const KeyMapping& keys) {
   if (layout.dialogs.empty() || layout.tooSmall) return Action::none();
   const DialogPlace& place = layout.dialogs.back();
@@ -127,11 +124,11 @@ Action mouse_press(const Key& key, const Dialog& dialog, const ScreenLayout& lay
         if (!control.enabled) return Action::refuse();
         if (dialog.focus != it->index) {
           // Focus first; the same click also picks the line, as a person expects.
-          Action pick = click_list(key, dialog, control, *it, view, last, now, keys);
+          Action pick = click_list(key, dialog, control, *it, view, doubleClick, now, keys);
           if (pick.kind == ActionKind::Select || pick.kind == ActionKind::Event) return pick;
           return Action::focus(dialog, it->index);
         }
-        return click_list(key, dialog, control, *it, view, last, now, keys);
+        return click_list(key, dialog, control, *it, view, doubleClick, now, keys);
       case ControlClass::ComboBox:
         if (!control.enabled) return Action::refuse();
         return open_drop_down(control, view.popup);
@@ -169,7 +166,7 @@ Action InputMapping::map(const Key& key, const Dialog& dialog, const ScreenLayou
   if (key.kind == KeyKind::MousePress) {
     if (view.popup.kind != PopupKind::None)
       return popup_click(key, dialog, layout, view, keys_, screen);
-    return mouse_press(key, dialog, layout, view, lastClick_, now, keys_);
+    return mouse_press(key, dialog, layout, view, doubleClick_, now, keys_);
   }
   if ((key.kind == KeyKind::WheelUp || key.kind == KeyKind::WheelDown) &&
       view.popup.kind == PopupKind::None)

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstddef>
 
+#include "platform/backend/double_click.h"
 #include "platform/backend/key_mapping.h"
 #include "platform/backend/window_model.h"
 #include "platform/tui/key_input.h"
@@ -20,13 +21,6 @@ namespace korvi::platform::tui {
 using platform::Action;
 using platform::ActionKind;
 
-// Remembers the last click for double clicks on list lines.
-struct ClickMemory {
-  HWND hwnd = NULLHANDLE;
-  std::size_t line = 0;
-  std::chrono::steady_clock::time_point when{};
-};
-
 class InputMapping {
  public:
   Action map(const Key& key, const Dialog& waiting, const ScreenLayout& layout, ViewState& view,
@@ -34,7 +28,7 @@ class InputMapping {
 
  private:
   KeyMapping keys_{"terminal"};
-  ClickMemory lastClick_;
+  DoubleClick doubleClick_;
 };
 
 }  // namespace korvi::platform::tui
