@@ -3,10 +3,8 @@
 // The mapping and the renderer together, with no display.
 #include <gtest/gtest.h>
 
-#include "platform/gui/input_mapping.h"
+#include "gui/mapped_screen.h"
 #include "platform/render/colours.h"
-#include "platform/render/framebuffer.h"
-#include "platform/render/screen_renderer.h"
 
 namespace korvi::platform::gui {
 namespace {
@@ -14,29 +12,22 @@ namespace {
 using namespace std::chrono_literals;
 using render::Rgb;
 
-constexpr int WIDTH = 640, HEIGHT = 480;
-
-class DesktopFolder : public ::testing::Test {
+class DesktopFolder : public MappedScreen {
  protected:
-  DesktopFolder() {
-    dialog_.hwnd = 77;
-    dialog_.frame = {400, 100, 200, 150};
-    desktop_.stack = {&dialog_};
-    desktop_.screen = {WIDTH, HEIGHT};
+  DesktopFolder() : MappedScreen({400, 100, 200, 150}) {
     view_.desktopFolders = {"Tally Counter 1.2"};
     view_.folderContents = {{"Tally Counter", "Read me first"}};
     paint();
   }
-  void paint() { layout_ = render::render_screen(desktop_, view_, screen_); }
-  void click(int x, int y, InputMapping::Clock::time_point when) {
+  void click(int x, int y, Clock::time_point when) {
     Key key;
     key.kind = KeyKind::MousePress;
     key.x = x;
     key.y = y;
-    EXPECT_EQ(mapping_.map(key, dialog_, layout_, view_, when).kind, ActionKind::None);
+    EXPECT_EQ(map(key, when).kind, ActionKind::None);
     paint();
   }
-  void click_folder(InputMapping::Clock::time_point when) {
+  void click_folder(Clock::time_point when) {
     ASSERT_EQ(layout_.folders.size(), 1u);
     const render::PixelRect& icon = layout_.folders[0];
     click(icon.x + icon.width / 2, icon.y + 10, when);
@@ -48,13 +39,7 @@ class DesktopFolder : public ::testing::Test {
     return found;
   }
 
-  Dialog dialog_;
-  Desktop desktop_;
-  render::ViewState view_;
-  render::ScreenLayout layout_;
-  render::Framebuffer screen_{WIDTH, HEIGHT};
-  InputMapping mapping_;
-  const InputMapping::Clock::time_point start_ = InputMapping::Clock::now();
+  const Clock::time_point start_ = Clock::now();
 };
 
 TEST_F(DesktopFolder, DoubleClickOpensItsWindowAndAClickClosesIt) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/wide_list.h"
 #include "platform/api/pmwin.h"
 #include "platform/api/resources.h"
 #include "platform/gui/gui_backend.h"
@@ -174,14 +175,7 @@ TEST_F(DummyDriver, EachChangedScreenIsPicturedAsTheRendererPaintsIt) {
 }
 
 TEST_F(DummyDriver, DraggingTheThumbsScrollsTheListWithThem) {
-  Control list;
-  list.controlClass = ControlClass::ListBox;
-  list.hwnd = 80;
-  list.id = 3;
-  list.rect = {20, 60, 160, 120};
-  list.style = WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL;
-  for (int i = 0; i < 40; ++i)
-    list.items.push_back("Line " + std::to_string(i) + " of a list wider than its box, by far");
+  const Control list = gui::wide_list(80, 3, {20, 60, 160, 120}, 40);
   dialog_.controls.push_back(list);
 
   render::PixelRect rect = render::control_rect(list, FRAME.cy);

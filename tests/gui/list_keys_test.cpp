@@ -4,60 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <string>
 
+#include "gui/mapped_screen.h"
+#include "gui/wide_list.h"
 #include "platform/api/pmwin.h"
-#include "platform/gui/input_mapping.h"
-#include "platform/render/framebuffer.h"
-#include "platform/render/screen_renderer.h"
 
 namespace korvi::platform::gui {
 namespace {
 
-constexpr int WIDTH = 640, HEIGHT = 480;
-
-class ListKeys : public ::testing::Test {
+class ListKeys : public MappedScreen {
  protected:
-  ListKeys() {
-    dialog_.hwnd = 77;
-    dialog_.frame = {100, 100, 300, 200};
+  ListKeys() : MappedScreen({100, 100, 300, 200}) {
     dialog_.frameFlags = FCF_TITLEBAR | FCF_SYSMENU;
     dialog_.systemMenu = {SC_RESTORE, SC_MOVE, SC_CLOSE};
-    Control list;
-    list.controlClass = ControlClass::ListBox;
-    list.id = 101;
-    list.hwnd = 78;
-    list.rect = {10, 10, 200, 150};
-    list.style = WS_VISIBLE | WS_TABSTOP | LS_HORZSCROLL;
-    for (int i = 0; i < 30; ++i)
-      list.items.push_back(
-          "line " + std::to_string(i) +
-          " of a list box, and the line goes on well past the right edge of its box");
-    dialog_.controls = {list};
+    dialog_.controls = {wide_list(78, 101, {10, 10, 150, 150}, 30)};
     dialog_.focus = 0;
-    desktop_.stack = {&dialog_};
-    desktop_.screen = {WIDTH, HEIGHT};
-    layout_ = render::render_screen(desktop_, view_, screen_);
+    paint();
   }
   Action key(KeyKind kind, char32_t character = 0, bool alt = false) {
-    Key k;
-    k.kind = kind;
-    k.character = character;
-    k.alt = alt;
-    return mapping_.map(k, dialog_, layout_, view_, InputMapping::Clock::now());
+    return map(Key{kind, character, alt});
   }
   const Control& list() const { return dialog_.controls[0]; }
   render::ListParts parts() {
     return render::list_parts(list(), render::control_rect(list(), dialog_.frame.cy),
                               view_.lists[list().hwnd]);
   }
-
-  Dialog dialog_;
-  Desktop desktop_;
-  render::ViewState view_;
-  render::ScreenLayout layout_;
-  render::Framebuffer screen_{WIDTH, HEIGHT};
-  InputMapping mapping_;
 };
 
 TEST_F(ListKeys, PageIsTheLinesTheRendererShows) {

@@ -9,6 +9,7 @@
 #include "platform/api/pmstddlg.h"
 #include "platform/api/pmwin.h"
 #include "platform/backend/key_mapping.h"
+#include "support/keyed_dialog.h"
 
 namespace korvi::platform {
 namespace {
@@ -16,16 +17,8 @@ namespace {
 constexpr int SHOWN_LINES = 8;
 constexpr LONG MOVED = 99;  // where the screen's own Move puts the dialog
 
-Control make(ControlClass kind, USHORT id, std::string text,
-             ULONG style = WS_VISIBLE | WS_TABSTOP) {
-  Control c;
-  c.controlClass = kind;
-  c.id = id;
-  c.hwnd = static_cast<HWND>(1000 + id);
-  c.text = std::move(text);
-  c.style = style;
-  return c;
-}
+using korvi_test::keyed_control;
+using namespace korvi_test::keyed;
 
 // A screen whose list boxes show eight lines and which remembers sideways steps.
 struct EightLines final : KeyScreen {
@@ -38,61 +31,26 @@ struct EightLines final : KeyScreen {
   int sideways = 0;
 };
 
-constexpr std::size_t CANCEL = 0, NEXT = 2, FIELD = 3, LIST = 4;  // indexes
-constexpr USHORT CANCEL_ID = 2, NEXT_ID = 1;
-
-// Cancel, a disabled Previous, Next, an entry field holding "C:\APPS" with
-// the caret after "C:\" and room for 10 characters, a list box of 30 lines.
+// The keyed dialog, the menu open over it, a screen of eight lines.
 struct Fixture {
-  Dialog dialog;
+  Dialog dialog = korvi_test::keyed_dialog();
   Popup popup;
   EightLines screen;
   KeyMapping keys{"test"};
 
-  Fixture() {
-    dialog.hwnd = 7;
-    dialog.systemMenu = {SC_RESTORE, SC_MOVE, SC_CLOSE, SC_TASKMANAGER};
-    dialog.controls.push_back(make(ControlClass::PushButton, CANCEL_ID, "~Cancel"));
-    Control previous = make(ControlClass::PushButton, 105, "<<~Previous");
-    previous.enabled = false;
-    dialog.controls.push_back(previous);
-    dialog.controls.push_back(make(ControlClass::PushButton, NEXT_ID, "~Next>>"));
-    Control field = make(ControlClass::EntryField, 117, "C:\\APPS");
-    field.textLimit = 10;
-    field.caret = 3;
-    dialog.controls.push_back(field);
-    Control list = make(ControlClass::ListBox, 101, "");
-    for (int i = 0; i < 30; ++i) list.items.push_back("line " + std::to_string(i));
-    dialog.controls.push_back(list);
-    dialog.controls.push_back(make(ControlClass::Static, 104, "prompt", WS_VISIBLE | SS_TEXT));
-    dialog.focus = CANCEL;
-  }
-
   Action key(KeyKind kind, char32_t character = 0, bool alt = false) {
-    Key k;
-    k.kind = kind;
-    k.character = character;
-    k.alt = alt;
-    return keys.map(k, dialog, popup, screen);
+    return keys.map(Key{kind, character, alt}, dialog, popup, screen);
   }
-  // Applies a focus, edit or selection as the window services would.
-  void apply(const Action& action) {
-    if (action.kind == ActionKind::Focus) dialog.focus = action.index;
-    for (Control& c : dialog.controls) {
-      if (c.hwnd != action.hwnd) continue;
-      if (action.kind == ActionKind::Edit) c.text = action.text, c.caret = action.caret;
-      if (action.kind == ActionKind::Select) c.selection = action.index;
-    }
-  }
+  void apply(const Action& action) { korvi_test::apply_user_action(dialog, action); }
 };
 
 // The file dialog's drive list (C: chosen) and its directory list (GAMES chosen).
 void file_dialog(Fixture& f) {
   f.dialog.kind = DialogKind::FileDialog;
-  Control drives = make(ControlClass::ComboBox, DID_DRIVE_CB, "");
+  Control drives = keyed_control(ControlClass::ComboBox, DID_DRIVE_CB, "");
   drives.items = {"C:", "D:"};
   drives.selection = 0;
-  Control directories = make(ControlClass::ListBox, DID_DIRECTORY_LB, "");
+  Control directories = keyed_control(ControlClass::ListBox, DID_DIRECTORY_LB, "");
   directories.items = {"..", "GAMES"};
   directories.selection = 1;
   f.dialog.controls = {drives, directories};
@@ -100,7 +58,8 @@ void file_dialog(Fixture& f) {
 
 void message_box(Fixture& f) {
   f.dialog.kind = DialogKind::MessageBox;
-  f.dialog.controls = {make(ControlClass::PushButton, static_cast<USHORT>(MBID_OK), "~OK")};
+  f.dialog.controls = {
+      keyed_control(ControlClass::PushButton, static_cast<USHORT>(MBID_OK), "~OK")};
 }
 
 // What one key does in one state: the action's kind and what it carries
@@ -188,7 +147,7 @@ TEST(KeyMapping, EachKeyInEachState) {
        [](Fixture& f) {
          message_box(f);
          f.dialog.controls.push_back(
-             make(ControlClass::PushButton, static_cast<USHORT>(MBID_CANCEL), "~Cancel"));
+             keyed_control(ControlClass::PushButton, static_cast<USHORT>(MBID_CANCEL), "~Cancel"));
        },
        KeyKind::Escape, 0, false, ActionKind::Event, EventKind::Escape},
       // A minimized dialog.
@@ -270,23 +229,12 @@ TEST(KeyMapping, ListBoxKeysMoveTheSelectionAndKeepItInView) {
   Fixture f;
   f.dialog.focus = LIST;
   const std::size_t& top = f.screen.tops[f.dialog.controls[LIST].hwnd];
-  struct Step {
-    KeyKind kind;
-    std::size_t selection;
-    std::size_t top;
-  };
-  // The first Down picks the top line; a page is the lines the screen shows.
-  const Step steps[] = {{KeyKind::Down, 0, 0},  {KeyKind::Down, 1, 0}, {KeyKind::PageDown, 9, 2},
-                        {KeyKind::End, 29, 22}, {KeyKind::Up, 28, 22}, {KeyKind::PageUp, 20, 20},
-                        {KeyKind::Home, 0, 0}};
-  for (const Step& s : steps) {
-    SCOPED_TRACE(static_cast<int>(s.kind));
-    const Action a = f.key(s.kind);
-    ASSERT_EQ(a.kind, ActionKind::Select);
-    EXPECT_EQ(a.index, s.selection);
-    f.apply(a);
-    EXPECT_EQ(top, s.top);
-  }
+  const korvi_test::ListStep steps[] = {{KeyKind::Down, 0, 0},     {KeyKind::Down, 1, 0},
+                                        {KeyKind::PageDown, 9, 2}, {KeyKind::End, 29, 22},
+                                        {KeyKind::Up, 28, 22},     {KeyKind::PageUp, 20, 20},
+                                        {KeyKind::Home, 0, 0}};
+  korvi_test::expect_list_steps(
+      steps, f.dialog, [&f](KeyKind k) { return f.key(k); }, top);
   EXPECT_EQ(f.key(KeyKind::Right).kind, ActionKind::None);
   f.key(KeyKind::Right);
   f.key(KeyKind::Left);

@@ -8,47 +8,24 @@
 #include "platform/api/pmstddlg.h"
 #include "platform/api/pmwin.h"
 #include "platform/tui/input_mapping.h"
+#include "support/keyed_dialog.h"
 
 namespace korvi::platform::tui {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Control make(ControlClass kind, USHORT id, std::string text,
-             ULONG style = WS_VISIBLE | WS_TABSTOP) {
-  Control c;
-  c.controlClass = kind;
-  c.id = id;
-  c.hwnd = static_cast<HWND>(1000 + id);
-  c.text = std::move(text);
-  c.style = style;
-  return c;
-}
+using korvi_test::keyed_control;
 
-// Cancel, a disabled Previous, Next, an entry field, a list box of 30 lines.
+// The keyed dialog on the terminal: the buttons on row 18, the field on row
+// 14, the list's eight rows from row 4, the static on row 12.
 struct Fixture {
-  Dialog dialog;
+  Dialog dialog = korvi_test::keyed_dialog();
   ScreenLayout layout;
   ViewState view;
   InputMapping mapping;
 
   Fixture() {
-    dialog.hwnd = 7;
-    dialog.systemMenu = {SC_RESTORE, SC_MOVE, SC_CLOSE, SC_TASKMANAGER};
-    dialog.controls.push_back(make(ControlClass::PushButton, 2, "~Cancel"));
-    Control previous = make(ControlClass::PushButton, 105, "<<~Previous");
-    previous.enabled = false;
-    dialog.controls.push_back(previous);
-    dialog.controls.push_back(make(ControlClass::PushButton, 1, "~Next>>"));
-    Control field = make(ControlClass::EntryField, 117, "C:\\APPS");
-    field.textLimit = 10;
-    field.caret = 3;
-    dialog.controls.push_back(field);
-    Control list = make(ControlClass::ListBox, 101, "");
-    for (int i = 0; i < 30; ++i) list.items.push_back("line " + std::to_string(i));
-    dialog.controls.push_back(list);
-    dialog.controls.push_back(make(ControlClass::Static, 104, "prompt", WS_VISIBLE | SS_TEXT));
-    dialog.focus = 0;
     DialogPlace place;
     place.hwnd = dialog.hwnd;
     place.rect = {0, 0, 60, 20};
@@ -60,28 +37,12 @@ struct Fixture {
   }
 
   Action key(KeyKind kind, char32_t character = 0, bool alt = false) {
-    Key k;
-    k.kind = kind;
-    k.character = character;
-    k.alt = alt;
-    return mapping.map(k, dialog, layout, view, Clock::now());
+    return mapping.map(Key{kind, character, alt}, dialog, layout, view, Clock::now());
   }
   Action click(int column, int row, Clock::time_point when = Clock::now()) {
-    Key k;
-    k.kind = KeyKind::MousePress;
-    k.x = column;
-    k.y = row;
-    return mapping.map(k, dialog, layout, view, when);
+    return mapping.map(Key{KeyKind::MousePress, 0, false, column, row}, dialog, layout, view, when);
   }
-  // Applies a focus, edit or selection as the window services would.
-  void apply(const Action& action) {
-    if (action.kind == ActionKind::Focus) dialog.focus = action.index;
-    for (Control& c : dialog.controls) {
-      if (c.hwnd != action.hwnd) continue;
-      if (action.kind == ActionKind::Edit) c.text = action.text, c.caret = action.caret;
-      if (action.kind == ActionKind::Select) c.selection = action.index;
-    }
-  }
+  void apply(const Action& action) { korvi_test::apply_user_action(dialog, action); }
 };
 
 void expect_press(const Action& action, USHORT id) {
@@ -96,21 +57,10 @@ TEST(InputMapping, ListBoxKeysPageByTheRowsTheListShows) {
   Fixture f;
   f.dialog.focus = 4;
   const ListView& view = f.view.lists[f.dialog.controls[4].hwnd];
-  struct Step {
-    KeyKind kind;
-    std::size_t selection;
-    std::size_t top;
-  };
-  // Eight lines show at a time.
-  const Step steps[] = {{KeyKind::Down, 0, 0}, {KeyKind::PageDown, 8, 1}, {KeyKind::End, 29, 22}};
-  for (const Step& s : steps) {
-    SCOPED_TRACE(static_cast<int>(s.kind));
-    const Action a = f.key(s.kind);
-    ASSERT_EQ(a.kind, ActionKind::Select);
-    EXPECT_EQ(a.index, s.selection);
-    f.apply(a);
-    EXPECT_EQ(view.top, s.top);
-  }
+  const korvi_test::ListStep steps[] = {
+      {KeyKind::Down, 0, 0}, {KeyKind::PageDown, 8, 1}, {KeyKind::End, 29, 22}};
+  korvi_test::expect_list_steps(
+      steps, f.dialog, [&f](KeyKind k) { return f.key(k); }, view.top);
   f.key(KeyKind::Right);
   EXPECT_EQ(view.column, 4u) << "horizontal scrolling";
   f.key(KeyKind::Right);
@@ -185,7 +135,7 @@ TEST(InputMapping, NothingActsWhileTheTerminalIsTooSmallToShowTheDialog) {
 TEST(InputMapping, DoubleClickOpensADirectoryOfTheFileDialog) {
   Fixture f;
   f.dialog.kind = DialogKind::FileDialog;
-  Control directories = make(ControlClass::ListBox, DID_DIRECTORY_LB, "");
+  Control directories = keyed_control(ControlClass::ListBox, DID_DIRECTORY_LB, "");
   directories.items = {"..", "GAMES"};
   directories.selection = 1;
   f.dialog.controls = {directories};
