@@ -26,6 +26,17 @@ bool is_waiting(const Desktop& desktop, std::size_t index) {
   return index + 1 == desktop.stack.size();
 }
 
+std::vector<StackedDialog> stacked_dialogs(const Desktop& desktop) {
+  std::vector<StackedDialog> dialogs;
+  int minimizedSlot = 0;
+  for (std::size_t i = 0; i < desktop.stack.size(); ++i) {
+    StackedDialog entry{desktop.stack[i], is_waiting(desktop, i), std::nullopt};
+    if (entry.dialog->minimized) entry.minimizedSlot = minimizedSlot++;
+    dialogs.push_back(entry);
+  }
+  return dialogs;
+}
+
 bool is_icon(const Control& control) {
   const ULONG kind = control.style & SS_KIND_MASK;
   return control.controlClass == ControlClass::Static && (kind == SS_ICON || kind == SS_SYSICON);

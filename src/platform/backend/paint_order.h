@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "platform/backend/window_model.h"
@@ -15,6 +16,18 @@ const Dialog* waiting_dialog(const Desktop& desktop);
 
 // True when the dialog at `index` of the modal stack is the one that waits.
 bool is_waiting(const Desktop& desktop, std::size_t index);
+
+// A dialog of the modal stack as the screen shows it: whether it waits, and
+// for a minimized one its place in the row of minimized dialogs, which line
+// up in stack order.
+struct StackedDialog {
+  const Dialog* dialog = nullptr;
+  bool waiting = false;
+  std::optional<int> minimizedSlot;
+};
+
+// The dialogs of the modal stack in painting order, bottom first.
+std::vector<StackedDialog> stacked_dialogs(const Desktop& desktop);
 
 // An icon static (SS_ICON or SS_SYSICON).
 bool is_icon(const Control& control);

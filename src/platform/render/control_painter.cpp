@@ -121,20 +121,6 @@ void draw_scroll_bar(WindowSurface& surface, const BarParts& bar, bool scrollabl
   }
 }
 
-void draw_vertical_bar(WindowSurface& surface, const ListParts& parts, bool scrollable) {
-  draw_scroll_bar(surface,
-                  {parts.upArrow, parts.downArrow, parts.verticalTrack, parts.verticalThumb,
-                   Direction::Up, Direction::Down},
-                  scrollable);
-}
-
-void draw_horizontal_bar(WindowSurface& surface, const ListParts& parts, bool scrollable) {
-  draw_scroll_bar(surface,
-                  {parts.leftArrow, parts.rightArrow, parts.horizontalTrack, parts.horizontalThumb,
-                   Direction::Left, Direction::Right},
-                  scrollable);
-}
-
 void draw_list_box(WindowSurface& surface, const Control& control, const PixelRect& rect,
                    ControlState state, ViewState& view) {
   const FontFace& face = dialog_font();
@@ -164,9 +150,15 @@ void draw_list_box(WindowSurface& surface, const Control& control, const PixelRe
   if (state.focused && control.items.empty())
     draw_dotted_outline(surface, {parts.text.x, parts.text.y, parts.text.width, itemHeight},
                         scheme::WINDOW_TEXT);
-  draw_vertical_bar(surface, parts, control.items.size() > static_cast<std::size_t>(parts.rows));
+  draw_scroll_bar(surface,
+                  {parts.upArrow, parts.downArrow, parts.verticalTrack, parts.verticalThumb,
+                   Direction::Up, Direction::Down},
+                  control.items.size() > static_cast<std::size_t>(parts.rows));
   if (parts.horizontal) {
-    draw_horizontal_bar(surface, parts, parts.longest + 2 * TEXT_MARGIN > parts.text.width);
+    draw_scroll_bar(surface,
+                    {parts.leftArrow, parts.rightArrow, parts.horizontalTrack,
+                     parts.horizontalThumb, Direction::Left, Direction::Right},
+                    parts.longest + 2 * TEXT_MARGIN > parts.text.width);
     // The corner between the two bars.
     surface.fill_top_down({parts.upArrow.x, parts.leftArrow.y, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE},
                           scheme::BUTTON_FACE);

@@ -350,17 +350,15 @@ ScreenLayout render_screen(const Desktop& desktop, ViewState& view, Framebuffer&
   screen.fill({0, 0, screen.width(), screen.height()}, scheme::DESKTOP);
   draw_desktop_folders(screen, view, layout);
   draw_folder_window(screen, view, layout);
-  int minimizedSlot = 0;
-  for (std::size_t i = 0; i < desktop.stack.size(); ++i) {
-    const Dialog& dialog = *desktop.stack[i];
-    const bool waiting = is_waiting(desktop, i);
+  for (const StackedDialog& entry : stacked_dialogs(desktop)) {
+    const Dialog& dialog = *entry.dialog;
     DialogLayout place;
     place.hwnd = dialog.hwnd;
-    if (dialog.minimized) {
-      draw_minimized(screen, dialog, waiting, minimizedSlot++, place);
+    if (entry.minimizedSlot) {
+      draw_minimized(screen, dialog, entry.waiting, *entry.minimizedSlot, place);
     } else {
       place.window = window_place(dialog, screen.height());
-      draw_dialog(screen, dialog, waiting, view, place);
+      draw_dialog(screen, dialog, entry.waiting, view, place);
     }
     layout.dialogs.push_back(place);
   }

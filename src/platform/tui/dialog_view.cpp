@@ -633,14 +633,13 @@ CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, 
   }
   CellCanvas screen(columns, rows, Cell{U' ', TEXT_COLOUR, DESKTOP_COLOUR, ATTR_NONE});
   const LONG screenHeight = static_cast<LONG>(rows) * CELL_HEIGHT;
-  int minimizedSlot = 0;
-  for (std::size_t i = 0; i < desktop.stack.size(); ++i) {
-    const Dialog& dialog = *desktop.stack[i];
-    const bool waiting = is_waiting(desktop, i);
+  for (const StackedDialog& entry : stacked_dialogs(desktop)) {
+    const Dialog& dialog = *entry.dialog;
+    const bool waiting = entry.waiting;
     DialogPlace place;
     place.hwnd = dialog.hwnd;
-    if (dialog.minimized) {
-      draw_minimized(screen, dialog, place, minimizedSlot++);
+    if (entry.minimizedSlot) {
+      draw_minimized(screen, dialog, place, *entry.minimizedSlot);
       layout.dialogs.push_back(std::move(place));
       continue;
     }

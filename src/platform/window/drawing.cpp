@@ -84,6 +84,18 @@ Dialog* target_dialog(const PresentationSpace& space) {
   return find_control(space.hwnd).dialog;
 }
 
+// A figure from the current position to `to`, in the current colour.
+DrawOp figure_to(const PresentationSpace& space, DrawKind kind, const POINTL& to) {
+  DrawOp op;
+  op.kind = kind;
+  op.x1 = space.position.x;
+  op.y1 = space.position.y;
+  op.x2 = to.x;
+  op.y2 = to.y;
+  op.colour = space.colour;
+  return op;
+}
+
 void record(const PresentationSpace& space, const DrawOp& op) {
   if (Dialog* dialog = target_dialog(space)) dialog->drawing.push_back(op);
   desktop_changed();
@@ -126,13 +138,7 @@ LONG GpiBox(HPS ps, LONG control, const POINTL* corner, LONG /*xRound*/, LONG /*
   PresentationSpace* space = find_presentation_space(ps);
   bool known = control == DRO_FILL || control == DRO_OUTLINE || control == DRO_OUTLINEFILL;
   if (space == nullptr || corner == nullptr || !known) return GPI_ERROR;
-  DrawOp op;
-  op.kind = DrawKind::Box;
-  op.x1 = space->position.x;
-  op.y1 = space->position.y;
-  op.x2 = corner->x;
-  op.y2 = corner->y;
-  op.colour = space->colour;
+  DrawOp op = figure_to(*space, DrawKind::Box, *corner);
   op.fill = control != DRO_OUTLINE;
   record(*space, op);
   transcript_line({"box", number(op.x1), number(op.y1), number(op.x2), number(op.y2),
@@ -143,13 +149,7 @@ LONG GpiBox(HPS ps, LONG control, const POINTL* corner, LONG /*xRound*/, LONG /*
 LONG GpiLine(HPS ps, const POINTL* end) {
   PresentationSpace* space = find_presentation_space(ps);
   if (space == nullptr || end == nullptr) return GPI_ERROR;
-  DrawOp op;
-  op.kind = DrawKind::Line;
-  op.x1 = space->position.x;
-  op.y1 = space->position.y;
-  op.x2 = end->x;
-  op.y2 = end->y;
-  op.colour = space->colour;
+  const DrawOp op = figure_to(*space, DrawKind::Line, *end);
   space->position = *end;
   record(*space, op);
   transcript_line(
