@@ -7,6 +7,7 @@
 #include "platform/api/pmwin.h"
 #include "platform/backend/code_page.h"
 #include "platform/backend/control_text.h"
+#include "platform/backend/scroll_position.h"
 
 namespace korvi::platform {
 namespace {
@@ -129,17 +130,13 @@ bool is_file_dialog_list(const Dialog& dialog, const Control& control, USHORT id
 Action select_line(const Control& list, std::size_t line, std::size_t& top, int rows) {
   if (list.items.empty()) return Action::none();
   line = std::min(line, list.items.size() - 1);
-  const auto shown = static_cast<std::size_t>(std::max(rows, 1));
-  if (line < top) top = line;
-  if (line >= top + shown) top = line - shown + 1;
+  top = keep_in_view(top, line, static_cast<std::size_t>(std::max(rows, 1)));
   return Action::select(list, line);
 }
 
 void scroll_lines(const Control& list, std::size_t& top, int rows, long lines) {
-  const auto shown = static_cast<std::size_t>(std::max(rows, 1));
-  const std::size_t last = list.items.size() > shown ? list.items.size() - shown : 0;
-  top = static_cast<std::size_t>(
-      std::clamp<long>(static_cast<long>(top) + lines, 0, static_cast<long>(last)));
+  const long moved = std::max(static_cast<long>(top) + lines, 0L);
+  top = clamp_top_line(static_cast<std::size_t>(moved), list.items.size(), rows);
 }
 
 Action open_system_menu(const Dialog& dialog, Popup& popup) {
@@ -154,10 +151,6 @@ Action open_drop_down(const Control& combo, Popup& popup) {
                 combo.selection < combo.items.size() ? combo.selection : 0,
                 {}};
   return Action::none();
-}
-
-std::size_t first_shown_line(const Popup& popup, std::size_t shown) {
-  return popup.selected >= shown ? popup.selected - shown + 1 : 0;
 }
 
 Action KeyMapping::event(EventKind kind) const {

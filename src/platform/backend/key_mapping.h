@@ -127,9 +127,6 @@ void scroll_lines(const Control& list, std::size_t& top, int rows, long lines);
 Action open_system_menu(const Dialog& dialog, Popup& popup);
 Action open_drop_down(const Control& combo, Popup& popup);
 
-// The first line an open menu of `shown` lines shows: its highlighted line stays in view.
-std::size_t first_shown_line(const Popup& popup, std::size_t shown);
-
 class KeyMapping {
  public:
   // `origin` names the screen in the events it makes ("terminal", "window").

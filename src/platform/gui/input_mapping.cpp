@@ -5,6 +5,7 @@
 #include "platform/api/pmstddlg.h"
 #include "platform/api/pmwin.h"
 #include "platform/backend/paint_order.h"
+#include "platform/backend/scroll_position.h"
 #include "platform/render/text_painter.h"
 
 namespace korvi::platform::gui {
@@ -205,7 +206,7 @@ Action popup_click(const Key& key, const Dialog& dialog, const render::ScreenLay
     return Action::none();
   }
   const int shown = layout.popup->height / render::MENU_ITEM_HEIGHT;
-  const std::size_t first = first_shown_line(view.popup, static_cast<std::size_t>(shown));
+  const std::size_t first = first_shown_line(view.popup.selected, static_cast<std::size_t>(shown));
   return keys.choose_popup_line(
       dialog, view.popup,
       first + static_cast<std::size_t>((key.y - layout.popup->y) / render::MENU_ITEM_HEIGHT),

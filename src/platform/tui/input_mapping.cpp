@@ -4,6 +4,7 @@
 
 #include "platform/api/pmstddlg.h"
 #include "platform/api/pmwin.h"
+#include "platform/backend/scroll_position.h"
 #include "platform/tui/dialog_view.h"
 
 namespace korvi::platform::tui {
@@ -66,7 +67,8 @@ Action popup_click(const Key& key, const Dialog& dialog, const ScreenLayout& lay
     return Action::none();
   }
   const CellRect& lines = layout.popup->rect;
-  const std::size_t first = first_shown_line(view.popup, static_cast<std::size_t>(lines.height));
+  const std::size_t first =
+      first_shown_line(view.popup.selected, static_cast<std::size_t>(lines.height));
   return keys.choose_popup_line(dialog, view.popup,
                                 first + static_cast<std::size_t>(key.y - lines.row), screen);
 }
