@@ -2,18 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
-#include <iterator>
 #include <mutex>
-#include <system_error>
 
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/base/text_case.h"
+#include "platform/files/host_path.h"
 
-namespace fs = std::filesystem;
+namespace host_path = korvi::platform::host_path;
 
 namespace path_view {
 namespace {
@@ -68,13 +66,11 @@ std::string root_from_environment() {
     if (dataHome.empty() || dataHome.front() != '/') dataHome = home_folder() + "/.local/share";
     root = dataHome + "/" + kMachineFolder;
   }
-  std::error_code error;
-  fs::path absolute = fs::absolute(root, error);
-  return (error ? fs::path(root) : absolute).lexically_normal().string();
+  return host_path::normal(host_path::absolute(root));
 }
 
-fs::path drive_folder(const std::string& root, char letter) {
-  return fs::path(root) / (std::string(kDrivePrefix) + lower(letter));
+std::string drive_folder(const std::string& root, char letter) {
+  return host_path::joined(root, std::string(kDrivePrefix) + lower(letter));
 }
 
 // The machine's root last made sure of: the process-wide record of this view.
@@ -89,17 +85,12 @@ EnsuredRoot& ensured_root() {
   return record;
 }
 
-bool host_is_directory(const fs::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool host_is_regular(const fs::path& path) {
+bool host_is_regular(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-bool host_exists(const fs::path& path) {
+bool host_exists(const std::string& path) {
   struct stat status {};
   return ::lstat(path.c_str(), &status) == 0;
 }
@@ -107,13 +98,11 @@ bool host_exists(const fs::path& path) {
 // The stored name in `folder` that matches `name` without regard to case:
 // the exact name first, else the smallest matching one, so the choice is
 // the same every time on a host that holds several spellings.
-std::optional<std::string> find_name(const fs::path& folder, std::string_view name) {
-  if (host_exists(folder / name)) return std::string(name);
+std::optional<std::string> find_name(const std::string& folder, std::string_view name) {
+  if (host_exists(host_path::joined(folder, name))) return std::string(name);
   std::optional<std::string> found;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::string stored = it->path().filename().string();
-    if (same_without_case(stored, name) && (!found || stored < *found)) found = stored;
+  for (std::string& stored : host_path::folder_names(folder)) {
+    if (same_without_case(stored, name) && (!found || stored < *found)) found = std::move(stored);
   }
   return found;
 }
@@ -160,20 +149,20 @@ std::optional<ParsedPath> parse(std::string_view path) {
 
 // Where the walk starts: the host folder and platform prefix of the drive or network.
 struct WalkStart {
-  fs::path host;
+  std::string host;
   std::string platform;
   std::size_t floor = 0;  // names that `..` cannot take away
 };
 
 std::optional<WalkStart> walk_start(const ParsedPath& parsed) {
   if (parsed.form == PathForm::Network) {
-    return WalkStart{fs::path(machine_root()) / kNetworkFolder, "\\", kServerAndShare};
+    return WalkStart{host_path::joined(machine_root(), kNetworkFolder), "\\", kServerAndShare};
   }
   std::string prefix = std::string(1, parsed.drive) + ":";
-  if (parsed.drive == kHostDrive) return WalkStart{fs::path("/"), prefix, 0};
+  if (parsed.drive == kHostDrive) return WalkStart{"/", prefix, 0};
   if (parsed.drive < kFirstDrive || parsed.drive > kLastFolderDrive) return std::nullopt;
-  fs::path folder = drive_folder(machine_root(), parsed.drive);
-  if (!host_is_directory(folder)) return std::nullopt;
+  std::string folder = drive_folder(machine_root(), parsed.drive);
+  if (!host_path::is_folder(folder)) return std::nullopt;
   return WalkStart{folder, prefix, 0};
 }
 
@@ -183,9 +172,9 @@ struct Walk {
   bool missing = false;  // a name was not found: the rest stays as written
   bool isFile = false;   // the last name found is a regular file
 
-  fs::path host(const fs::path& start) const {
-    fs::path result = start;
-    for (const auto& name : names) result /= name;
+  std::string host(const std::string& start) const {
+    std::string result = start;
+    for (const auto& name : names) result = host_path::joined(result, name);
     return result;
   }
 };
@@ -206,7 +195,7 @@ bool step(Walk& walk, const WalkStart& start, std::string_view name, bool networ
     walk.names.emplace_back(name);
     return true;
   }
-  fs::path folder = walk.host(start.host);
+  std::string folder = walk.host(start.host);
   std::optional<std::string> stored = find_name(folder, name);
   if (!stored) {
     walk.missing = true;
@@ -214,7 +203,7 @@ bool step(Walk& walk, const WalkStart& start, std::string_view name, bool networ
     return true;
   }
   walk.names.push_back(*stored);
-  walk.isFile = host_is_regular(folder / *stored);
+  walk.isFile = host_is_regular(host_path::joined(folder, *stored));
   return true;
 }
 
@@ -239,8 +228,7 @@ std::string machine_root() {
   EnsuredRoot& record = ensured_root();
   std::lock_guard guard(record.lock);
   if (record.root != root || record.bootDrive != boot) {
-    std::error_code ignored;
-    fs::create_directories(drive_folder(root, boot), ignored);
+    host_path::make_folders(drive_folder(root, boot));
     record.root = root;
     record.bootDrive = boot;
   }
@@ -265,7 +253,7 @@ std::optional<ResolvedPath> resolve(std::string_view platformPath) {
     if (!step(walk, *start, parsed->names[i], is_network_head(*parsed, i))) return std::nullopt;
   }
   if (walk.isFile && parsed->trailingSeparator) return std::nullopt;
-  return ResolvedPath{walk.host(start->host).string(), platform_text(*start, walk),
+  return ResolvedPath{walk.host(start->host), platform_text(*start, walk),
                       level_of(*parsed, walk.names.size())};
 }
 
@@ -277,65 +265,69 @@ std::optional<std::string> to_host(std::string_view platformPath) {
 
 namespace {
 
-std::string backslashed(const fs::path& relative) {
+// A host path as the names of its elements (see host_path::elements).
+using Elements = std::vector<std::string>;
+
+std::string backslashed(Elements::const_iterator from, Elements::const_iterator to) {
   std::string text;
-  for (const auto& part : relative) {
-    if (part.empty() || part == ".") continue;
+  for (; from != to; ++from) {
+    if (from->empty() || *from == ".") continue;
     if (!text.empty()) text += "\\";
-    text += part.string();
+    text += *from;
   }
   return text;
 }
 
-// `path` relative to `base` when it lies inside it.
-std::optional<fs::path> inside(const fs::path& path, const fs::path& base) {
+// The elements of `path` after `base` when it lies inside it.
+std::optional<Elements> inside(const Elements& path, const Elements& base) {
   auto [baseEnd, pathAt] = std::mismatch(base.begin(), base.end(), path.begin(), path.end());
   if (baseEnd != base.end()) return std::nullopt;
-  fs::path rest;
-  for (; pathAt != path.end(); ++pathAt) rest /= *pathAt;
-  return rest;
+  return Elements(pathAt, path.end());
 }
 
-std::optional<std::string> in_machine(const fs::path& path, const fs::path& root) {
-  std::optional<fs::path> rest = inside(path, root);
-  if (!rest || rest->empty()) return std::nullopt;
-  auto part = rest->begin();
-  std::string first = part->string();
-  ++part;
-  fs::path below;
-  for (; part != rest->end(); ++part) below /= *part;
+// A trailing separator alone is no element of the rest of a path.
+bool is_empty(Elements::const_iterator from, Elements::const_iterator to) {
+  return from == to || (to - from == 1 && from->empty());
+}
+
+std::optional<std::string> in_machine(const Elements& path, const Elements& root) {
+  std::optional<Elements> rest = inside(path, root);
+  if (!rest || is_empty(rest->begin(), rest->end())) return std::nullopt;
+  const std::string& first = rest->front();
+  const auto below = rest->begin() + 1;
   if (first == kNetworkFolder) {
-    std::size_t depth = static_cast<std::size_t>(std::distance(below.begin(), below.end()));
+    const std::size_t depth =
+        is_empty(below, rest->end()) ? 0 : static_cast<std::size_t>(rest->end() - below);
     if (depth < kServerAndShare) return std::nullopt;
-    return "\\\\" + backslashed(below);
+    return "\\\\" + backslashed(below, rest->end());
   }
   std::string prefix = kDrivePrefix;
   if (first.size() != prefix.size() + 1 || first.compare(0, prefix.size(), prefix) != 0)
     return std::nullopt;
   char letter = upper(first.back());
   if (letter < kFirstDrive || letter > kLastFolderDrive) return std::nullopt;
-  return std::string(1, letter) + ":\\" + backslashed(below);
+  return std::string(1, letter) + ":\\" + backslashed(below, rest->end());
 }
 
 }  // namespace
 
 std::string from_host(std::string_view hostPath) {
-  fs::path path = fs::path(hostPath).lexically_normal();
-  fs::path root(machine_root());
-  std::error_code error;
-  fs::path canonicalRoot = fs::weakly_canonical(root, error);
-  for (const fs::path& base : {root, canonicalRoot}) {
+  const Elements path = host_path::elements(host_path::normal(hostPath));
+  const std::string root = machine_root();
+  const std::string canonicalRoot = host_path::canonical_existing_part(root);
+  for (const std::string& base : {root, canonicalRoot}) {
     if (base.empty()) continue;
-    if (std::optional<std::string> view = in_machine(path, base)) return *view;
+    if (std::optional<std::string> view = in_machine(path, host_path::elements(base))) return *view;
   }
-  return "Z:\\" + backslashed(path.relative_path());
+  const bool rooted = !path.empty() && path.front() == "/";
+  return "Z:\\" + backslashed(path.begin() + (rooted ? 1 : 0), path.end());
 }
 
 std::string existing_drives() {
   std::string root = machine_root();
   std::string letters;
   for (char letter = kFirstDrive; letter <= kLastFolderDrive; ++letter) {
-    if (host_is_directory(drive_folder(root, letter))) letters += letter;
+    if (host_path::is_folder(drive_folder(root, letter))) letters += letter;
   }
   letters += kHostDrive;
   return letters;
@@ -344,13 +336,10 @@ std::string existing_drives() {
 std::vector<std::string> subdirectories(std::string_view platformDirectory) {
   std::vector<std::string> names;
   std::optional<ResolvedPath> resolved = resolve(platformDirectory);
-  if (!resolved || !host_is_directory(resolved->host)) return names;
-  std::error_code error;
-  for (fs::directory_iterator it(resolved->host, error), end; !error && it != end;
-       it.increment(error)) {
-    std::string name = it->path().filename().string();
+  if (!resolved || !host_path::is_folder(resolved->host)) return names;
+  for (std::string& name : host_path::folder_names(resolved->host)) {
     if (is_valid_name(name) && name.find('\\') == std::string::npos &&
-        host_is_directory(it->path())) {
+        host_path::is_folder(host_path::joined(resolved->host, name))) {
       names.push_back(std::move(name));
     }
   }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +15,7 @@
 #include "platform/backend/screen_setting.h"
 #include "platform/backend/timer_schedule.h"
 #include "platform/desktop/object_store.h"
+#include "platform/files/host_path.h"
 #include "platform/gui/input_mapping.h"
 #include "platform/gui/sdl_library.h"
 #include "platform/gui/tone_player.h"
@@ -200,14 +201,14 @@ class GuiBackend final : public Backend {
   // file changed, so that a folder the installer made shows at once.
   void read_desktop_folders() {
     // The store writes ahead into its "-wal" file: either file's change counts.
-    std::error_code error, walError;
     const std::string path = object_store::store_path();
-    auto changed = std::filesystem::last_write_time(path, error);
-    const auto logged = std::filesystem::last_write_time(path + "-wal", walError);
-    if (!walError) changed = std::max(changed, logged);
-    if (error || (storeSeen_ && changed == storeChangedAt_)) return;
+    std::optional<std::int64_t> changed = host_path::write_time(path);
+    const std::optional<std::int64_t> logged = host_path::write_time(path + "-wal");
+    if (!changed) return;
+    if (logged) changed = std::max(*changed, *logged);
+    if (storeSeen_ && *changed == storeChangedAt_) return;
     storeSeen_ = true;
-    storeChangedAt_ = changed;
+    storeChangedAt_ = *changed;
     if (const auto objects = object_store::load_store()) {
       view_.desktopFolders.clear();
       view_.folderContents.clear();
@@ -337,7 +338,7 @@ class GuiBackend final : public Backend {
   std::optional<render::SnapshotSeries> snapshots_;
   const Desktop* last_ = nullptr;
   Clock::time_point dirtySince_{};
-  std::filesystem::file_time_type storeChangedAt_{};
+  std::int64_t storeChangedAt_ = 0;
   bool storeSeen_ = false;
   bool dirty_ = true;
   bool shown_ = false;

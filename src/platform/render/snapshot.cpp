@@ -2,13 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+#include "platform/files/host_path.h"
 #include "platform/render/screen_renderer.h"
 
 namespace korvi::platform::render {
@@ -61,10 +60,8 @@ void SnapshotSeries::offer(const Framebuffer& picture, const std::string& label)
 void SnapshotSeries::write(const Framebuffer& picture, const std::string& label) {
   last_ = picture;
   if (failed_) return;
-  std::error_code error;
-  std::filesystem::create_directories(directory_, error);
-  const std::string path =
-      (std::filesystem::path(directory_) / numbered_name(++count_, label)).string();
+  host_path::make_folders(directory_);
+  const std::string path = host_path::joined(directory_, numbered_name(++count_, label));
   if (!write_png(picture, path)) {
     // Said once; the run goes on without pictures.
     std::fprintf(stderr, "korvinst: cannot write the snapshot %s\n", path.c_str());

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "platform/api/pmstddlg.h"
 #include "platform/api/pmwin.h"
 #include "platform/base/text_case.h"
+#include "platform/files/host_path.h"
 #include "platform/files/path_view.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/resource_table.h"
@@ -41,8 +41,7 @@ std::optional<std::string> existing_directory(const std::string& path) {
   auto resolved = path_view::resolve(path);
   if (!resolved || resolved->platform.size() < 2 || resolved->platform[1] != ':')
     return std::nullopt;
-  std::error_code error;
-  if (!std::filesystem::is_directory(resolved->host, error)) return std::nullopt;
+  if (!host_path::is_folder(resolved->host)) return std::nullopt;
   return with_backslash(resolved->platform);
 }
 
