@@ -19,14 +19,16 @@ namespace {
 namespace fs = std::filesystem;
 namespace host_path = korvi::platform::host_path;
 
+// Separators, dots and dot-dots in every place they can stand.
+// clang-format off
 const char* const PATHS[] = {
-    "",        "/",        "//",  "///",        "///a//b//", "a",        "a/",      "a/.",
-    "a/./",    "./a",      ".",         "./",        "..",       "../",     "../..",
-    "../../",  "a/..",     "a/../",     "/a/..",     "/a/../",   "/..",     "/../a",
-    "/../../", "a/b/..",   "a/b/../",   "a/b/../..", "../a/..",  ".././..", "../a/../..",
-    "a/../..", "/a/./b/.", "/a/b/c/../../d/", "..a/b", "a../..", "/tmp/x/drive_c/../unc/S",
-    "a/..b/.", "a//..//b", "/a/b/../../..", "//a/..", "//./",
+    "", "/", "//", "///", "///a//b//", "a//..//b", "//a/..", "//./",
+    "a", "a/", "a/.", "a/./", "./a", ".", "./", "..a/b", "a../..", "a/..b/.",
+    "..", "../", "../..", "../../", ".././..", "../a/..", "../a/../..", "a/../..",
+    "a/..", "a/../", "a/b/..", "a/b/../", "a/b/../..", "/a/./b/.", "/a/b/c/../../d/",
+    "/..", "/../a", "/../../", "/a/..", "/a/../", "/a/b/../../..", "/tmp/x/drive_c/../unc/S",
 };
+// clang-format on
 
 std::vector<std::string> reference_elements(const fs::path& path) {
   std::vector<std::string> names;
@@ -60,9 +62,9 @@ TEST(HostPath, CanonicalExistingPartResolvesLinksAsWeaklyCanonical) {
   fs::create_directories(root.path() / "real/inner");
   fs::create_directory_symlink(root.path() / "real", root.path() / "link");
   const std::string base = root.path().string();
-  for (const std::string rest : {"link", "link/", "link/inner", "link/missing/more/",
-                                 "link/inner/../missing", "missing", "missing/../link",
-                                 "real/./inner"}) {
+  for (const std::string rest :
+       {"link", "link/", "link/inner", "link/missing/more/", "link/inner/../missing", "missing",
+        "missing/../link", "real/./inner"}) {
     const std::string path = base + "/" + rest;
     SCOPED_TRACE(path);
     EXPECT_EQ(host_path::canonical_existing_part(path), fs::weakly_canonical(path).string());
