@@ -52,6 +52,10 @@ TEST(ViewRules, ProgramTopWinsOnlyWhenItChanged) {
 }
 
 TEST(ViewRules, MenuScrollsOnlyPastItsLastRow) {
+  EXPECT_EQ(menu_rows(8, 3), 3);
+  EXPECT_EQ(menu_rows(2, 3), 2);
+  EXPECT_EQ(menu_rows(8, -2), 1);  // no room below: still the selected line
+  EXPECT_EQ(menu_rows(0, 3), 0);
   EXPECT_EQ(first_shown_line(0, 4), 0u);
   EXPECT_EQ(first_shown_line(3, 4), 0u);
   EXPECT_EQ(first_shown_line(4, 4), 1u);

@@ -14,6 +14,10 @@ void follow_program_top(std::size_t programTop, std::size_t& seen, std::size_t& 
   top = programTop;
 }
 
+int menu_rows(std::size_t lines, int fit) {
+  return std::min(static_cast<int>(lines), std::max(fit, 1));
+}
+
 std::size_t first_shown_line(std::size_t selected, std::size_t shown) {
   return selected >= shown ? selected - shown + 1 : 0;
 }

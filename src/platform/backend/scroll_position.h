@@ -18,6 +18,10 @@ std::size_t clamp_top_line(std::size_t top, std::size_t lines, int rows);
 // user's `top`.
 void follow_program_top(std::size_t programTop, std::size_t& seen, std::size_t& top);
 
+// The rows a menu of `lines` lines shows where `fit` rows fit below the
+// place it opens at: at least one, even at the bottom of the screen.
+int menu_rows(std::size_t lines, int fit);
+
 // The first of `shown` lines of a menu whose `selected` line must be in
 // view: the menu opens at its top and scrolls only past its last row.
 std::size_t first_shown_line(std::size_t selected, std::size_t shown);

@@ -251,9 +251,8 @@ void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& vi
   int width = std::max(anchor.width, MENU_MIN_WIDTH);
   for (const auto& line : lines)
     width = std::max(width, text_width(line, face) + 2 * MENU_TEXT_MARGIN);
-  const int shown =
-      std::min(static_cast<int>(lines.size()),
-               std::max((screen.height() - anchor.bottom() - 2 * MENU_EDGE) / MENU_ITEM_HEIGHT, 1));
+  const int shown = menu_rows(
+      lines.size(), (screen.height() - anchor.bottom() - 2 * MENU_EDGE) / MENU_ITEM_HEIGHT);
   const PixelRect outer{anchor.x, anchor.bottom(), width + 2 * MENU_EDGE,
                         shown * MENU_ITEM_HEIGHT + 2 * MENU_EDGE};
   WindowSurface surface(screen, {0, 0, screen.width(), screen.height()});

@@ -499,8 +499,7 @@ void draw_popup(CellCanvas& screen, const Desktop& desktop, const ViewState& vie
   }
   int width = anchor.width;
   for (const auto& line : lines) width = std::max(width, static_cast<int>(line.size()) + 2);
-  const int height =
-      std::min(static_cast<int>(lines.size()), std::max(screen.rows() - anchor.row - 1, 1));
+  const int height = menu_rows(lines.size(), screen.rows() - anchor.row - 1);
   const CellRect rect{anchor.column, anchor.row + 1, width, height};
   screen.fill(rect.column, rect.row, rect.width, rect.height, FIELD_COLOUR);
   const std::size_t first = first_shown_line(popup.selected, static_cast<std::size_t>(height));
@@ -516,11 +515,6 @@ void draw_popup(CellCanvas& screen, const Desktop& desktop, const ViewState& vie
   layout.popup = PopupPlace{rect};
 }
 
-bool inside(const CellRect& outer, int column, int row) {
-  return column >= outer.column && column < outer.column + outer.width && row >= outer.row &&
-         row < outer.row + outer.height;
-}
-
 // A push button of a dialog below that a dialog above covers in part shows
 // nothing of itself: a lone bracket at the upper dialog's edge reads as a
 // stray mark, not as a button.
@@ -533,7 +527,7 @@ void clear_cut_buttons(CellCanvas& screen, const Desktop& desktop, const ScreenL
       const CellRect& r = place.rect;
       auto covered = [&](int column, int row) {
         for (std::size_t above = i + 1; above < layout.dialogs.size(); ++above) {
-          if (!layout.dialogs[above].minimized && inside(layout.dialogs[above].rect, column, row))
+          if (!layout.dialogs[above].minimized && layout.dialogs[above].rect.contains(column, row))
             return true;
         }
         return false;
