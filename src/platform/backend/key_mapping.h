@@ -25,7 +25,7 @@ namespace korvi::platform {
 
 enum class KeyKind {
   None,       // nothing came (a time limit passed)
-  Ignored,    // an input that means nothing here (F1, another mouse button)
+  Ignored,    // an input that means nothing here (F1, a mouse action the screen does not use)
   Character,  // a typed character (`character`), with Alt when `alt`
   Tab,
   BackTab,  // Shift+Tab
