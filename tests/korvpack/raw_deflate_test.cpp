@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "korvpack/extractor.h"
 #include "korvpack_fixture.h"
@@ -39,6 +40,34 @@ std::string word_text(std::size_t size, unsigned seed) {
   return text;
 }
 
+// zlib's raw stream of `data` from one deflate call: the reference.
+Bytes zlib_in_one_call(const std::string& data, int level) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+  Bytes out(deflateBound(&z, static_cast<uLong>(data.size())));
+  z.next_in = reinterpret_cast<unsigned char*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out;
+}
+
+// One thread keeps the stream korvpack always made, however many blocks
+// the pipeline cuts it into on its way.
+TEST(ParallelDeflate, OneThreadGivesZlibsOwnStream) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, BLOCK, 3 * BLOCK + 7}) {
+    const std::string data = word_text(size, 9);
+    for (const int level : {1, 9}) {
+      SCOPED_TRACE(std::to_string(size) + " bytes, level " + std::to_string(level));
+      EXPECT_EQ(korvpack::compress_raw(data, DeflateSettings{level, false, 1}),
+                zlib_in_one_call(data, level));
+    }
+  }
+}
+
 TEST(ParallelDeflate, BlocksJoinIntoOneStreamTheSameForEveryThreadCount) {
   const std::size_t sizes[] = {0, 1, BLOCK, BLOCK + 1, 3 * BLOCK, 700000};
   for (const std::size_t size : sizes) {
@@ -59,19 +88,73 @@ TEST(ParallelDeflate, BlocksJoinIntoOneStreamTheSameForEveryThreadCount) {
 
 TEST(ParallelDeflate, HowTheInputIsFedDoesNotMoveTheBlocks) {
   const std::string data = word_text(5 * BLOCK + 333, 5);
-  korvpack::RawDeflater deflater(DeflateSettings{6, false, 3});
-  Bytes pieces;
-  const korvpack::ChunkSink sink = [&pieces](const unsigned char* bytes, std::size_t size) {
-    pieces.insert(pieces.end(), bytes, bytes + size);
-    return true;
-  };
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
-  for (std::size_t at = 0; at < data.size(); at += 1000) {
-    ASSERT_TRUE(
-        deflater.feed(bytes + at, std::min<std::size_t>(1000, data.size() - at), false, sink));
+  for (const unsigned threads : {1u, 3u}) {
+    SCOPED_TRACE(threads);
+    const auto in_pieces = [&data](std::size_t, const korvpack::SourceBytes& consume,
+                                   std::string&) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+      for (std::size_t at = 0; at < data.size(); at += 1000) {
+        if (!consume(bytes + at, std::min<std::size_t>(1000, data.size() - at), false)) {
+          return false;
+        }
+      }
+      return consume(nullptr, 0, true);
+    };
+    korvpack::DeflatePipeline pipeline(DeflateSettings{6, false, threads}, 1, in_pieces);
+    Bytes pieces;
+    ASSERT_EQ(pipeline.take_stream(
+                  [&pieces](const unsigned char* bytes, std::size_t size, std::size_t) {
+                    pieces.insert(pieces.end(), bytes, bytes + size);
+                    return true;
+                  },
+                  "data"),
+              "");
+    EXPECT_EQ(pieces, korvpack::compress_raw(data, DeflateSettings{6, false, threads}));
   }
-  ASSERT_TRUE(deflater.feed(nullptr, 0, true, sink));
-  EXPECT_EQ(pieces, korvpack::compress_raw(data, DeflateSettings{6, false, 3}));
+}
+
+// The sources share the threads and the window, yet each stream is the one
+// its source would have alone; a source that cannot be read ends the
+// sequence with its reader's error.
+TEST(ParallelDeflate, SourcesShareOnePipelineYetEachStreamIsItsOwn) {
+  const std::vector<std::string> sources = {word_text(3 * BLOCK + 9, 10), "",
+                                            random_bytes(BLOCK, 11), word_text(BLOCK / 3, 12)};
+  const std::size_t unreadable = 3;
+  for (const bool best : {false, true}) {
+    for (const unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(std::to_string(threads) + (best ? " threads, best" : " threads, zlib"));
+      const DeflateSettings settings{9, best, threads};
+      korvpack::DeflatePipeline pipeline(
+          settings, sources.size() + 1,
+          [&](std::size_t index, const korvpack::SourceBytes& consume, std::string& error) {
+            if (index == unreadable) {
+              error = "cannot be read";
+              return false;
+            }
+            const std::string& data = sources[index];
+            return consume(reinterpret_cast<const unsigned char*>(data.data()), data.size(), true);
+          });
+      for (std::size_t index = 0; index < unreadable; ++index) {
+        Bytes stream;
+        std::size_t input = 0;
+        EXPECT_EQ(pipeline.take_stream(
+                      [&](const unsigned char* bytes, std::size_t size, std::size_t read) {
+                        stream.insert(stream.end(), bytes, bytes + size);
+                        input += read;
+                        return true;
+                      },
+                      "source"),
+                  "");
+        EXPECT_EQ(stream, korvpack::compress_raw(sources[index], settings)) << index;
+        EXPECT_EQ(input, sources[index].size());
+      }
+      const korvpack::PieceSink ignore = [](const unsigned char*, std::size_t, std::size_t) {
+        return true;
+      };
+      EXPECT_EQ(pipeline.take_stream(ignore, "source"), "cannot be read");
+      EXPECT_EQ(pipeline.take_stream(ignore, "source 5"), "source 5: failed");
+    }
+  }
 }
 
 // Each block starts from the 32 KiB before it: without that dictionary the

@@ -186,6 +186,13 @@ class Builder {
 
   bool run() {
     if (!output_.ok()) return finish();
+    // The files are read and compressed from here on, while the stub and
+    // the records ahead of them are written.
+    DeflatePipeline pipeline(
+        DeflateSettings{options_.level, options_.best, options_.threads}, manifest_.files.size(),
+        [this](std::size_t index, const SourceBytes& consume, std::string& error) {
+          return read_source(index, consume, error);
+        });
     write_stub();
     report_.payloadHead = output_.position();
     output_.write(payload_head(), "the payload head");
@@ -196,7 +203,7 @@ class Builder {
                  "the default directory");
     for (const PackFile& file : manifest_.files) {
       if (!output_.ok()) break;
-      write_file(file);
+      write_file(file, pipeline);
     }
     if (output_.ok()) output_.commit();
     return finish();
@@ -236,7 +243,17 @@ class Builder {
     }
   }
 
-  void write_file(const PackFile& file) {
+  // On the pipeline's reading thread: touches nothing but the manifest.
+  bool read_source(std::size_t index, const SourceBytes& consume, std::string& error) const {
+    const PackFile& file = manifest_.files[index];
+    if (file.contents) {
+      return consume(reinterpret_cast<const unsigned char*>(file.contents->data()),
+                     file.contents->size(), true);
+    }
+    return stream_source(file.source, consume, error);
+  }
+
+  void write_file(const PackFile& file, DeflatePipeline& pipeline) {
     std::string error;
     std::uint32_t stamp = 0;
     if (!file.contents && !is_readable_file(file.source, error)) return output_.fail(error);
@@ -244,38 +261,28 @@ class Builder {
       return output_.fail(error);
     write_record(make_file_name_record(stamp, file.name, file.typeLetter, file.title),
                  "the name of " + file.name);
-    write_file_data(file);
+    write_file_data(file, pipeline);
   }
 
-  // tag | the raw DEFLATE stream, written as zlib makes it | length.
-  void write_file_data(const PackFile& file) {
+  // tag | the raw DEFLATE stream, written as it is compressed | length.
+  void write_file_data(const PackFile& file, DeflatePipeline& pipeline) {
     const std::string what = "the data of " + file.name;
     const std::uint32_t position = output_.position();
     unsigned char field[4];
     layout::write_u32(field, layout::TAG_FILE_DATA);
     if (!output_.write(field, sizeof field, what)) return;
 
-    RawDeflater deflater(DeflateSettings{options_.level, options_.best, options_.threads});
-    if (!deflater.ready())
+    if (!pipeline.ready())
       return output_.fail("compression level " + std::to_string(options_.level) + " is not usable");
     std::uint64_t packed = 0;
-    const ChunkSink sink = [&](const unsigned char* bytes, std::size_t size) {
-      packed += size;
-      return output_.write(bytes, size, what);
-    };
-    const auto consume = [&](const unsigned char* bytes, std::size_t size, bool last) {
-      report_.bytesRead += size;
+    const PieceSink sink = [&](const unsigned char* bytes, std::size_t size, std::size_t input) {
+      report_.bytesRead += input;
       if (options_.onRead) options_.onRead(report_.bytesRead, file.name);
-      if (deflater.feed(bytes, size, last, sink)) return true;
-      output_.fail(what + ": compression failed");
-      return false;
+      packed += size;
+      return size == 0 || output_.write(bytes, size, what);
     };
-    std::string error;
-    const bool done = file.contents
-                          ? consume(reinterpret_cast<const unsigned char*>(file.contents->data()),
-                                    file.contents->size(), true)
-                          : stream_source(file.source, consume, error);
-    if (!done) return output_.fail(error.empty() ? what + ": failed" : error);
+    if (const std::string problem = pipeline.take_stream(sink, what); !problem.empty())
+      return output_.fail(problem);
 
     const auto length = static_cast<std::uint32_t>(packed + layout::RECORD_OVERHEAD);
     layout::write_u32(field, length);

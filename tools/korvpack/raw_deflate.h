@@ -1,19 +1,24 @@
-// Raw DEFLATE streams (RFC 1951, no zlib or gzip wrapper), compressed piece
-// by piece so that large files are never held whole.
+// Raw DEFLATE streams (RFC 1951, no zlib or gzip wrapper) of a sequence of
+// sources, one stream each, made by one pipeline across all of them: a
+// thread reads the sources in order and cuts them into blocks, the
+// compressing threads take any block of any source, and the caller takes
+// each stream's pieces in order while later blocks still compress. A window
+// of blocks in flight bounds the memory, so that large files are never held
+// whole.
 //
-// With one thread the stream is zlib's, as one deflate call sequence makes
-// it. With more, the input is cut into fixed blocks that threads compress at
-// once and the pieces are joined in order into one stream: each zlib block
-// starts from the 32 KiB of input before it as preset dictionary and ends
-// on a byte boundary with a sync flush (the last with the final bit). The
-// blocks do not depend on the number of threads, so every count above one
-// gives the same bytes. `best` uses libdeflate's slowest level on larger
-// blocks of their own (it takes no dictionary), whatever the thread count.
+// With one thread (zlib) each stream is zlib's, as one deflate call
+// sequence makes it. With more, each zlib block starts from the 32 KiB of
+// its source before it and ends on a byte boundary (deflate_block.h). The
+// blocks depend on neither the number of threads nor how the sources hand
+// over their bytes, so every count above one gives the same bytes. `best`
+// uses libdeflate's slowest level on larger blocks of their own, whatever
+// the thread count.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "korvpack/records.h"
@@ -26,36 +31,44 @@ inline constexpr unsigned MAX_THREADS = 256;
 struct DeflateSettings {
   int level = BEST_COMPRESSION;  // zlib level, 0 (stored) to 9
   bool best = false;             // libdeflate's level 12 instead of zlib
-  unsigned threads = 1;          // 1 to MAX_THREADS
+  unsigned threads = 1;          // compressing threads, 1 to MAX_THREADS
 };
 
 // The processors this process may run on (at least 1).
 unsigned available_processors();
 
-// Receives each piece of compressed output; false stops the compression.
-using ChunkSink = std::function<bool(const unsigned char* bytes, std::size_t size)>;
+// Takes the next bytes of a source, in pieces of any size; `last` with the
+// final piece. False: stop reading (the pipeline is closing).
+using SourceBytes = std::function<bool(const unsigned char* bytes, std::size_t size, bool last)>;
+// Reads source `index` whole into `consume`; false with `error` (or an
+// empty one) when it cannot. Called on the reading thread, in order.
+using SourceReader =
+    std::function<bool(std::size_t index, const SourceBytes& consume, std::string& error)>;
+// Receives a stream's pieces in order: compressed bytes (maybe none) and how
+// many input bytes they stand for. False stops the stream.
+using PieceSink =
+    std::function<bool(const unsigned char* bytes, std::size_t size, std::size_t input)>;
 
-class RawDeflater {
+class DeflatePipeline {
  public:
-  explicit RawDeflater(const DeflateSettings& settings);
-  // `level` 0 (stored) to 9 (best), one thread.
-  explicit RawDeflater(int level);
-  ~RawDeflater();
-  RawDeflater(const RawDeflater&) = delete;
-  RawDeflater& operator=(const RawDeflater&) = delete;
+  // Starts reading and compressing sources 0 to `sources` - 1 at once.
+  DeflatePipeline(const DeflateSettings& settings, std::size_t sources, SourceReader read);
+  // Stops reading and compressing, whatever is left.
+  ~DeflatePipeline();
+  DeflatePipeline(const DeflatePipeline&) = delete;
+  DeflatePipeline& operator=(const DeflatePipeline&) = delete;
 
-  // False when the compressor could not be set up (bad level, no memory).
+  // False when the settings cannot be used (bad level or thread count).
   bool ready() const;
 
-  // Compresses `size` more input bytes; with `finish` the stream is closed
-  // after them. False when compression fails or the sink refuses a piece.
-  bool feed(const unsigned char* data, std::size_t size, bool finish, const ChunkSink& sink);
+  // Hands the next source's whole stream to `sink`. Returns what failed,
+  // empty when the stream is whole: the reader's error, or "WHAT:
+  // compression failed" (also when the sink refused a piece).
+  std::string take_stream(const PieceSink& sink, const std::string& what);
 
  private:
-  struct Stream;
-  struct Blocks;
-  std::unique_ptr<Stream> stream_;
-  std::unique_ptr<Blocks> blocks_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // The whole stream of `data` in memory (small inputs, tests). Empty on failure.
