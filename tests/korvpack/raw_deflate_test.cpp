@@ -19,7 +19,7 @@ namespace {
 
 using korvpack::DeflateSettings;
 
-constexpr std::size_t BLOCK = 128 * 1024;
+constexpr std::size_t BLOCK = korvpack::ZLIB_BLOCK_SIZE;
 
 // Text of words drawn at random from a few thousand made-up ones:
 // compressible about as much as prose, with repeats far apart.
@@ -69,10 +69,15 @@ TEST(ParallelDeflate, OneThreadGivesZlibsOwnStream) {
 }
 
 TEST(ParallelDeflate, BlocksJoinIntoOneStreamTheSameForEveryThreadCount) {
-  const std::size_t sizes[] = {0, 1, BLOCK, BLOCK + 1, 3 * BLOCK, 700000};
-  for (const std::size_t size : sizes) {
-    const std::string data = word_text(size / 2, 3) + random_bytes(size - size / 2, 4);
-    for (const bool best : {false, true}) {
+  constexpr std::size_t BEST = korvpack::BEST_BLOCK_SIZE;
+  const struct {
+    bool best;
+    std::vector<std::size_t> sizes;
+  } cases[] = {{false, {0, 1, BLOCK, BLOCK + 1, 3 * BLOCK, 700000}},
+               {true, {0, 1, BEST, BEST + 1, 2 * BEST + BEST / 3}}};
+  for (const auto& [best, sizes] : cases) {
+    for (const std::size_t size : sizes) {
+      const std::string data = word_text(size / 2, 3) + random_bytes(size - size / 2, 4);
       SCOPED_TRACE(std::to_string(size) + (best ? " bytes, best" : " bytes, zlib"));
       const Bytes two = korvpack::compress_raw(data, DeflateSettings{9, best, 2});
       std::string back;
@@ -168,7 +173,7 @@ TEST(ParallelDeflate, NoMoreThanATenthOfAPerCentLargerThanOneStream) {
 }
 
 TEST_F(KorvpackTest, ParallelInstallerExtractsWithTheInstallersDecoder) {
-  const std::string text = word_text(6 * BLOCK + 17, 7);
+  const std::string text = word_text(korvpack::BEST_BLOCK_SIZE + 6 * BLOCK + 17, 7);
   const std::string binary = random_bytes(2 * BLOCK + 5, 8);
   for (const bool best : {false, true}) {
     SCOPED_TRACE(best ? "best" : "zlib");

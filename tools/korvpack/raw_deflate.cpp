@@ -17,16 +17,11 @@ namespace korvpack {
 namespace {
 
 constexpr int MAX_LEVEL = 9;
-// Large enough that a block's restart costs next to nothing, small enough
-// that a file of a few megabytes keeps every thread busy.
-constexpr std::size_t ZLIB_BLOCK_SIZE = 128 * 1024;
-// libdeflate's blocks start without history: larger, so that the loss
-// stays small.
-constexpr std::size_t BEST_BLOCK_SIZE = 512 * 1024;
-// Blocks read and not yet taken, per compressing thread: enough that a
-// thread finds the next block ready while the oldest is still compressed
-// elsewhere, and a bound on the memory.
-constexpr std::size_t BLOCKS_IN_FLIGHT_PER_THREAD = 4;
+// Input read and not yet taken, per compressing thread, as whole blocks and
+// at least two: a thread finds the next block ready while the oldest is
+// still compressed elsewhere, and the memory stays bounded.
+constexpr std::size_t IN_FLIGHT_BYTES_PER_THREAD = 512 * 1024;
+constexpr std::size_t MIN_BLOCKS_IN_FLIGHT_PER_THREAD = 2;
 
 BlockMethod method_of(const DeflateSettings& settings) {
   if (settings.best) return BlockMethod::Libdeflate;
@@ -60,7 +55,8 @@ struct DeflatePipeline::State {
       : method(method_of(settings)),
         level(settings.level),
         blockSize(settings.best ? BEST_BLOCK_SIZE : ZLIB_BLOCK_SIZE),
-        window(BLOCKS_IN_FLIGHT_PER_THREAD * settings.threads),
+        window(std::max(MIN_BLOCKS_IN_FLIGHT_PER_THREAD, IN_FLIGHT_BYTES_PER_THREAD / blockSize) *
+               settings.threads),
         sources(count),
         read(std::move(reader)) {
     ready = settings.threads >= 1 && settings.threads <= MAX_THREADS &&
@@ -96,7 +92,8 @@ struct DeflatePipeline::State {
         toCompress.pop_front();
       }
       const bool ok = compressor.compress(job->block, job->piece);
-      // What is compressed needs its input no more.
+      // What is compressed needs its input no more, nor room for its worst case.
+      job->piece.shrink_to_fit();
       Bytes().swap(job->block.input);
       Bytes().swap(job->block.dictionary);
       {

@@ -27,6 +27,14 @@ namespace korvpack {
 
 inline constexpr int BEST_COMPRESSION = 9;
 inline constexpr unsigned MAX_THREADS = 256;
+// The blocks the input is cut into, with more than one thread. Large enough
+// that a block's restart costs next to nothing, small enough that a file of
+// a few megabytes keeps every thread busy.
+inline constexpr std::size_t ZLIB_BLOCK_SIZE = 128 * 1024;
+// libdeflate's blocks start without history: larger, so that the loss
+// stays small. Past 2 MiB a block saves under 0.1 % more and leaves fewer
+// blocks to share among the threads.
+inline constexpr std::size_t BEST_BLOCK_SIZE = 2 * 1024 * 1024;
 
 struct DeflateSettings {
   int level = BEST_COMPRESSION;  // zlib level, 0 (stored) to 9
