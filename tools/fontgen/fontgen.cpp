@@ -11,6 +11,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -231,17 +232,53 @@ std::optional<std::vector<Bitmap>> face_glyphs(const Face& face,
   return glyphs;
 }
 
+// The packed form that glyph_table.h describes: the glyph's rows from its
+// first inked one to its last, each as wide as its widest inked column.
+void pack_glyph(std::vector<std::uint8_t>& bytes, const Bitmap& b, int height) {
+  int first = height;
+  int last = -1;
+  std::uint16_t columns = 0;
+  for (int r = 0; r < height; ++r) {
+    if (b.rows[r] == 0) continue;
+    first = std::min(first, r);
+    last = r;
+    columns = static_cast<std::uint16_t>(columns | b.rows[r]);
+  }
+  int width = 0;
+  while (width < COLUMNS_MAX && static_cast<std::uint16_t>(columns << width) != 0) ++width;
+  const int count = last < first ? 0 : last - first + 1;
+  if (count == 0) first = 0;
+  bytes.push_back(static_cast<std::uint8_t>(b.advance));
+  bytes.push_back(static_cast<std::uint8_t>(b.left));
+  bytes.push_back(static_cast<std::uint8_t>(first));
+  bytes.push_back(static_cast<std::uint8_t>(count));
+  bytes.push_back(static_cast<std::uint8_t>(width));
+  unsigned pending = 0;
+  int pendingBits = 0;
+  for (int r = first; r < first + count; ++r) {
+    for (int c = 0; c < width; ++c) {
+      pending = pending << 1 | ((b.rows[r] >> (COLUMNS_MAX - 1 - c)) & 1u);
+      if (++pendingBits == 8) {
+        bytes.push_back(static_cast<std::uint8_t>(pending));
+        pending = 0;
+        pendingBits = 0;
+      }
+    }
+  }
+  if (pendingBits > 0) bytes.push_back(static_cast<std::uint8_t>(pending << (8 - pendingBits)));
+}
+
 void write_face(std::ostream& out, const char* name, const Face& face,
                 const std::vector<Bitmap>& glyphs) {
-  out << "const FontFace " << name << " = {" << face.ascent << ", " << face.descent << ", {\n";
-  for (int code = 0; code < CODES; ++code) {
-    const Bitmap& b = glyphs[static_cast<std::size_t>(code)];
-    out << "  {" << b.advance << ", " << b.left << ", {";
-    for (int r = 0; r < face.ascent + face.descent; ++r)
-      out << (r ? "," : "") << "0x" << std::hex << b.rows[r] << std::dec;
-    out << "}},  // 0x" << std::hex << code << std::dec << "\n";
-  }
-  out << "}};\n\n";
+  std::vector<std::uint8_t> bytes;
+  for (int code = 0; code < CODES; ++code)
+    pack_glyph(bytes, glyphs[static_cast<std::size_t>(code)], face.ascent + face.descent);
+  out << "const std::uint8_t " << name << "_GLYPHS[] = {";
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    out << (i % 24 == 0 ? "\n  " : "") << static_cast<unsigned>(bytes[i]) << ",";
+  out << "\n};\n";
+  out << "const PackedFace " << name << " = {" << face.ascent << ", " << face.descent << ", "
+      << name << "_GLYPHS, sizeof " << name << "_GLYPHS};\n\n";
 }
 
 }  // namespace

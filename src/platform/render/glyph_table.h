@@ -2,9 +2,10 @@
 // bitmaps, regular and bold, one glyph for every code page 850 byte. The
 // tables are generated at build time (tools/fontgen) from the X11 100-dpi
 // bitmap fonts, so every machine draws the same pixels and no font file is
-// read at run time.
+// read at run time; the program carries them packed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace korvi::platform::render {
@@ -29,7 +30,23 @@ struct FontFace {
   Glyph glyphs[CODE_COUNT];
 };
 
-extern const FontFace HELV_REGULAR;
-extern const FontFace HELV_BOLD;
+// A face as the generator writes it, packed, since most of a glyph's cell
+// is empty: per code from 0 to 255, five bytes (advance, left as a signed
+// byte, first inked row, inked rows, inked columns), then the inked rows'
+// pixels, that many columns a row from the left, one bit each from the
+// high bit on, the glyph's last byte filled up with zero bits.
+struct PackedFace {
+  int ascent = 0;
+  int descent = 0;
+  const std::uint8_t* bytes = nullptr;
+  std::size_t size = 0;
+};
+
+extern const PackedFace HELV_REGULAR;
+extern const PackedFace HELV_BOLD;
+
+// The faces' tables, unpacked at their first use.
+const FontFace& helv_regular();
+const FontFace& helv_bold();
 
 }  // namespace korvi::platform::render

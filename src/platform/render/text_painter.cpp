@@ -15,7 +15,7 @@ const Glyph& glyph_of(char byte, const FontFace& face) {
 }  // namespace
 
 const FontFace& dialog_font(Weight weight) {
-  return weight == Weight::Bold ? HELV_BOLD : HELV_REGULAR;
+  return weight == Weight::Bold ? helv_bold() : helv_regular();
 }
 
 int line_height(const FontFace& face) { return face.ascent + face.descent; }
