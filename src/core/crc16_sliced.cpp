@@ -16,7 +16,8 @@ constexpr unsigned BITS_PER_BYTE = 8;
 using SliceTables = std::array<std::array<std::uint16_t, 256>, SLICES>;
 
 // Table k, entry a: the register after byte a and k zero bytes, from 0.
-constexpr SliceTables SLICE_TABLES = [] {
+// Built at the first use rather than carried in the program (8 KiB).
+SliceTables make_slice_tables() {
   SliceTables tables{};
   for (unsigned a = 0; a < 256; ++a) {
     unsigned reg = a << BITS_PER_BYTE;
@@ -32,12 +33,17 @@ constexpr SliceTables SLICE_TABLES = [] {
     }
   }
   return tables;
-}();
+}
+
+const SliceTables& slice_tables() {
+  static const SliceTables tables = make_slice_tables();
+  return tables;
+}
 
 }  // namespace
 
 std::uint16_t update_crc16_sliced(std::uint16_t crc, const unsigned char* data, std::size_t size) {
-  const auto& t = SLICE_TABLES;
+  const SliceTables& t = slice_tables();
   unsigned reg = crc;
   for (; size >= SLICES; size -= SLICES, data += SLICES) {
     // The register enters through the first two bytes; byte i is followed
