@@ -247,5 +247,25 @@ TEST_F(CommandLine, WithoutTerminalOrScriptSaysHowToRunIt) {
   EXPECT_TRUE(fs::is_empty(root_.drive('C')));
 }
 
+// The terminal asked for by name where none can start: one line that says
+// why, exit 255, before the self-check and before anything is written.
+TEST_F(CommandLine, TerminalAskedForByNameThatCannotStartEndsTheRun) {
+  struct Case {
+    const char* environment;
+    const char* why;
+  };
+  for (const Case& c :
+       {Case{"TERM=dumb", "the terminal type dumb cannot place the cursor"},
+        Case{"TERM=no-such-terminal", "the terminal type no-such-terminal is unknown"},
+        Case{"-u TERM", "TERM is not set"}}) {
+    SCOPED_TRACE(c.environment);
+    const Outcome ended = run("", std::string(c.environment) + " KORVI_UI=tui");
+    EXPECT_EQ(ended.exitCode, 255);
+    EXPECT_EQ(ended.err,
+              std::string("korvinst: the terminal interface cannot start (") + c.why + ")\n");
+  }
+  EXPECT_TRUE(fs::is_empty(root_.drive('C')));
+}
+
 }  // namespace
 }  // namespace korvi_test

@@ -66,9 +66,11 @@ std::unique_ptr<Backend> choose_backend() {
                  ui.c_str());
   }
   if (terminal) {
-    if (auto backend = make_tui_backend()) return backend;  // null when it cannot start
-    if (ui == "tui")
-      std::fprintf(stderr, "korvinst: the terminal interface cannot start; using headless\n");
+    std::string why;
+    if (auto backend = make_tui_backend(why)) return backend;
+    // Asked for by name, as a window is: the run ends rather than going on unseen.
+    const std::string line = "the terminal interface cannot start (" + why + ")";
+    if (ui == "tui") end_run(line.c_str(), NOTHING_TO_SHOW_ON_EXIT);
   }
   // Chosen for want of anything to show on, with no script to follow: the
   // run could only end at the first dialog, so say why before anything runs.

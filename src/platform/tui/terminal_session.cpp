@@ -39,6 +39,11 @@ void install_handlers() {
   for (int signalNumber : RESTORED_SIGNALS) std::signal(signalNumber, restore_and_reraise);
 }
 
+std::string terminal_type() {
+  const char* type = std::getenv("TERM");
+  return type != nullptr ? type : "";
+}
+
 bool addresses_cursor() {
   char capability[] = "cup";
   const char* move = tigetstr(capability);
@@ -51,19 +56,24 @@ void remove_handlers() {
 
 }  // namespace
 
-std::unique_ptr<TerminalSession> TerminalSession::open() {
+std::unique_ptr<TerminalSession> TerminalSession::open(std::string& why) {
   std::unique_ptr<TerminalSession> session(new TerminalSession());
-  if (!session->start()) return nullptr;
+  if (!session->start(why)) return nullptr;
   return session;
 }
 
-bool TerminalSession::start() {
+bool TerminalSession::start(std::string& why) {
   // The C library converts the cells' characters to the terminal's encoding.
   std::setlocale(LC_ALL, "");
   // newterm, unlike initscr, answers null instead of ending the process.
   SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) return false;
+  if (screen == nullptr) {
+    why = terminal_type().empty() ? "TERM is not set"
+                                  : "the terminal type " + terminal_type() + " is unknown";
+    return false;
+  }
   if (!addresses_cursor()) {
+    why = "the terminal type " + terminal_type() + " cannot place the cursor";
     // A terminal that cannot place the cursor (TERM=dumb) cannot show a dialog.
     endwin();
     delscreen(screen);

@@ -11,14 +11,16 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace korvi::platform::tui {
 
 class TerminalSession {
  public:
   // Curses on standard input and output; null when there is no usable
-  // terminal (no TERM, an unknown terminal type), so the caller can fall back.
-  static std::unique_ptr<TerminalSession> open();
+  // terminal (no TERM, an unknown terminal type), with `why` saying which,
+  // so the caller can fall back or name it.
+  static std::unique_ptr<TerminalSession> open(std::string& why);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -34,7 +36,7 @@ class TerminalSession {
 
  private:
   TerminalSession() = default;
-  bool start();
+  bool start(std::string& why);
   void* screen_ = nullptr;  // curses' SCREEN
   bool active_ = false;
   bool colours_ = false;

@@ -138,8 +138,8 @@ class TuiBackend final : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_tui_backend() {
-  auto session = tui::TerminalSession::open();
+std::unique_ptr<Backend> make_tui_backend(std::string& why) {
+  auto session = tui::TerminalSession::open(why);
   if (!session) return nullptr;
   return std::make_unique<TuiBackend>(std::move(session));
 }

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/backend/backend.h"
 
 namespace korvi::platform {
 
-// Null when standard input and output are no usable terminal.
-std::unique_ptr<Backend> make_tui_backend();
+// Null when standard input and output are no usable terminal; `why` says why.
+std::unique_ptr<Backend> make_tui_backend(std::string& why);
 
 }  // namespace korvi::platform
