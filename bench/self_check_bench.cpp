@@ -11,10 +11,13 @@
 
 #include "interleaved_main.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +37,9 @@ constexpr std::size_t CHECK_STREAM_BUFFER = 64 * 1024;
 constexpr std::size_t SYNTHETIC_BYTES = 64u << 20;
 constexpr std::size_t SYNTHETIC_CHUNK = 1u << 20;
 constexpr int REPETITIONS = 15;
+constexpr std::size_t PAGE_ALIGNMENT = 4096;
+// The C library's threshold in a fresh process.
+constexpr int FRESH_PROCESS_MMAP_THRESHOLD = 128 * 1024;
 
 using File = korvpack::HostFile;
 
@@ -76,12 +82,19 @@ std::int64_t file_bytes(const fs::path& path) {
   return error ? 0 : static_cast<std::int64_t>(size);
 }
 
-// Reads the whole file in blocks of `block` bytes, through a stream buffer
-// of `streamBuffer` bytes, or the stream's own buffer when that is 0.
+struct FreeBlock {
+  void operator()(unsigned char* block) const { std::free(block); }
+};
+
+// Reads the whole file in blocks of `block` bytes (into a buffer that starts
+// on a page boundary, as the check's does, where the system copies fastest),
+// through a stream buffer of `streamBuffer` bytes, or the stream's own buffer
+// when that is 0.
 void read_blocks(benchmark::State& state, const fs::path& path, std::size_t block,
                  std::size_t streamBuffer) {
   std::vector<char> buffer(streamBuffer);
-  std::vector<unsigned char> bytes(block);
+  const std::unique_ptr<unsigned char, FreeBlock> bytes(
+      static_cast<unsigned char*>(std::aligned_alloc(PAGE_ALIGNMENT, block)));
   std::size_t total = 0;
   for (auto _ : state) {
     File in(std::fopen(path.c_str(), "rb"));
@@ -90,9 +103,8 @@ void read_blocks(benchmark::State& state, const fs::path& path, std::size_t bloc
       break;
     }
     if (!buffer.empty()) std::setvbuf(in.get(), buffer.data(), _IOFBF, buffer.size());
-    while (const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get()))
-      total += got;
-    benchmark::DoNotOptimize(bytes.data());
+    while (const std::size_t got = std::fread(bytes.get(), 1, block, in.get())) total += got;
+    benchmark::DoNotOptimize(bytes.get());
   }
   benchmark::DoNotOptimize(total);
   state.SetBytesProcessed(state.iterations() * file_bytes(path));
@@ -158,6 +170,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   initialize_interleaved(argc, argv);
+  // The installer allocates its check's storage once, in a fresh process,
+  // where an allocation that large is mapped on its own, its first byte just
+  // past a page boundary. The C library would otherwise serve the repeated
+  // allocations here from its heap once the first is freed, at wherever the
+  // heap stands: a fixed threshold keeps every repetition where the installer is.
+  mallopt(M_MMAP_THRESHOLD, FRESH_PROCESS_MMAP_THRESHOLD);
 
   const fs::path path = installer_file();
   if (path.empty() || file_bytes(path) == 0) {

@@ -19,10 +19,16 @@ constexpr std::size_t EXE_SUFFIX_LENGTH = sizeof(EXE_SUFFIX) - 1;
 // A name whose fourth-last character is '.' already has a three-letter extension.
 constexpr std::size_t EXTENSION_DOT_FROM_END = 4;
 
+// The system copies a file's bytes four times slower into a buffer that
+// starts 16 bytes past a page boundary (where the C library puts an
+// allocation this large, which it maps on its own) than into one that starts
+// on a page boundary.
+constexpr std::size_t PAGE_ALIGNMENT = 4096;
+
 // Everything one run of the check needs, released together at its end (on
 // the heap: the buffer is too large for the stack).
 struct CheckStorage {
-  unsigned char buffer[CHECK_BUFFER_SIZE];
+  alignas(PAGE_ALIGNMENT) unsigned char buffer[CHECK_BUFFER_SIZE];
   payload::TrailerCheckStorage check;
 };
 
