@@ -1,9 +1,12 @@
-// The headless script: its lines and actions, and KORVI_SCRIPT read at
-// WinInitialize.
+// The headless script: its lines and actions, and KORVI_SCRIPT and
+// KORVI_SCREEN read at WinInitialize.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "platform/headless/script.h"
 #include "platform/api/pmwin.h"
@@ -102,6 +105,30 @@ TEST_F(HeadlessEnvironmentTest, WithoutAScriptTheFirstWaitEndsTheRun) {
   EXPECT_EQ(WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, recording_proc, NULLHANDLE, TEST_DIALOG, nullptr),
             DID_ERROR);
   EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("dialog 900"));
+}
+
+// The headless screen is KORVI_SCREEN pixels, 1024 by 768 without it or
+// when it is no WxH of a usable size.
+TEST_F(HeadlessEnvironmentTest, ScreenIsTheSizeThatKorviScreenGives) {
+  struct Case {
+    std::optional<std::string> value;
+    LONG cx;
+    LONG cy;
+    bool refused;  // one line on standard error says so
+  };
+  for (const Case& c : {Case{std::nullopt, 1024, 768, false}, Case{"800x600", 800, 600, false},
+                        Case{"1920x1080", 1920, 1080, false}, Case{"800X600", 1024, 768, true},
+                        Case{"800x600x2", 1024, 768, true}, Case{"100x100", 1024, 768, true}}) {
+    SCOPED_TRACE(c.value.value_or("(unset)"));
+    ScopedEnv screen("KORVI_SCREEN", c.value);
+    korvi::platform::platform_reset_for_tests();
+    testing::internal::CaptureStderr();
+    WinInitialize(0);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CXSCREEN), c.cx);
+    EXPECT_EQ(WinQuerySysValue(HWND_DESKTOP, SV_CYSCREEN), c.cy);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.refused ? 1 : 0) << said;
+  }
 }
 
 }  // namespace
