@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/api/pmwin.h"
 #include "platform/backend/control_text.h"
 #include "platform/backend/icon_pixels.h"
 #include "platform/backend/scroll_position.h"
@@ -33,6 +34,21 @@ TEST(ViewRules, ButtonLabelDropsTheMarkAndFindsTheMnemonic) {
     EXPECT_EQ(label.text, c.text) << c.raw;
     EXPECT_EQ(label.mnemonic, c.mnemonic) << c.raw;
   }
+}
+
+TEST(ViewRules, MenuLinesAreTheCommandsOrTheDropDownsItems) {
+  Dialog dialog;
+  Control combo;
+  combo.controlClass = ControlClass::ComboBox;
+  combo.hwnd = 7;
+  combo.items = {"C:", "X:"};
+  dialog.controls = {Control{}, combo};
+  const std::vector<std::string> commands = {"Restore", "Close", "Window list"};
+  EXPECT_EQ(
+      menu_lines(dialog, {PopupKind::SystemMenu, 1, 0, {SC_RESTORE, SC_CLOSE, SC_TASKMANAGER}}),
+      commands);
+  EXPECT_EQ(menu_lines(dialog, {PopupKind::DropDown, 7, 0, {}}), combo.items);
+  EXPECT_TRUE(menu_lines(dialog, {PopupKind::DropDown, 8, 0, {}}).empty());
 }
 
 TEST(ViewRules, ListTopStaysWhereTheLastLineFillsTheBottom) {

@@ -36,4 +36,15 @@ std::string_view system_command_name(USHORT command) {
   }
 }
 
+std::vector<std::string> menu_lines(const Dialog& dialog, const Popup& popup) {
+  std::vector<std::string> lines;
+  if (popup.kind == PopupKind::SystemMenu) {
+    for (USHORT command : popup.items) lines.emplace_back(system_command_name(command));
+    return lines;
+  }
+  for (const Control& control : dialog.controls)
+    if (control.hwnd == popup.owner) lines = control.items;
+  return lines;
+}
+
 }  // namespace korvi::platform

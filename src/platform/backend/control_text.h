@@ -1,13 +1,16 @@
 // What the texts of controls and menus read on the screen, whatever draws
-// them: a push button's label without its mnemonic mark, and the words of
-// the system menu's commands.
+// them: a push button's label without its mnemonic mark, the words of the
+// system menu's commands, the lines of an open menu.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/api/os2def.h"
+#include "platform/backend/popup.h"
+#include "platform/backend/window_model.h"
 
 namespace korvi::platform {
 
@@ -21,5 +24,9 @@ ButtonLabel button_label(std::string_view text);
 
 // The words of a system-menu command ("Restore", "Close", ...).
 std::string_view system_command_name(USHORT command);
+
+// The lines of `popup` open over `dialog`: the system menu's words, or the
+// items of the drop-down list (none when the dialog has no such control).
+std::vector<std::string> menu_lines(const Dialog& dialog, const Popup& popup);
 
 }  // namespace korvi::platform

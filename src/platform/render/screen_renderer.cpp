@@ -234,16 +234,14 @@ void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& vi
   if (popup.kind == PopupKind::None || layout.dialogs.empty() || desktop.stack.empty()) return;
   const Dialog& dialog = *desktop.stack.back();
   const DialogLayout& place = layout.dialogs.back();
-  std::vector<std::string> lines;
+  const std::vector<std::string> lines = menu_lines(dialog, popup);
   PixelRect anchor;
   if (popup.kind == PopupKind::SystemMenu) {
-    for (USHORT command : popup.items) lines.emplace_back(system_command_name(command));
     anchor = place.systemMenuButton.value_or(PixelRect{place.window.x, place.window.y, 1, 1});
     anchor.width = 0;
   } else {
     for (const Control& control : dialog.controls) {
       if (control.hwnd != popup.owner) continue;
-      lines = control.items;
       anchor = offset(combo_field(control_rect(control, dialog.frame.cy)), place.window);
     }
   }

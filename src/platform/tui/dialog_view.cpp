@@ -481,22 +481,23 @@ void draw_popup(CellCanvas& screen, const Desktop& desktop, const ViewState& vie
                 ScreenLayout& layout) {
   const Popup& popup = view.popup;
   if (popup.kind == PopupKind::None || layout.dialogs.empty()) return;
-  std::vector<std::u32string> lines;
+  const Dialog& dialog = *waiting_dialog(desktop);
   CellRect anchor;
   const DialogPlace& place = layout.dialogs.back();
+  // A drop-down list opens only under its box on the screen.
+  bool anchored = popup.kind == PopupKind::SystemMenu;
   if (popup.kind == PopupKind::SystemMenu) {
-    for (USHORT command : popup.items)
-      lines.push_back(decode_cp850(std::string(system_command_name(command))));
     anchor = place.systemMenuMarker.value_or(CellRect{place.rect.column, place.rect.row, 1, 1});
   } else {
-    const Dialog* dialog = waiting_dialog(desktop);
     for (const ControlPlace& control : place.controls) {
-      const Control& c = dialog->controls[control.index];
-      if (c.hwnd != popup.owner) continue;
-      for (const auto& item : c.items) lines.push_back(decode_cp850(item));
+      if (dialog.controls[control.index].hwnd != popup.owner) continue;
       anchor = CellRect{control.rect.column, control.rect.row, control.rect.width, 1};
+      anchored = true;
     }
   }
+  std::vector<std::u32string> lines;
+  if (anchored)
+    for (const std::string& line : menu_lines(dialog, popup)) lines.push_back(decode_cp850(line));
   int width = anchor.width;
   for (const auto& line : lines) width = std::max(width, static_cast<int>(line.size()) + 2);
   const int height = menu_rows(lines.size(), screen.rows() - anchor.row - 1);
