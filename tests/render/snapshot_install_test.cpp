@@ -1,6 +1,7 @@
 // KORVI_SNAPSHOT on a whole scripted install of a real installer file: the
 // pictures it leaves, and every box, line and border its transcript records
 // found at those window pixels of the last picture of the wizard.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/api/resources.h"
 #include "support/png_file.h"
 #include "support/installer_session.h"
 #include "support/scoped_env.h"
@@ -181,6 +183,53 @@ TEST_F(SnapshotInstall, TheTranscriptsDrawingLandsOnThePicturesPixels) {
   };
   EXPECT_EQ(at(439, 50), 0x00ff00u);
   EXPECT_NE(at(440, 50), 0x00ff00u);
+}
+
+// Whether `icon` stands at (left, top) of `picture`, in either row order:
+// every opaque pixel of one colour index shows one colour, and different
+// indexes show different colours.
+bool shows_icon(const Framebuffer& picture, const IconResource& icon, int left, int top,
+                bool topDown) {
+  std::map<int, Rgb> colourOf;
+  std::map<Rgb, int> indexOf;
+  for (int y = 0; y < ICON_SIZE; ++y)
+    for (int x = 0; x < ICON_SIZE; ++x) {
+      const int pixel = y * ICON_SIZE + x;
+      if ((icon.mask[pixel / 8] & (0x80 >> (pixel % 8))) != 0) continue;  // transparent
+      const BYTE pair = icon.colour[pixel / 2];
+      const int index = pixel % 2 == 0 ? pair >> 4 : pair & 0x0F;
+      const Rgb shown = picture.at(left + x, top + (topDown ? y : ICON_SIZE - 1 - y));
+      const auto [colour, newIndex] = colourOf.emplace(index, shown);
+      const auto [known, newColour] = indexOf.emplace(shown, index);
+      if (colour->second != shown || known->second != index) return false;
+    }
+  return colourOf.size() > 2;
+}
+
+bool shows_icon_in(const Framebuffer& picture, const IconResource& icon, int fromY) {
+  for (int top = fromY; top + ICON_SIZE <= picture.height(); ++top)
+    for (int left = 0; left + ICON_SIZE <= picture.width(); ++left)
+      for (const bool topDown : {true, false})
+        if (shows_icon(picture, icon, left, top, topDown)) return true;
+  return false;
+}
+
+// Minimized, the wizard stands at the bottom of the screen as the program
+// icon (its WM_SETICON) over its caption.
+TEST_F(SnapshotInstall, TheMinimizedWizardShowsTheProgramIcon) {
+  const InstallerRun result = run("minimize\nwait\nrestore\npress Cancel\npress Yes\n");
+  ASSERT_EQ(result.exitCode, 0) << result.errors;
+  // Below the centred wizard only the minimized wizard draws.
+  const int belowTheWizard = static_cast<int>(768 - BOTTOM);
+  std::vector<bool> shown;
+  for (const auto& file : snapshot_files(folder_)) {
+    const auto picture = read_png(file);
+    ASSERT_TRUE(picture) << file;
+    shown.push_back(shows_icon_in(*picture, korvi::app_icon(), belowTheWizard));
+  }
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_FALSE(shown.front());  // opened
+  EXPECT_NE(std::find(shown.begin(), shown.end(), true), shown.end());
 }
 
 }  // namespace
