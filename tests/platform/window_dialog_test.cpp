@@ -212,12 +212,18 @@ TEST_F(WindowDialogTest, MessageBoxAnswersByButton) {
     const char* script;
     ULONG style;
     ULONG answer;
+    const char* why;  // the line on standard error when the box gets no answer
   };
   for (const Case& c :
-       {Case{"press OK", MB_OKCANCEL | MB_ERROR | MB_SYSTEMMODAL, MBID_OK},
-        Case{"press Cancel", MB_OKCANCEL, MBID_CANCEL}, Case{"close", MB_OKCANCEL, MBID_CANCEL},
-        Case{"press No", MB_YESNO, MBID_NO}, Case{"press Cancel", MB_OK, MBID_ERROR},
-        Case{"close", MB_YESNO, MBID_ERROR}}) {
+       {Case{"press OK", MB_OKCANCEL | MB_ERROR | MB_SYSTEMMODAL, MBID_OK, ""},
+        Case{"press Cancel", MB_OKCANCEL, MBID_CANCEL, ""},
+        Case{"close", MB_OKCANCEL, MBID_CANCEL, ""}, Case{"press No", MB_YESNO, MBID_NO, ""},
+        Case{"press Cancel", MB_OK, MBID_ERROR,
+             "script line 1 (press Cancel): no push button \"Cancel\" while message box"},
+        Case{"close", MB_YESNO, MBID_ERROR,
+             "script line 1 (close): the message box has no Cancel button while message box"},
+        Case{"", MB_OKCANCEL, MBID_ERROR,
+             "script used up (the script has no actions) while message box"}}) {
     SCOPED_TRACE(c.script);
     reset();
     start(c.script);
@@ -227,6 +233,10 @@ TEST_F(WindowDialogTest, MessageBoxAnswersByButton) {
     EXPECT_THAT(lines({"msgbox"}),
                 ElementsAre("msgbox C:\\SETUP.EXE Line one\nline two " + std::to_string(c.style) +
                             " " + std::to_string(c.answer)));
+    const std::string why =
+        *c.why == '\0' ? ""
+                       : std::string("korvinst: ") + c.why + " \"C:\\SETUP.EXE\" waits for input\n";
+    EXPECT_EQ(errors(), why);
   }
 }
 
