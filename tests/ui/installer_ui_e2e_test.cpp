@@ -109,6 +109,20 @@ TEST_F(InstallerUi, BrowseAfterTheAcceptedPathKeepsTheTarget) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Installing C:\\NEW\\TOOL.EXE"), lines.end());
 }
 
+// A typed line is the field's text as it stands, blanks included, cut at
+// the field's limit (256) as typing would be; a hidden field takes nothing.
+TEST_F(InstallerUi, TypedTextKeepsItsBlanksAndTheFieldsLimit) {
+  const std::string longPath = "C:\\" + std::string(300, 'L');
+  const InstallerRun run = this->run(TO_TARGET_STEP + "type 117  C:\\A B \n" + "type 117 " +
+                                     longPath + "\npress <<Previous\ntype 117 C:\\LATE\n");
+  EXPECT_EQ(run.texts_of(100, 117),
+            (Lines{"C:\\APPS\\TOOL", " C:\\A B ", longPath.substr(0, 256)}));
+  EXPECT_NE(run.errors.find("script line 6 (type 117 C:\\LATE): entry field 117 cannot take input"),
+            std::string::npos)
+      << run.errors;
+  EXPECT_EQ(run.exitCode, 255);
+}
+
 TEST_F(InstallerUi, EveryBrowseStartsAtTheBootDriveAgain) {
   const InstallerRun run = this->run(TO_TARGET_STEP +
                                      "press Browse\ndrive D\ndir GAMES\npress OK\n"
