@@ -157,6 +157,24 @@ TEST_F(Remove, TwoInstallsOfOneProductAreRemovedOneAtATime) {
       object_store::load_store().value_or(std::vector<object_store::StoredObject>{1}).empty());
 }
 
+// A product whose default directory is a drive's root: its files go, the
+// drive itself stays (with what else it holds) whether or not it is empty.
+TEST_F(Remove, ADriveRootTargetStays) {
+  const fs::path tool = pack("Tool", "\\", "tool-setup.exe");
+  for (const bool otherFile : {false, true}) {
+    SCOPED_TRACE(otherFile ? "another file on the drive" : "the drive left empty");
+    if (otherFile) root_.write_file(root_.drive('C') / "KEEP.TXT", "mine");
+    install(tool, EXISTING_DIRECTORY_SCRIPT);
+    const ProgramRun run = remove(tool);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("removed C:\\TOOL.EXE\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("folder C:\n"), std::string::npos) << run.output;
+    EXPECT_TRUE(fs::is_directory(root_.drive('C')));
+    EXPECT_EQ(fs::exists(root_.drive('C') / "KEEP.TXT"), otherFile);
+    EXPECT_FALSE(fs::exists(root_.drive('C') / "TOOL.EXE"));
+  }
+}
+
 TEST_F(Remove, Refusals) {
   const fs::path notes = root_.write_file(root_.path() / "notes.txt", "not an installer");
   struct Case {

@@ -203,18 +203,21 @@ RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, st
   }
 
   // The target goes when it is left empty; its parents stay, since nothing
-  // tells which of them the installation made.
-  if (const std::optional<std::string> host = path_view::to_host(target);
-      host && fs::is_directory(*host)) {
+  // tells which of them the installation made. A drive's or share's root
+  // (the default directory \ alone) is the machine's own and always stays.
+  if (const std::optional<path_view::ResolvedPath> resolved = path_view::resolve(target);
+      resolved && resolved->level == path_view::PathLevel::Entry &&
+      fs::is_directory(resolved->host)) {
+    const std::string& host = resolved->host;
     std::error_code status;
     bool empty = true;
-    for (const fs::directory_entry& left : fs::directory_iterator(*host, status)) {
+    for (const fs::directory_entry& left : fs::directory_iterator(host, status)) {
       empty = empty && std::find(gone.begin(), gone.end(), left.path()) != gone.end();
     }
     if (!empty || status) {
       out << "kept folder " << target << ": it is not empty\n";
       kept = true;
-    } else if (request.dryRun || fs::remove(*host, status)) {
+    } else if (request.dryRun || fs::remove(host, status)) {
       out << verb << "folder " << target << "\n";
     }
   }
