@@ -1,9 +1,12 @@
 // Arbitrary bytes as a raw DEFLATE stream: the decoder must end on every
 // input inside its buffers, and wherever zlib's raw inflate decodes the
 // input completely without error, the decoder gives result 0 and the same
-// bytes.
+// bytes. The input is decoded twice, read in whole buffers and in short
+// pieces (a read may always give less than asked): the same result and the
+// same bytes both times.
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,12 +24,13 @@ constexpr std::int32_t CAP_REACHED = 4242;
 struct Host {
   const std::uint8_t* data;
   std::size_t size;
+  std::size_t piece;  // the most one read gives
   std::size_t position = 0;
   std::vector<unsigned char> output;
 
   static std::int32_t read(void* context, unsigned char* buffer, std::int32_t count) {
     auto& host = *static_cast<Host*>(context);
-    std::size_t piece = host.size - host.position;
+    std::size_t piece = std::min(host.size - host.position, host.piece);
     if (piece > static_cast<std::size_t>(count)) {
       piece = static_cast<std::size_t>(count);
     }
@@ -63,21 +67,34 @@ bool zlib_inflate(const std::uint8_t* data, std::size_t size, std::vector<unsign
   return status == Z_STREAM_END && out.size() <= OUTPUT_CAP;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > static_cast<std::size_t>(INT32_MAX)) {
-    return 0;
-  }
-  Host host{data, size, 0, {}};
+// The decoder's result over `host`'s input, its output left in `host`.
+std::int32_t decode(Host& host) {
   std::vector<unsigned char> input(korvi::deflate::INPUT_BUFFER_SIZE);
   korvi::deflate::Decoder decoder({Host::read, Host::write, &host}, input.data());
   if (!decoder.begin_decoding()) {
     std::abort();
   }
   const std::int32_t result =
-      static_cast<std::int32_t>(decoder.decode_stream(static_cast<std::int32_t>(size)));
+      static_cast<std::int32_t>(decoder.decode_stream(static_cast<std::int32_t>(host.size)));
   decoder.end_decoding();
+  return result;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > static_cast<std::size_t>(INT32_MAX)) {
+    return 0;
+  }
+  Host host{data, size, size, 0, {}};
+  const std::int32_t result = decode(host);
+
+  // Pieces of 1 to 64 bytes, chosen by the input so that each length is tried.
+  constexpr std::size_t MAX_PIECE = 64;
+  Host pieces{data, size, size == 0 ? 1 : 1 + data[size - 1] % MAX_PIECE, 0, {}};
+  if (decode(pieces) != result || pieces.output != host.output) {
+    std::abort();
+  }
 
   static std::vector<unsigned char> expected;
   if (zlib_inflate(data, size, expected)) {
