@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/layout.h"
+#include "korvpack/installer_writer.h"
+#include "korvpack/records.h"
 #include "korvpack_fixture.h"
 #include "platform/desktop/object_store.h"
 #include "support/installer_session.h"
@@ -173,6 +176,28 @@ TEST_F(Remove, ADriveRootTargetStays) {
     EXPECT_EQ(fs::exists(root_.drive('C') / "KEEP.TXT"), otherFile);
     EXPECT_FALSE(fs::exists(root_.drive('C') / "TOOL.EXE"));
   }
+}
+
+// An installer korvpack would not build names a file in a folder below the
+// target (SUB\ONE.TXT): the file the installer put there is the package's
+// and goes.
+TEST_F(Remove, AFileInAFolderBelowTheTargetIsComparedWhereItWasDecoded) {
+  korvpack::PackManifest m = product("Tool", "\\T");
+  m.files = {korvpack::file_from_contents("SUBXONE.TXT", 'U', "", "one\r\n", 1000)};
+  const fs::path packed = korvi_test::pack_installer(root_, m, "packed.exe");
+  std::string bytes = read_text(packed);
+  const std::size_t name = bytes.find("SUBXONE.TXT!");
+  ASSERT_NE(name, std::string::npos);
+  bytes[name + 3] = '\\';
+  korvpack::Bytes file(bytes.begin(), bytes.end() - korvi::layout::TRAILER_SIZE);
+  korvpack::append_trailer(file);
+  const fs::path tool = root_.path() / "tool-setup.exe";
+  ASSERT_TRUE(korvpack::write_host_file(tool, file));
+  root_.write_file(root_.drive('C') / "T" / "SUB" / "ONE.TXT", "one\r\n");
+
+  const ProgramRun run = remove(tool);
+  EXPECT_NE(run.output.find("removed C:\\T\\SUB\\ONE.TXT\n"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(root_.drive('C') / "T" / "SUB" / "ONE.TXT"));
 }
 
 TEST_F(Remove, Refusals) {

@@ -57,11 +57,6 @@ std::int32_t write_output(void* context, const unsigned char* bytes, std::int32_
              : static_cast<std::int32_t>(deflate::DecodeResult::WriteFailed);
 }
 
-fs::path host_path(const fs::path& dir, std::string name) {
-  std::replace(name.begin(), name.end(), '\\', '/');
-  return dir / name;
-}
-
 class EntryExtractor {
  public:
   EntryExtractor(std::FILE* installer, const fs::path& dir, std::ostream& out,
@@ -88,7 +83,7 @@ class EntryExtractor {
       out_ << name << ": refused: " << problem << "\n";
       return false;
     }
-    const fs::path path = host_path(dir_, name);
+    const fs::path path = extracted_path(dir_, name);
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
     HostFile output = create_replacing_link(path);
@@ -146,6 +141,11 @@ class EntryExtractor {
 };
 
 }  // namespace
+
+fs::path extracted_path(const fs::path& dir, std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return dir / name;
+}
 
 ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir, std::ostream& out,
                                  const ExtractOptions& options) {

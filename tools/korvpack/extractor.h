@@ -31,6 +31,9 @@ struct ExtractOptions {
 // per file goes to `out`: "NAME: SIZE bytes", or why it failed (with the
 // decoder's result). Names that would leave `dir` are refused. The path's
 // separators '\' become '/' and missing folders inside `dir` are made.
+// Where extract_installer() writes the entry `name` inside `dir`.
+std::filesystem::path extracted_path(const std::filesystem::path& dir, std::string name);
+
 ExtractSummary extract_installer(const std::filesystem::path& installer,
                                  const std::filesystem::path& dir, std::ostream& out,
                                  const ExtractOptions& options = {});

@@ -147,7 +147,7 @@ RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, st
       out << "not there " << shown << "\n";
       continue;
     }
-    if (!same_bytes(scratch.path() / *entry.name, *host)) {
+    if (!same_bytes(extracted_path(scratch.path(), *entry.name), *host)) {
       out << "kept " << shown << ": it differs from the file the package installed\n";
       kept = true;
       continue;
