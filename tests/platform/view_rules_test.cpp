@@ -8,6 +8,8 @@
 #include "platform/api/pmwin.h"
 #include "platform/backend/control_text.h"
 #include "platform/backend/icon_pixels.h"
+#include "platform/backend/line_breaking.h"
+#include "platform/backend/paint_order.h"
 #include "platform/backend/scroll_position.h"
 
 namespace {
@@ -36,6 +38,22 @@ TEST(ViewRules, ButtonLabelDropsTheMarkAndFindsTheMnemonic) {
   }
 }
 
+TEST(ViewRules, MinimizedDialogsLineUpInStackOrderAndOnlyTheTopWaits) {
+  Dialog bottom, middle, top;
+  bottom.minimized = true;
+  top.minimized = true;
+  Desktop desktop;
+  desktop.stack = {&bottom, &middle, &top};
+  const std::vector<StackedDialog> dialogs = stacked_dialogs(desktop);
+  ASSERT_EQ(dialogs.size(), 3u);
+  EXPECT_EQ(dialogs[0].dialog, &bottom);
+  EXPECT_EQ(dialogs[0].minimizedSlot, 0);
+  EXPECT_EQ(dialogs[1].minimizedSlot, std::nullopt);
+  EXPECT_EQ(dialogs[2].minimizedSlot, 1);
+  EXPECT_FALSE(dialogs[0].waiting || dialogs[1].waiting);
+  EXPECT_TRUE(dialogs[2].waiting);
+}
+
 TEST(ViewRules, MenuLinesAreTheCommandsOrTheDropDownsItems) {
   Dialog dialog;
   Control combo;
@@ -49,6 +67,29 @@ TEST(ViewRules, MenuLinesAreTheCommandsOrTheDropDownsItems) {
       commands);
   EXPECT_EQ(menu_lines(dialog, {PopupKind::DropDown, 7, 0, {}}), combo.items);
   EXPECT_TRUE(menu_lines(dialog, {PopupKind::DropDown, 8, 0, {}}).empty());
+}
+
+struct BreakCase {
+  const char* text;
+  std::size_t width;  // characters that fit a line
+  bool wordBreak;
+  std::vector<std::string> lines;
+};
+
+TEST(ViewRules, LinesBreakAtLineFeedsAndWrapAtTheLastBlankThatFits) {
+  const BreakCase cases[] = {
+      {"one two three", 7, true, {"one two", "three"}},
+      {"one   two", 5, true, {"one", "two"}},           // the blanks between go
+      {"abcdefghij", 4, true, {"abcd", "efgh", "ij"}},  // a long word is cut
+      {" abcdef", 4, true, {" abc", "def"}},            // an indent stays, and is no break
+      {"a\n\nb", 4, true, {"a", "", "b"}},
+      {"ab cd", 0, true, {"a", "b", "c", "d"}},  // nothing fits: one character a line
+      {"too long\nfor one", 3, false, {"too long", "for one"}},
+  };
+  for (const BreakCase& c : cases) {
+    const auto fits = [&](std::string_view rest) { return std::min(rest.size(), c.width); };
+    EXPECT_EQ(break_lines(std::string_view(c.text), c.wordBreak, fits), c.lines) << c.text;
+  }
 }
 
 TEST(ViewRules, ListTopStaysWhereTheLastLineFillsTheBottom) {

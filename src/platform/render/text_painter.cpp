@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/backend/line_breaking.h"
+
 namespace korvi::platform::render {
 namespace {
 
@@ -62,37 +64,13 @@ int draw_text(WindowSurface& surface, int x, int top, std::string_view text, con
 
 std::vector<std::string> wrap_text(std::string_view text, int width, bool wordBreak,
                                    const FontFace& face) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    std::string_view paragraph = text.substr(start, end - start);
-    if (!wordBreak) {
-      lines.emplace_back(paragraph);
-    } else {
-      do {
-        // The longest head that fits, cut back to its last blank when there is one.
-        std::size_t fit = 0;
-        int pen = 0;
-        while (fit < paragraph.size() && pen + glyph_of(paragraph[fit], face).advance <= width)
-          pen += glyph_of(paragraph[fit++], face).advance;
-        std::size_t cut = paragraph.size();
-        if (fit < paragraph.size()) {
-          const std::size_t blank = paragraph.substr(0, fit + 1).rfind(' ');
-          cut =
-              blank == std::string_view::npos || blank == 0 ? std::max<std::size_t>(fit, 1) : blank;
-        }
-        std::string line(paragraph.substr(0, cut));
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        lines.push_back(std::move(line));
-        paragraph.remove_prefix(cut);
-        while (!paragraph.empty() && paragraph.front() == ' ') paragraph.remove_prefix(1);
-      } while (!paragraph.empty());
-    }
-    if (end == text.size()) break;
-    start = end + 1;
-  }
-  return lines;
+  return break_lines(text, wordBreak, [&](std::string_view rest) {
+    std::size_t fit = 0;
+    int pen = 0;
+    while (fit < rest.size() && pen + glyph_of(rest[fit], face).advance <= width)
+      pen += glyph_of(rest[fit++], face).advance;
+    return fit;
+  });
 }
 
 }  // namespace korvi::platform::render

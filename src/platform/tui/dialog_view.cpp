@@ -7,6 +7,7 @@
 #include "platform/api/pmwin.h"
 #include "platform/backend/control_text.h"
 #include "platform/backend/icon_pixels.h"
+#include "platform/backend/line_breaking.h"
 #include "platform/backend/paint_order.h"
 #include "platform/backend/scroll_position.h"
 #include "platform/tui/cp850.h"
@@ -583,32 +584,13 @@ int list_rows(const Control& control, const CellRect& rect) {
 }
 
 std::vector<std::u32string> static_lines(std::u32string_view text, int width, bool wordBreak) {
-  std::vector<std::u32string> lines;
-  if (width <= 0) return lines;
+  if (width <= 0) return {};
   const auto limit = static_cast<std::size_t>(width);
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t end = std::min(text.find(U'\n', start), text.size());
-    std::u32string_view paragraph = text.substr(start, end - start);
-    if (!wordBreak) {
-      lines.emplace_back(paragraph.substr(0, std::min(paragraph.size(), limit)));
-    } else {
-      do {
-        std::size_t cut = paragraph.size();
-        if (cut > limit) {
-          const std::size_t blank = paragraph.substr(0, limit + 1).rfind(U' ');
-          cut = blank == std::u32string_view::npos || blank == 0 ? limit : blank;
-        }
-        std::u32string line(paragraph.substr(0, cut));
-        while (!line.empty() && line.back() == U' ') line.pop_back();
-        lines.push_back(line);
-        paragraph.remove_prefix(cut);
-        while (!paragraph.empty() && paragraph.front() == U' ') paragraph.remove_prefix(1);
-      } while (!paragraph.empty());
-    }
-    if (end == text.size()) break;
-    start = end + 1;
-  }
+  auto lines = break_lines(text, wordBreak,
+                           [&](std::u32string_view rest) { return std::min(rest.size(), limit); });
+  // Without word breaking a line shows as much as fits.
+  for (auto& line : lines)
+    if (line.size() > limit) line.resize(limit);
   return lines;
 }
 
