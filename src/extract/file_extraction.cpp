@@ -108,16 +108,17 @@ struct FileExtraction::Decoding {
   ExtractionContext context;
   unsigned char* input;
   deflate::Decoder decoder;
-  explicit Decoding(unsigned char* buffer)
-      : input(buffer), decoder({read_packed, write_output, &context}, buffer) {}
+  Decoding(unsigned char* buffer, deflate::DecoderMemory memory)
+      : input(buffer), decoder({read_packed, write_output, &context}, buffer, memory) {}
 };
 
-FileExtraction::FileExtraction() = default;
+FileExtraction::FileExtraction() : memory_(deflate::heap_memory()) {}
+FileExtraction::FileExtraction(deflate::DecoderMemory memory) : memory_(memory) {}
 FileExtraction::~FileExtraction() = default;
 
 FileExtraction::Decoding* FileExtraction::decoding_for(unsigned char* buffer) {
   if (!decoding_ || decoding_->input != buffer)
-    decoding_.reset(new (std::nothrow) Decoding(buffer));
+    decoding_.reset(new (std::nothrow) Decoding(buffer, memory_));
   return decoding_.get();
 }
 
@@ -145,12 +146,12 @@ std::int64_t FileExtraction::extract_entry(InstallManifest& manifest, std::FILE*
 
   Decoding* process = decoding_for(compressedInput);
   if (process == nullptr) {
-    result = {ExtractionFailure::StreamFailed, deflate::DecodeResult::NoMemory};
+    result.failure = ExtractionFailure::NoMemory;
     return 0;
   }
   DecodingWindow window(process->decoder);
   if (!window.held) {
-    result = {ExtractionFailure::StreamFailed, deflate::DecodeResult::NoMemory};
+    result.failure = ExtractionFailure::NoMemory;
     return 0;
   }
   OutputFile output(crt::fopen(outputPath.c_str(), "wb"));

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "extract/deflate/decoder.h"
+#include "extract/deflate/decoder_memory.h"
 #include "payload/entry_name.h"
 #include "payload/install_manifest.h"
 
@@ -30,6 +31,7 @@ enum class ExtractionFailure {
   UnsafeName,    // the name would leave the target directory: refused
   PathTooLong,   // target directory and name exceed 399 characters: refused
   NotCreated,    // the output file could not be created
+  NoMemory,      // the decoder or its window could not be had: nothing opened
   StreamFailed,  // the decoder ended with decodeResult (1, 2, 3)
   WriteFailed,   // a write transferred fewer bytes (a full disk)
 };
@@ -48,6 +50,8 @@ struct ExtractionOutcome {
 class FileExtraction {
  public:
   FileExtraction();
+  // Tests hand in memory that runs out, to reach the paths a full heap takes.
+  explicit FileExtraction(deflate::DecoderMemory memory);
   ~FileExtraction();
   FileExtraction(const FileExtraction&) = delete;
   FileExtraction& operator=(const FileExtraction&) = delete;
@@ -65,6 +69,7 @@ class FileExtraction {
   struct Decoding;
   Decoding* decoding_for(unsigned char* buffer);
 
+  deflate::DecoderMemory memory_;
   std::unique_ptr<Decoding> decoding_;
 };
 

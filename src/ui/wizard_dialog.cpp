@@ -18,6 +18,7 @@
 #include "platform/api/pmwin.h"
 #include "ui/confirmation_box.h"
 #include "ui/directory_browser.h"
+#include "ui/failure_line.h"
 #include "ui/frame_painting.h"
 #include "ui/progress_bar.h"
 #include "ui/res/control_ids.h"
@@ -52,8 +53,6 @@ constexpr const char* CLOSING_TEXT =
     "A program group has been created on your desktop, \nPress End to exit";
 constexpr const char* ERRORS_PROMPT = "The installation completed with errors, see the messages";
 constexpr const char* ERRORS_CLOSING_TEXT = "Press End to exit";
-constexpr const char* PATH_TOO_LONG_REASON = " (its path is longer than 399 characters)";
-static_assert(mentions(PATH_TOO_LONG_REASON, MAX_OUTPUT_PATH_LENGTH));
 constexpr const char* LEFT_OUT_REASON = " more files of the package (only 40 can be installed)";
 static_assert(mentions(LEFT_OUT_REASON, MAX_FILES));
 constexpr const char* QUIT_QUESTION = "Are you sure you want to quit the installation program ?";
@@ -140,27 +139,6 @@ void next_in_target_directory(HWND hwnd) {
   }
 }
 
-// One line naming a file that was not installed whole, and why.
-std::string failure_line(const ManifestEntry& entry, const ExtractionOutcome& outcome) {
-  const std::string name = entry.name ? entry.name.get() : "";
-  const std::string path = std::string(sharedState->targetPath) + name;
-  switch (outcome.failure) {
-    case ExtractionFailure::NoName: return "Not installed: a file without name";
-    case ExtractionFailure::UnsafeName:
-      return "Not installed: " + name + " (its name leads outside the target directory)";
-    case ExtractionFailure::PathTooLong: return "Not installed: " + name + PATH_TOO_LONG_REASON;
-    case ExtractionFailure::NotCreated:
-      return "Not installed: " + path + " (the file could not be created)";
-    case ExtractionFailure::StreamFailed:
-      return "Incomplete: " + path + " (its packed data is damaged, decoder result " +
-             std::to_string(static_cast<std::int32_t>(outcome.decodeResult)) + ")";
-    case ExtractionFailure::WriteFailed:
-      return "Incomplete: " + path + " (writing failed, the disk may be full)";
-    case ExtractionFailure::None: break;
-  }
-  return {};
-}
-
 void next_in_installation(HWND hwnd) {
   show_control(hwnd, PREVIOUS_BUTTON_ID, false);
   InstallManifest& manifest = *installManifest;
@@ -173,7 +151,7 @@ void next_in_installation(HWND hwnd) {
       extraction.extract_entry(manifest, sharedState->installerFile, i, sharedState->targetPath,
                                &outcome);
       if (outcome.failure != ExtractionFailure::None) {
-        failures.push_back(failure_line(manifest.entries[i], outcome));
+        failures.push_back(failure_line(manifest.entries[i], outcome, sharedState->targetPath));
       }
       sharedState->progress = PROGRESS_PATH_ACCEPTED + step * (i + 1);
       draw_progress_bar(sharedState->progress, PROGRESS_MAXIMUM);
