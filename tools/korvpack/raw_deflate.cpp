@@ -82,6 +82,9 @@ struct DeflatePipeline::State {
   // has one thread, so its blocks are compressed in order).
   void compress() {
     BlockCompressor compressor(method, level);
+    // Room for a block's worst case, kept from block to block: each piece
+    // then takes only the bytes it has.
+    Bytes scratch;
     for (;;) {
       std::shared_ptr<Job> job;
       {
@@ -91,9 +94,9 @@ struct DeflatePipeline::State {
         job = std::move(toCompress.front());
         toCompress.pop_front();
       }
-      const bool ok = compressor.compress(job->block, job->piece);
-      // What is compressed needs its input no more, nor room for its worst case.
-      job->piece.shrink_to_fit();
+      const bool ok = compressor.compress(job->block, scratch);
+      if (ok) job->piece.assign(scratch.begin(), scratch.end());
+      // What is compressed needs its input no more.
       Bytes().swap(job->block.input);
       Bytes().swap(job->block.dictionary);
       {
