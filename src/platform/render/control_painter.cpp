@@ -5,6 +5,7 @@
 #include "platform/api/pmwin.h"
 #include "platform/backend/control_text.h"
 #include "platform/backend/icon_pixels.h"
+#include "platform/backend/paint_order.h"
 #include "platform/backend/scroll_position.h"
 #include "platform/render/edges.h"
 #include "platform/render/screen_renderer.h"
@@ -206,14 +207,12 @@ void paint_control(WindowSurface& surface, const Control& control, const PixelRe
                    ControlState state, ViewState& view) {
   switch (control.controlClass) {
     case ControlClass::Frame: return;
-    case ControlClass::Static: {
-      const ULONG kind = control.style & SS_KIND_MASK;
-      if (kind == SS_ICON || kind == SS_SYSICON)
+    case ControlClass::Static:
+      if (is_icon(control))
         draw_static_icon(surface, control, rect);
-      else if (kind == SS_TEXT)
+      else if ((control.style & SS_KIND_MASK) == SS_TEXT)
         draw_static_text(surface, control, rect);
       return;
-    }
     case ControlClass::PushButton: return draw_push_button(surface, control, rect, state);
     case ControlClass::EntryField: return draw_entry_field(surface, control, rect, state, view);
     case ControlClass::ListBox: return draw_list_box(surface, control, rect, state, view);
