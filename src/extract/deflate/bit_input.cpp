@@ -25,6 +25,7 @@ void refill_and_fetch(DecoderState& state) {
 
 void start_input(DecoderState& state, std::int32_t compressedSize) {
   state.windowPos = 0;
+  state.window.start_first_half();
   state.bitBuffer = 0;
   state.bitCount = 0;
   state.inputLeft = 0;

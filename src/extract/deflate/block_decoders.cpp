@@ -80,7 +80,7 @@ std::uint32_t copy_stored_run(DecoderState& state, std::uint32_t wanted) {
   }
   const std::uint32_t room = WINDOW_SIZE - state.windowPos;
   const std::uint32_t run = std::min({wanted, room, static_cast<std::uint32_t>(available)});
-  unsigned char* out = state.window.bytes() + state.windowPos;
+  unsigned char* out = state.window.bytes() + state.window.half() + state.windowPos;
   const unsigned char* in = state.inputNext;
   for (std::uint32_t i = 0; i < run; ++i) {
     out[i] = in[i];
@@ -97,9 +97,7 @@ std::int32_t flush_if_full(DecoderState& state) {
   if (state.windowPos < WINDOW_SIZE) {
     return OK;
   }
-  const std::int32_t result = write_window(state, WINDOW_SIZE);
-  state.windowPos = 0;
-  return result;
+  return write_full_window(state);
 }
 
 // Reads the nl + nd code lengths into codeLengths with the code-length
@@ -170,7 +168,7 @@ std::int32_t decode_stored_block(DecoderState& state) {
   while (left > 0) {
     std::uint32_t run = copy_stored_run(state, left);
     if (run == 0) {
-      state.window.bytes()[state.windowPos++] =
+      state.window.bytes()[state.window.half() + state.windowPos++] =
           static_cast<unsigned char>(read_bits(state, BYTE_BITS));
       run = 1;
     }

@@ -14,54 +14,63 @@ namespace korvi::deflate {
 namespace {
 
 constexpr std::uint32_t WINDOW_END = WINDOW_SIZE;
-constexpr std::uint32_t WINDOW_MASK = WINDOW_END - 1;
 
 // One pass of the fast loop refills the bit buffer at most twice, and a
 // refill reads 8 bytes and moves at most 7 on: 32 bytes of input cover a
 // pass (and the look-up for the next one) without any check per byte.
 constexpr std::ptrdiff_t FAST_INPUT_MARGIN = 32;
-// Room for three literals and the longest match without reaching the
-// window's end, and for the bytes a short match's copy keeps behind it.
-constexpr std::uint32_t FAST_WINDOW_LIMIT = WINDOW_END - MAX_MATCH - 3 - 16;
+// Room for the longest match (or three literals) without filling the half
+// being filled: the fast path never writes the window, the checked one does
+// as soon as the half is full.
+constexpr std::uint32_t FAST_WINDOW_LIMIT = WINDOW_END - MAX_MATCH - 1;
 
 enum class Step { Next, EndOfBlock, Invalid, WriteFailed, LeaveFastPath };
 
-// Bits read straight from the input buffer through a 64-bit buffer, refilled
-// a word at a time: the fast path runs only while enough bytes of the stream
-// are in the buffer. A refill leaves at least 56 bits, which is more than
-// any symbol of the fast loop needs between two refills (three literals of
-// at most 15 bits; or a length code and its extra bits and a distance code
-// and its extra bits, 15 + 5 + 15 + 13), so `need` has nothing to do.
+// The bits of the fast loop, read straight from the input buffer through a
+// 64-bit buffer refilled a word at a time: the fast path runs only while
+// enough bytes of the stream are in the buffer. A refill leaves at least 56
+// bits, more than one pass takes between two refills (three literals of at
+// most 11 bits and the next look-up; or a length code and its extra bits and
+// a distance code and its extra bits, 15 + 5 + 15 + 13).
+//
+// Only the low 6 bits of `count` are the count: the drop takes the whole
+// entry off it, whose low byte is the bits it consumes and whose higher bits
+// only disturb bits 8 and up. That saves masking the entry on every symbol.
 struct WordBits {
   static constexpr std::uint32_t REFILLED = 56;
-  static constexpr std::uint32_t BITS_PER_BYTE = 8;
+  static constexpr std::uint32_t COUNT_MASK = 63;
 
   std::uint64_t buffer;
-  std::uint32_t count;  // 0..63
+  std::uint32_t count;
   const unsigned char* next;
 
   // The next 8 bytes are placed behind the held bits and as many whole bytes
   // as fit are counted as taken. Bits of a byte not yet counted sit in the
   // buffer as exactly the bits its later refill brings again.
-  void refill() {
+  [[gnu::always_inline]] void refill() {
     std::uint64_t word;
     std::memcpy(&word, next, sizeof word);
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    buffer |= word << count;
-    next += (63 - count) / BITS_PER_BYTE;
+    buffer |= word << (count & COUNT_MASK);
+    next += 7 - ((count >> 3) & 7);
     count |= REFILLED;
   }
-  void need(std::uint32_t) const {}
   std::uint32_t peek() const { return static_cast<std::uint32_t>(buffer); }
-  void drop(std::uint32_t bits) {
+  // Drops the bits a fast entry consumes.
+  [[gnu::always_inline]] void drop_entry(std::uint32_t entry) {
+    buffer >>= entry & COUNT_MASK;
+    count -= entry;
+  }
+  [[gnu::always_inline]] void drop(std::uint32_t bits) {
     buffer >>= bits;
     count -= bits;
   }
   // Whole bytes still held go back to the input, so that what is left fits
   // the decoder's own bit buffer.
   void give_back() {
-    next -= count / BITS_PER_BYTE;
-    count %= BITS_PER_BYTE;
+    count &= COUNT_MASK;
+    next -= count / 8;
+    count %= 8;
     buffer &= (std::uint64_t{1} << count) - 1;
   }
 };
@@ -160,55 +169,10 @@ inline void copy_spaced(unsigned char* out, const unsigned char* in, std::uint32
   }
 }
 
-// Copies with source and destination at least 8 bytes apart, in 8-byte
-// pieces. A short match (up to 16 bytes, as most are) is always 16 bytes
-// moved, which write past its end: the bytes there are old history still to be
-// read, so they are loaded before and put back after. A longer one ends
-// with a piece that ends exactly at its end. The fast loop leaves room for
-// the pieces inside the window.
-constexpr std::uint32_t PIECE = 8;
-constexpr std::uint32_t SHORT_MATCH = 2 * PIECE;
-
-// At least one piece; the last one ends exactly at the end.
-template <std::uint32_t piece>
-[[gnu::always_inline]] inline void copy_in_pieces(unsigned char* out, const unsigned char* in,
-                                                  std::uint32_t count) {
-  const std::uint32_t last = count - piece;
-  for (std::uint32_t done = 0; done < last; done += piece) {
-    move_piece<piece>(out + done, in + done);
-  }
-  move_piece<piece>(out + last, in + last);
-}
-
-// `apart`: how far source and destination lie apart, at least a piece. A
-// long match whose ends lie two pieces apart moves in double pieces.
-[[gnu::always_inline]] inline void copy_wide(unsigned char* out, const unsigned char* in,
-                                             std::uint32_t count, std::uint32_t apart) {
-  if (count > SHORT_MATCH && apart >= SHORT_MATCH) {
-    copy_in_pieces<SHORT_MATCH>(out, in, count);
-    return;
-  }
-  if (count <= SHORT_MATCH) {
-    // Always a whole double piece, so that the length needs no test.
-    unsigned char kept[SHORT_MATCH];
-    std::memcpy(kept, out + count, SHORT_MATCH);
-    if (apart >= SHORT_MATCH) {
-      move_piece<SHORT_MATCH>(out, in);
-    } else {
-      move_piece<PIECE>(out, in);
-      move_piece<PIECE>(out + PIECE, in + PIECE);
-    }
-    std::memcpy(out + count, kept, SHORT_MATCH);
-    return;
-  }
-  copy_in_pieces<PIECE>(out, in, count);
-}
-
-// Copies `count` bytes inside the window, source and destination both
-// ending at or before the window's end, with the bytes a byte-by-byte copy
-// in increasing order gives: an overlapping source repeats the bytes just
-// written. Nothing is written past the copy, since the bytes behind it are
-// the oldest history.
+// Copies `count` bytes inside the window's two halves, source and
+// destination both ending at or before their end, with the bytes a
+// byte-by-byte copy in increasing order gives: an overlapping source repeats
+// the bytes just written. Nothing is written past the copy.
 inline void copy_match(unsigned char* window, std::uint32_t to, std::uint32_t from,
                        std::uint32_t count) {
   constexpr std::uint32_t SPACING = 8;
@@ -222,9 +186,6 @@ inline void copy_match(unsigned char* window, std::uint32_t to, std::uint32_t fr
   if (gap >= SPACING) {
     copy_spaced(out, in, count);
     return;
-  }
-  if (gap == 0) {
-    return;  // distance 32768: every byte is copied onto itself
   }
   if (gap == 1) {
     std::memset(out, *in, count);
@@ -243,120 +204,165 @@ inline void copy_match(unsigned char* window, std::uint32_t to, std::uint32_t fr
   }
 }
 
-// A match inside the window. Source and destination 8 bytes apart or more,
-// and a source that does not run past the window's end, are the common
-// case, copied inline; a source that runs past it is split there.
-inline void copy_window_match(unsigned char* window, std::uint32_t pos, std::uint32_t length,
-                              std::uint32_t distance) {
-  const std::uint32_t from = (pos - distance) & WINDOW_MASK;
-  const std::uint32_t apart = from < pos ? pos - from : from - pos;
-  if (apart >= PIECE && from + length <= WINDOW_END - SHORT_MATCH) {
-    copy_wide(window + pos, window + from, length, apart);
+// A match in the fast loop, whose bytes stay inside the half being filled.
+// The common case, a source at least a piece behind (or far ahead, in the
+// other half) that does not run past the end of the window's two halves, is
+// copied in whole 16-byte pieces: the bytes they write past the match lie
+// ahead of the write position, where no distance reaches, and are written
+// again before they are read; the window's tail takes the pieces that pass
+// its end. Most matches take one piece, tested first by their length alone.
+// Other matches are copied exactly, split where the source reaches the end
+// of the halves.
+constexpr std::uint32_t PIECE = 16;
+// The pieces of the longest match from the second half's last fast position
+// end inside the tail, and so do those that read past the end of the halves.
+constexpr std::uint32_t LONGEST_MOVE = (MAX_MATCH + PIECE - 1) / PIECE * PIECE;
+static_assert(WINDOW_END + FAST_WINDOW_LIMIT + LONGEST_MOVE <= Window::RING + Window::TAIL);
+static_assert(PIECE <= Window::TAIL);
+
+[[gnu::always_inline]] inline void copy_window_match(unsigned char* ring, std::uint32_t pos,
+                                                     std::uint32_t length, std::uint32_t distance) {
+  const std::uint32_t from = (pos - distance) & Window::RING_MASK;
+  unsigned char* const out = ring + pos;
+  const unsigned char* const in = ring + from;
+  if (__builtin_expect(length <= PIECE && distance >= PIECE && from + length <= Window::RING, 1)) {
+    move_piece<PIECE>(out, in);
     return;
   }
-  const std::uint32_t first = std::min(length, WINDOW_END - from);
-  copy_match(window, pos, from, first);
-  if (first < length) {
-    copy_match(window, pos + first, 0, length - first);
+  if (distance >= PIECE && from + length <= Window::RING) {
+    for (std::uint32_t done = 0; done < length; done += PIECE) {
+      move_piece<PIECE>(out + done, in + done);
+    }
+    return;
   }
+  const std::uint32_t first = std::min(length, Window::RING - from);
+  copy_match(ring, pos, from, first);
+  if (first < length) {
+    copy_match(ring, pos + first, 0, length - first);
+  }
+}
+
+// A code the fast tables do not hold, walked through the decode tables from
+// the bits held: its final entry (or the invalid one met on the way) and the
+// bits of the code. Out of line: the fast loop rarely needs it.
+struct WalkedCode {
+  const DecodeEntry* entry;
+  std::uint32_t bits;
+};
+
+[[gnu::noinline]] WalkedCode walk_code(std::uint64_t bits, const DecodeEntry* table,
+                                       std::uint32_t width) {
+  const DecodeEntry* entry = &table[low_bits(static_cast<std::uint32_t>(bits), width)];
+  std::uint32_t taken = 0;
+  while (entry->op > OP_LITERAL && entry->op != OP_INVALID) {
+    taken += entry->bits;
+    bits >>= entry->bits;
+    entry = &entry->next[low_bits(static_cast<std::uint32_t>(bits), entry->op - OP_LINK_BASE)];
+  }
+  return WalkedCode{entry, taken + entry->bits};
 }
 
 // The fast path: no window write can fall due inside one pass, and the
 // buffer holds enough of the stream, so neither is checked per byte. Codes
 // are looked up in the block's fast tables; those they do not hold go
 // through the decode tables.
-Step decode_fast(DecoderState& state, const CodeTables& tables) {
+[[gnu::always_inline]] inline Step decode_fast(DecoderState& state, const CodeTables& tables) {
   namespace fe = fast_entry;
   const std::int32_t available = std::min(state.inputLeft, state.packedLeft);
-  if (available < FAST_INPUT_MARGIN) {
+  if (available < FAST_INPUT_MARGIN || state.windowPos > FAST_WINDOW_LIMIT) {
     return Step::LeaveFastPath;
   }
   const unsigned char* const start = state.inputNext;
-  const unsigned char* const end = start + available;
+  // A pass may begin while the input is at or before this byte.
+  const unsigned char* const lastStart = start + (available - FAST_INPUT_MARGIN);
   WordBits bits{low_bits(state.bitBuffer, state.bitCount), state.bitCount, start};
   unsigned char* const window = state.window.bytes();
-  std::uint32_t pos = state.windowPos;
+  const std::uint32_t half = state.window.half();
+  const std::uint32_t lastPos = half + FAST_WINDOW_LIMIT;  // where a pass may begin at the latest
+  std::uint32_t pos = half + state.windowPos;
   // Local copies: the window's byte stores could alias anything reached
   // through a reference, which would reload these on every symbol.
   const std::uint32_t* const fastLiterals = state.fast.literals.data();
   const std::uint32_t* const fastDistances = state.fast.distances.data();
   constexpr std::uint32_t fastLiteralMask = (std::uint32_t{1} << FAST_LITERAL_BITS) - 1;
   constexpr std::uint32_t fastDistanceMask = (std::uint32_t{1} << FAST_DISTANCE_BITS) - 1;
-  const DecodeEntry* const literals = tables.literals;
-  const std::uint32_t literalBits = tables.literalBits;
-  const DecodeEntry* const distances = tables.distances;
-  const std::uint32_t distanceBits = tables.distanceBits;
   Step step = Step::LeaveFastPath;
   // Every pass ends by refilling and looking up the next code, so that the
   // look-up need not wait for the pass's copy or the loop's test.
-  const auto refill_and_look_up = [&] {
-    bits.refill();
-    return fastLiterals[bits.peek() & fastLiteralMask];
-  };
-  std::uint32_t entry = refill_and_look_up();
-  while (end - bits.next >= FAST_INPUT_MARGIN && pos <= FAST_WINDOW_LIMIT) {
+  bits.refill();
+  std::uint32_t entry = fastLiterals[bits.peek() & fastLiteralMask];
+  do {
     if ((entry & fe::LITERAL) != 0) {  // most symbols: literals, up to three a refill
-      bits.drop(fe::consumed(entry));
+      bits.drop_entry(entry);
       window[pos++] = static_cast<unsigned char>(fe::value(entry));
       entry = fastLiterals[bits.peek() & fastLiteralMask];
       if ((entry & fe::LITERAL) != 0) {
-        bits.drop(fe::consumed(entry));
+        bits.drop_entry(entry);
         window[pos++] = static_cast<unsigned char>(fe::value(entry));
         entry = fastLiterals[bits.peek() & fastLiteralMask];
         if ((entry & fe::LITERAL) != 0) {
-          bits.drop(fe::consumed(entry));
+          bits.drop_entry(entry);
           window[pos++] = static_cast<unsigned char>(fe::value(entry));
-          entry = refill_and_look_up();
+          bits.refill();
+          entry = fastLiterals[bits.peek() & fastLiteralMask];
           continue;
         }
       }
       // A length and a distance need a full buffer.
       bits.refill();
     }
-    std::uint32_t length = 0;
-    if ((entry & (fe::SLOW | fe::END_OF_BLOCK)) == 0) {
+    std::uint32_t length;
+    if (__builtin_expect((entry & (fe::SLOW | fe::END_OF_BLOCK)) == 0, 1)) {
       const std::uint64_t before = bits.buffer;
-      bits.drop(fe::consumed(entry));
+      bits.drop_entry(entry);
       length = fe::value_with_extra(entry, before);
     } else if ((entry & fe::END_OF_BLOCK) != 0) {
-      bits.drop(fe::consumed(entry));
+      bits.drop_entry(entry);
       step = Step::EndOfBlock;
       break;
     } else {
-      const DecodeEntry* slow = decode_code(bits, literals, literalBits);
-      if (slow->op == OP_LITERAL) {
-        window[pos++] = static_cast<unsigned char>(slow->value);
-        entry = refill_and_look_up();
-        continue;
+      const WalkedCode code = walk_code(bits.buffer, tables.literals, tables.literalBits);
+      const std::uint32_t op = code.entry->op;
+      if (op == OP_INVALID) {
+        step = Step::Invalid;
+        break;
       }
-      if (slow->op == OP_END_OF_BLOCK) {
+      bits.drop(code.bits);
+      if (op == OP_END_OF_BLOCK) {
         step = Step::EndOfBlock;
         break;
       }
-      if (slow->op == OP_INVALID) {
-        step = Step::Invalid;
-        break;
+      if (op == OP_LITERAL) {
+        window[pos++] = static_cast<unsigned char>(code.entry->value);
+        bits.refill();
+        entry = fastLiterals[bits.peek() & fastLiteralMask];
+        continue;
       }
-      length = take_extra(bits, slow);
+      length = code.entry->value + low_bits(bits.peek(), op);
+      bits.drop(op);
     }
-    std::uint32_t distance = 0;
+    std::uint32_t distance;
     entry = fastDistances[bits.peek() & fastDistanceMask];
-    if ((entry & fe::SLOW) == 0) {
+    if (__builtin_expect((entry & fe::SLOW) == 0, 1)) {
       const std::uint64_t before = bits.buffer;
-      bits.drop(fe::consumed(entry));
+      bits.drop_entry(entry);
       distance = fe::value_with_extra(entry, before);
     } else {
-      const DecodeEntry* slow = decode_code(bits, distances, distanceBits);
-      if (slow->op == OP_INVALID) {
+      const WalkedCode code = walk_code(bits.buffer, tables.distances, tables.distanceBits);
+      const std::uint32_t op = code.entry->op;
+      if (op == OP_INVALID) {
         step = Step::Invalid;
         break;
       }
-      distance = take_extra(bits, slow);
+      bits.drop(code.bits);
+      distance = code.entry->value + low_bits(bits.peek(), op);
+      bits.drop(op);
     }
-    entry = refill_and_look_up();
+    bits.refill();
+    entry = fastLiterals[bits.peek() & fastLiteralMask];
     copy_window_match(window, pos, length, distance);
     pos += length;
-  }
+  } while (bits.next <= lastStart && pos <= lastPos);
   bits.give_back();
   const auto consumed = static_cast<std::int32_t>(bits.next - start);
   state.inputNext = bits.next;
@@ -364,35 +370,35 @@ Step decode_fast(DecoderState& state, const CodeTables& tables) {
   state.packedLeft -= consumed;
   state.bitBuffer = static_cast<std::uint32_t>(bits.buffer);
   state.bitCount = bits.count;
-  state.windowPos = pos;
+  state.windowPos = pos - half;
   return step;
 }
 
 // Stores one byte and writes the window when it is full.
 std::int32_t put_byte(DecoderState& state, unsigned char byte) {
-  state.window.bytes()[state.windowPos++] = byte;
+  state.window.bytes()[state.window.half() + state.windowPos++] = byte;
   if (state.windowPos < WINDOW_END) {
     return 0;
   }
-  const std::int32_t result = write_window(state, WINDOW_END);
-  state.windowPos = 0;
-  return result;
+  return write_full_window(state);
 }
 
-// Copies a match in chunks that end at the window's end, writing the
+// Copies a match in chunks that end where the source reaches the end of the
+// window's two halves or the destination the end of its half, writing the
 // window whenever it fills.
 std::int32_t put_match(DecoderState& state, std::uint32_t length, std::uint32_t distance) {
-  std::uint32_t from = state.windowPos - distance;
+  unsigned char* const ring = state.window.bytes();
+  std::uint32_t from = state.window.half() + state.windowPos - distance;
   while (length > 0) {
-    from &= WINDOW_MASK;
-    const std::uint32_t chunk = std::min(WINDOW_END - std::max(from, state.windowPos), length);
-    copy_match(state.window.bytes(), state.windowPos, from, chunk);
+    from &= Window::RING_MASK;
+    const std::uint32_t chunk =
+        std::min({length, Window::RING - from, WINDOW_END - state.windowPos});
+    copy_match(ring, state.window.half() + state.windowPos, from, chunk);
     from += chunk;
     state.windowPos += chunk;
     length -= chunk;
     if (state.windowPos == WINDOW_END) {
-      const std::int32_t result = write_window(state, WINDOW_END);
-      state.windowPos = 0;
+      const std::int32_t result = write_full_window(state);
       if (result != 0) {
         return result;
       }
@@ -425,13 +431,34 @@ Step decode_checked(DecoderState& state, const CodeTables& tables) {
   return put_match(state, length, distance) == 0 ? Step::Next : Step::WriteFailed;
 }
 
+// The fast path for every processor, and where the processor has them, with
+// the shifts and bit extraction of BMI2, which take fewer instructions.
+Step decode_fast_plain(DecoderState& state, const CodeTables& tables) {
+  return decode_fast(state, tables);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("bmi2")]] Step decode_fast_bmi2(DecoderState& state, const CodeTables& tables) {
+  return decode_fast(state, tables);
+}
+
+using FastPath = Step (*)(DecoderState&, const CodeTables&);
+FastPath fast_path() {
+  return __builtin_cpu_supports("bmi2") ? decode_fast_bmi2 : decode_fast_plain;
+}
+#else
+using FastPath = Step (*)(DecoderState&, const CodeTables&);
+FastPath fast_path() { return decode_fast_plain; }
+#endif
+
 }  // namespace
 
 std::int32_t decode_coded_data(DecoderState& state, const CodeTables& tables) {
   build_fast_tables(state.fast, tables.literals, tables.literalBits, tables.distances,
                     tables.distanceBits);
+  const FastPath decode_fast_path = fast_path();
   for (;;) {
-    Step step = decode_fast(state, tables);
+    Step step = decode_fast_path(state, tables);
     if (step == Step::LeaveFastPath) {
       step = decode_checked(state, tables);
     }

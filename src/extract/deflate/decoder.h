@@ -39,7 +39,7 @@ using ReadPacked = std::int32_t (*)(void* context, unsigned char* buffer, std::i
 // Output callback: writes `count` bytes (1 to WINDOW_SIZE) in order and
 // returns 0 when all were written; any other value means the write failed
 // (the callbacks of this project answer WriteFailed's number).
-// The bytes are the start of the decoder's window, valid only during the call.
+// The bytes are in the decoder's window, valid only during the call.
 using WriteOutput = std::int32_t (*)(void* context, const unsigned char* bytes, std::int32_t count);
 
 struct DecoderCallbacks {

@@ -6,11 +6,12 @@ namespace korvi::deflate {
 
 bool Window::obtain() {
   release();
-  bytes_ = static_cast<unsigned char*>(memory_.obtain(WINDOW_SIZE));
+  bytes_ = static_cast<unsigned char*>(memory_.obtain(RING + TAIL));
   if (bytes_ == nullptr) {
     return false;
   }
-  std::memset(bytes_, 0, WINDOW_SIZE);
+  std::memset(bytes_, 0, RING + TAIL);
+  half_ = 0;
   return true;
 }
 

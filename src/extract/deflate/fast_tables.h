@@ -37,11 +37,13 @@ inline constexpr std::uint32_t code_length(std::uint32_t entry) {
   return (entry >> CODE_SHIFT) & CODE_MASK;
 }
 inline constexpr std::uint32_t value(std::uint32_t entry) { return entry >> VALUE_SHIFT; }
-// The entry's value plus its extra bits, from the bits held before its drop.
+// The entry's value plus its extra bits, from the bits held before its drop:
+// the entry's bits, less those of its code. (The kind flags above the code
+// length are clear in a length or distance entry, so the shift need not mask
+// them off; a processor's shift takes only its count's low bits anyway.)
 inline constexpr std::uint32_t value_with_extra(std::uint32_t entry, std::uint64_t before) {
-  const std::uint32_t extra = consumed(entry) - code_length(entry);
-  return value(entry) + (static_cast<std::uint32_t>(before >> code_length(entry)) &
-                         ((std::uint32_t{1} << extra) - 1));
+  const std::uint64_t taken = before & ((std::uint64_t{1} << consumed(entry)) - 1);
+  return value(entry) + static_cast<std::uint32_t>(taken >> ((entry >> CODE_SHIFT) & 63));
 }
 }  // namespace fast_entry
 
