@@ -1,5 +1,6 @@
 #include "korvpack/commands.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -355,37 +356,36 @@ TEST_F(Commands, BuildRefusesWhatCannotInstallAndWarnsOfWhatIsRarelyMeant) {
 }
 
 // list, check and extract read only a regular file, and list and extract
-// refuse a file that holds no payload.
+// refuse a file that holds no payload: one line on standard error, nothing on
+// standard output.
 TEST_F(Commands, InspectionRefusesWhatIsNoInstallerFile) {
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   const fs::path text = write("notes.txt", "just some text, no installer at all\n");
   struct Case {
     fs::path file;
     std::string says;
+    std::vector<std::string> commands = {"list", "check", "extract"};
   };
   const Case cases[] = {
-      {dir, "\"" + dir.string() + "\": is not a regular file"},
-      {dir / "fifo", "fifo\": is not a regular file"},
-      {"/dev/zero", "\"/dev/zero\": is not a regular file"},
+      {dir, "korvpack: \"" + dir.string() + "\": is not a regular file\n"},
+      {dir / "fifo", "korvpack: \"" + (dir / "fifo").string() + "\": is not a regular file\n"},
+      {"/dev/zero", "korvpack: \"/dev/zero\": is not a regular file\n"},
+      {text,
+       "korvpack: \"" + text.string() + "\": is not an installer file (",
+       {"list", "extract"}},
   };
   for (const Case& c : cases) {
-    for (const std::string command : {"list", "check", "extract"}) {
+    for (const std::string& command : c.commands) {
       SCOPED_TRACE(command + " " + c.file.string());
       std::vector<std::string> args = {command, c.file.string()};
       if (command == "extract") args.push_back((dir / "out").string());
-      const ProgramRun run = run_korvpack(args);
-      EXPECT_EQ(run.exitCode, 2) << run.output;
-      EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+      const InProcess run = run_in_process(args);
+      EXPECT_EQ(run.status, ExitStatus::Unusable) << run.err;
+      EXPECT_EQ(run.err.find(c.says), 0u) << run.err;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+      EXPECT_EQ(run.out, "");
     }
   }
-  const ProgramRun list = run_korvpack({"list", text.string()});
-  EXPECT_EQ(list.exitCode, 2) << list.output;
-  EXPECT_NE(list.output.find("notes.txt\": is not an installer file ("), std::string::npos)
-      << list.output;
-  const ProgramRun extract = run_korvpack({"extract", text.string(), (dir / "out").string()});
-  EXPECT_EQ(extract.exitCode, 2) << extract.output;
-  EXPECT_NE(extract.output.find("notes.txt\": is not an installer file"), std::string::npos)
-      << extract.output;
   EXPECT_FALSE(fs::exists(dir / "out"));
 }
 

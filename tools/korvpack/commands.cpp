@@ -570,7 +570,8 @@ ExitStatus extract(const std::vector<std::string>& args, std::ostream& out, std:
   }
   const ExtractSummary summary = extract_installer(installer, dir, out, options);
   if (!summary.readable) {
-    err << "korvpack: " << installer << " could not be extracted\n";
+    // One line on standard error, as list and check refuse a file.
+    err << "korvpack: " << summary.error << "\n";
     return ExitStatus::Unusable;
   }
   if (!quiet) {

@@ -153,19 +153,19 @@ ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir,
   std::string error;
   std::optional<InstallerFile> file = InstallerFile::open(installer, error);
   if (!file) {
-    out << error << "\n";
+    summary.error = error;
     return summary;
   }
   const PayloadContents contents = read_contents(*file);
   if (contents.records.empty() && contents.end.stop != korvi::payload::WalkStop::Head) {
-    out << "\"" << installer.string()
-        << "\": is not an installer file (it holds no payload record)\n";
+    summary.error =
+        "\"" + installer.string() + "\": is not an installer file (it holds no payload record)";
     return summary;
   }
   std::error_code made;
   fs::create_directories(dir, made);
   if (made || !fs::is_directory(dir)) {
-    out << "\"" << dir.string() << "\": cannot be made a folder\n";
+    summary.error = "\"" + dir.string() + "\": cannot be made a folder";
     return summary;
   }
   summary.readable = true;

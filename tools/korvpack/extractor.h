@@ -12,6 +12,7 @@ namespace korvpack {
 
 struct ExtractSummary {
   bool readable = false;  // false: the installer could not be read at all
+  std::string error;      // then why, naming the file: "PATH": WHY
   int written = 0;        // files decoded completely
   int failed = 0;         // files refused, or whose stream or write failed
 };
