@@ -84,32 +84,41 @@ TEST(DecoderWrites, OneWritePerFullWindowAndOneForTheRest) {
 }
 
 // Longest matches that end just before, at and just after the window's end,
-// with enough input behind them for the fast loop to go on: every byte is
-// written, in one full window and then the rest.
+// alone or behind two literals, with enough input behind them for the fast
+// loop to go on: every byte is written, in one full window and then the rest.
 TEST(DecoderWrites, MatchesEndingAtTheWindowsEnd) {
-  constexpr int MATCHES = 127;  // 127 * 258 bytes end 2 bytes before the window's end
-  for (const std::size_t lead : {1, 2, 3, 4}) {
-    SCOPED_TRACE("literals before the matches: " + std::to_string(lead));
-    BitWriter bits = fixed_block_start();
-    Bytes expected(lead, 'x');
-    for (std::size_t i = 0; i < lead; ++i) {
-      bits.fixed_symbol('x');
+  constexpr int MATCHES = 126;  // then one more: 127 * 258 bytes end 2 bytes before the end
+  for (const std::size_t before : {0, 2}) {
+    for (const std::size_t lead : {1, 2, 3, 4}) {
+      SCOPED_TRACE("literals first: " + std::to_string(lead) +
+                   ", before the last match: " + std::to_string(before));
+      BitWriter bits = fixed_block_start();
+      Bytes expected;
+      const auto literals = [&](std::size_t count, unsigned char byte) {
+        for (std::size_t i = 0; i < count; ++i) {
+          bits.fixed_symbol(byte);
+        }
+        expected.resize(expected.size() + count, byte);
+      };
+      const auto matches = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+          bits.fixed_symbol(LENGTH_258);
+          bits.fixed_distance(0);  // distance 1
+        }
+        expected.resize(expected.size() + static_cast<std::size_t>(count) * 258, 'x');
+      };
+      literals(lead, 'x');
+      matches(MATCHES);
+      literals(before, 'x');
+      matches(1);
+      literals(48, 'y');
+      bits.fixed_symbol(END_OF_BLOCK);
+      const DecodeRun run = decode_all(bits.finish());
+      EXPECT_EQ(run.result, 0);
+      EXPECT_EQ(run.output, expected);
+      EXPECT_EQ(run.writeSizes, (std::vector<std::int32_t>{
+                                    32768, static_cast<std::int32_t>(expected.size() - 32768)}));
     }
-    for (int i = 0; i < MATCHES; ++i) {
-      bits.fixed_symbol(LENGTH_258);
-      bits.fixed_distance(0);  // distance 1
-    }
-    expected.resize(expected.size() + MATCHES * 258, 'x');
-    for (int i = 0; i < 48; ++i) {
-      bits.fixed_symbol('y');
-    }
-    expected.resize(expected.size() + 48, 'y');
-    bits.fixed_symbol(END_OF_BLOCK);
-    const DecodeRun run = decode_all(bits.finish());
-    EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(run.output, expected);
-    EXPECT_EQ(run.writeSizes, (std::vector<std::int32_t>{
-                                  32768, static_cast<std::int32_t>(expected.size() - 32768)}));
   }
 }
 

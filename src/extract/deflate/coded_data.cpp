@@ -19,10 +19,11 @@ constexpr std::uint32_t WINDOW_END = WINDOW_SIZE;
 // refill reads 8 bytes and moves at most 7 on: 32 bytes of input cover a
 // pass (and the look-up for the next one) without any check per byte.
 constexpr std::ptrdiff_t FAST_INPUT_MARGIN = 32;
-// Room for the longest match (or three literals) without filling the half
-// being filled: the fast path never writes the window, the checked one does
-// as soon as the half is full.
-constexpr std::uint32_t FAST_WINDOW_LIMIT = WINDOW_END - MAX_MATCH - 1;
+// Room for what one pass writes at most, two literals and the longest match,
+// without filling the half being filled: the fast path never writes the
+// window, the checked one does as soon as the half is full.
+constexpr std::uint32_t FAST_PASS_MOST = 2 + MAX_MATCH;
+constexpr std::uint32_t FAST_WINDOW_LIMIT = WINDOW_END - FAST_PASS_MOST - 1;
 
 enum class Step { Next, EndOfBlock, Invalid, WriteFailed, LeaveFastPath };
 
@@ -217,7 +218,8 @@ constexpr std::uint32_t PIECE = 16;
 // The pieces of the longest match from the second half's last fast position
 // end inside the tail, and so do those that read past the end of the halves.
 constexpr std::uint32_t LONGEST_MOVE = (MAX_MATCH + PIECE - 1) / PIECE * PIECE;
-static_assert(WINDOW_END + FAST_WINDOW_LIMIT + LONGEST_MOVE <= Window::RING + Window::TAIL);
+static_assert(WINDOW_END + FAST_WINDOW_LIMIT + FAST_PASS_MOST - MAX_MATCH + LONGEST_MOVE <=
+              Window::RING + Window::TAIL);
 static_assert(PIECE <= Window::TAIL);
 
 [[gnu::always_inline]] inline void copy_window_match(unsigned char* ring, std::uint32_t pos,
