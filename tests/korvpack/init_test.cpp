@@ -84,6 +84,25 @@ TEST_F(Init, ManifestBuildsIntoAnInstallerThatInstalls) {
   EXPECT_EQ(titles, (std::vector<std::string>{"mytool", "TOOL", "RUN", "README", "GUIDE"}));
 }
 
+// The introduction and the licence named as the manifest's comment says, UTF-8
+// with line feeds alone, build as they stand.
+TEST_F(Init, NamedIntroductionAndLicenceInUtf8WithLineFeedsBuild) {
+  write("mytool/TOOL.EXE", "tool");
+  write("intro.txt", "Welcome.\nSecond line.\n");
+  write("licence.txt", "Licence of Z\xC3\xBCrich.\n\nUse it well.\n");
+  ASSERT_EQ(run_korvpack({"init", tool.string()}).exitCode, 0);
+  std::string text = read_text(manifest);
+  for (const std::string line : {"intro   = intro.txt", "licence = licence.txt"}) {
+    const std::size_t at = text.find("# " + line + "\n");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.erase(at, 2);
+  }
+  write("mytool.manifest", text);
+  const ProgramRun build =
+      run_korvpack({"build", manifest.string(), "-o", (dir / "mytool-setup.exe").string()});
+  EXPECT_EQ(build.exitCode, 0) << build.output;
+}
+
 // An existing manifest is kept unless --force; DIR must be a folder; files
 // beyond the 40 an installer holds are left out with a warning.
 TEST_F(Init, KeepsAnExistingManifestAndTheInstallersLimits) {

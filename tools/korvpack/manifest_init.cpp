@@ -127,7 +127,7 @@ InitResult manifest_for_folder(const fs::path& folder, const fs::path& manifestF
                 "directory = " +
                 directory +
                 "\n"
-                "# The introduction and the licence the wizard shows (text files, CR LF lines):\n"
+                "# The introduction and the licence the wizard shows (UTF-8, any line ends):\n"
                 "# intro   = intro.txt\n"
                 "# licence = licence.txt\n" +
                 files;
