@@ -200,6 +200,22 @@ TEST_F(Remove, AFileInAFolderBelowTheTargetIsComparedWhereItWasDecoded) {
   EXPECT_FALSE(fs::exists(root_.drive('C') / "T" / "SUB" / "ONE.TXT"));
 }
 
+TEST_F(Remove, AStoreThatCannotBeReadLeavesEverything) {
+  const fs::path tool = pack("Tool", "\\APPS\\TOOL", "tool-setup.exe");
+  install(tool, NEW_DIRECTORY_SCRIPT);
+  const fs::path target = root_.drive('C') / "APPS" / "TOOL";
+  root_.write_file(root_.path() / "desktop.db", std::string(4096, 'x'));
+
+  const ProgramRun run = remove(tool);
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_NE(run.output.find("korvpack: the desktop object store "), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("; nothing was removed"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("korvinst:"), std::string::npos) << run.output;
+  for (const char* name : {"TOOL.EXE", "README.TXT", "GUIDE.INF", "NOTES.TXT", "DATA.DAT"})
+    EXPECT_TRUE(fs::exists(target / name)) << name;
+}
+
 TEST_F(Remove, Refusals) {
   const fs::path notes = root_.write_file(root_.path() / "notes.txt", "not an installer");
   struct Case {

@@ -133,6 +133,16 @@ RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, st
     return RemoveOutcome::Failed;
   }
 
+  // The store is read before anything goes, so that a store that cannot be
+  // used leaves the files with the objects that point at them.
+  std::string storeProblem;
+  const std::optional<std::vector<object_store::StoredObject>> objects =
+      object_store::load_store(&storeProblem);
+  if (!objects) {
+    err << "korvpack: " << storeProblem << "; nothing was removed\n";
+    return RemoveOutcome::Failed;
+  }
+
   bool kept = false;
   std::vector<const FileEntry*> removable;  // entries whose objects may go
   std::vector<fs::path> gone;               // host files removed (or that a dry run would remove)
@@ -162,11 +172,6 @@ RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, st
     gone.push_back(*host);
   }
 
-  const std::optional<std::vector<object_store::StoredObject>> objects = object_store::load_store();
-  if (!objects) {
-    err << "korvpack: the desktop objects cannot be read; none was removed\n";
-    return RemoveOutcome::Failed;
-  }
   const std::string folderId = korvi::folder_object_id(title.c_str());
   std::vector<HOBJECT> going;
   for (const FileEntry* entry : removable) {

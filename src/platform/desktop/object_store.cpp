@@ -72,10 +72,13 @@ bool shadow_target_exists(std::string_view setup) {
   return target && crt::stat(target->c_str(), &status) == 0;
 }
 
+std::string store_problem(const Database& database) {
+  return "the desktop object store " + store_path() + " cannot be used: " + database.error();
+}
+
 // Says on standard error why the store failed; answers 0, the handle of a failure.
 HOBJECT store_failed(const Database& database) {
-  std::fprintf(stderr, "korvinst: the desktop object store %s cannot be used: %s\n",
-               store_path().c_str(), database.error().c_str());
+  std::fprintf(stderr, "korvinst: %s\n", store_problem(database).c_str());
   return 0;
 }
 
@@ -258,15 +261,22 @@ HOBJECT query_object(std::string_view objectId) {
   return *handle;
 }
 
-std::optional<std::vector<StoredObject>> load_store() {
+std::optional<std::vector<StoredObject>> load_store(std::string* why) {
   Database database;
+  const auto failed = [&]() -> std::optional<std::vector<StoredObject>> {
+    if (why != nullptr) {
+      *why = store_problem(database);
+    } else {
+      store_failed(database);
+    }
+    return std::nullopt;
+  };
   if (!open_to_read(database)) {
     if (database.absent()) return std::vector<StoredObject>();
-    store_failed(database);
-    return std::nullopt;
+    return failed();
   }
   std::optional<std::vector<StoredObject>> objects = read_all(database);
-  if (!objects) store_failed(database);
+  if (!objects) return failed();
   return objects;
 }
 

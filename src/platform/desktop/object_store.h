@@ -58,8 +58,10 @@ struct CreateRequest {
 std::string store_path();
 
 // Every object of the store in the order of their handles; empty when there
-// is no store, nothing when it cannot be read.
-std::optional<std::vector<StoredObject>> load_store();
+// is no store, nothing when it cannot be read. Why it cannot goes into `why`
+// when given (for a caller with its own way of saying it), else one line on
+// standard error.
+std::optional<std::vector<StoredObject>> load_store(std::string* why = nullptr);
 
 // True when there is no store or the database passes SQLite's integrity check.
 bool store_is_whole();
