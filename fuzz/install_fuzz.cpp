@@ -28,6 +28,7 @@
 #include "platform/window/window_core.h"
 #include "ui/wizard_dialog.h"
 
+#include "right_trailer.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -77,30 +78,6 @@ struct Setting {
     fs::remove_all(folder, ignored);
   }
 };
-
-bool has_marker_at(const korvpack::Bytes& file, std::size_t pos) {
-  return file.size() >= pos + layout::TRAILER_MARKER_COMPARED &&
-         std::string_view(reinterpret_cast<const char*>(file.data() + pos),
-                          layout::TRAILER_MARKER_COMPARED) ==
-             layout::TRAILER_MARKER.substr(0, layout::TRAILER_MARKER_COMPARED);
-}
-
-// The input with a trailer that matches the bytes in front of it: an input
-// that ends in a trailer gets its CRC and length made right (its free text
-// kept); any other gets a trailer appended.
-korvpack::Bytes with_right_trailer(const std::uint8_t* data, std::size_t size) {
-  korvpack::Bytes file(data, data + size);
-  if (size < layout::TRAILER_SIZE || !has_marker_at(file, size - layout::TRAILER_SIZE)) {
-    korvpack::append_trailer(file);
-    return file;
-  }
-  const korvpack::Bytes trailer(file.end() - layout::TRAILER_SIZE, file.end());
-  file.resize(size - layout::TRAILER_SIZE);
-  korvpack::append_trailer(file);
-  std::copy(trailer.begin() + layout::TRAILER_FREE_OFFSET, trailer.end(),
-            file.end() - layout::TRAILER_FREE_SIZE);
-  return file;
-}
 
 void fresh_machine(const Setting& setting) {
   std::error_code ignored;

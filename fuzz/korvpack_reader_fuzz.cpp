@@ -24,6 +24,7 @@
 #include "korvpack/installer_writer.h"
 #include "korvpack/records.h"
 
+#include "right_trailer.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -49,29 +50,6 @@ struct Setting {
     fs::remove_all(folder, ignored);
   }
 };
-
-bool has_marker_at(const korvpack::Bytes& file, std::size_t pos) {
-  return file.size() >= pos + layout::TRAILER_MARKER_COMPARED &&
-         std::string_view(reinterpret_cast<const char*>(file.data() + pos),
-                          layout::TRAILER_MARKER_COMPARED) ==
-             layout::TRAILER_MARKER.substr(0, layout::TRAILER_MARKER_COMPARED);
-}
-
-// As install_fuzz makes it: a trailer at the end gets its CRC and length
-// made right (its free text kept); any other input gets one appended.
-korvpack::Bytes with_right_trailer(const std::uint8_t* data, std::size_t size) {
-  korvpack::Bytes file(data, data + size);
-  if (size < layout::TRAILER_SIZE || !has_marker_at(file, size - layout::TRAILER_SIZE)) {
-    korvpack::append_trailer(file);
-    return file;
-  }
-  const korvpack::Bytes trailer(file.end() - layout::TRAILER_SIZE, file.end());
-  file.resize(size - layout::TRAILER_SIZE);
-  korvpack::append_trailer(file);
-  std::copy(trailer.begin() + layout::TRAILER_FREE_OFFSET, trailer.end(),
-            file.end() - layout::TRAILER_FREE_SIZE);
-  return file;
-}
 
 korvpack::ExitStatus run(const std::vector<std::string>& args) {
   std::ostringstream out, err;
