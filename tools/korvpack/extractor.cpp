@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "core/compiler_quirks.h"
 #include "extract/deflate/decoder.h"
 #include "korvpack/host_file.h"
 #include "korvpack/installer_file.h"
@@ -158,14 +159,18 @@ ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir,
   }
   const PayloadContents contents = read_contents(*file);
   if (contents.records.empty() && contents.end.stop != korvi::payload::WalkStop::Head) {
+    KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329
     summary.error =
         "\"" + installer.string() + "\": is not an installer file (it holds no payload record)";
+    KORVI_GCC_FALSE_POSITIVE_END
     return summary;
   }
   std::error_code made;
   fs::create_directories(dir, made);
   if (made || !fs::is_directory(dir)) {
+    KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329
     summary.error = "\"" + dir.string() + "\": cannot be made a folder";
+    KORVI_GCC_FALSE_POSITIVE_END
     return summary;
   }
   summary.readable = true;
