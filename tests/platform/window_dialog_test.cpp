@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/api/pmwin.h"
 #include "platform/window/window_core.h"
@@ -50,17 +51,21 @@ TEST_F(WindowDialogTest, PressMatchesIdOrTextWithoutMnemonicAndCase) {
 
 TEST_F(WindowDialogTest, ButtonThatCannotBePushedEndsTheRun) {
   struct Case {
-    const char* script;
+    std::string_view script;
     const char* why;
   };
+  using namespace std::string_view_literals;
   for (const Case& c :
        {Case{"press Hidden", "hidden"}, Case{"press Disabled", "disabled"},
         Case{"press 99", "no push button 99"}, Case{"press Nothing", "no push button"},
         Case{"type 30 x", "no entry field 30"}, Case{"jump", "unknown action"},
-        Case{"drive C", "not a file dialog"}}) {
+        Case{"drive C", "not a file dialog"},
+        // Control bytes are echoed escaped, a backslash as typed.
+        Case{"press A\x1B[2J\\B", "(press A\\x1B[2J\\B): no push button \"A\\x1B[2J\\B\""},
+        Case{"jump\0 C:\\X"sv, "(jump\\x00 C:\\X): unknown action"}}) {
     SCOPED_TRACE(c.script);
     reset();
-    start(std::string("wait\n") + c.script + "\npress OK\n");
+    start(std::string("wait\n").append(c.script) + "\npress OK\n");
     on_init() = [](HWND dialog) { WinShowWindow(WinWindowFromID(dialog, 40), FALSE); };
     EXPECT_EQ(run_test_dialog(), DID_ERROR);
     EXPECT_THAT(log(), ElementsAre("INITDLG 77", "PAINT"));

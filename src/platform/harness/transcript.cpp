@@ -55,9 +55,11 @@ std::FILE* current_stream(TranscriptFile& record) {
   return record.file.get();
 }
 
-void append_escaped(std::string& out, unsigned char byte) {
+enum class Backslash { Escaped, Kept };
+
+void append_escaped(std::string& out, unsigned char byte, Backslash backslash) {
   switch (byte) {
-    case '\\': out += "\\\\"; return;
+    case '\\': out += backslash == Backslash::Escaped ? "\\\\" : "\\"; return;
     case '\n': out += "\\n"; return;
     case '\r': out += "\\r"; return;
     case '\t': out += "\\t"; return;
@@ -86,7 +88,14 @@ std::string transcript_number(long long value) { return std::to_string(value); }
 std::string transcript_escape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) append_escaped(out, static_cast<unsigned char>(c));
+  for (char c : text) append_escaped(out, static_cast<unsigned char>(c), Backslash::Escaped);
+  return out;
+}
+
+std::string escape_control_bytes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) append_escaped(out, static_cast<unsigned char>(c), Backslash::Kept);
   return out;
 }
 

@@ -26,6 +26,12 @@ std::string transcript_number(long long value);
 // The escaped form of a text, as it stands in a transcript field.
 std::string transcript_escape(std::string_view text);
 
+// The control bytes of a text (below 0x20, and 0x7F) escaped as in
+// transcript_escape, every other byte as it is, a backslash included: for a
+// message that echoes input as typed, where a raw escape character or zero
+// byte would act on the terminal or cut the line.
+std::string escape_control_bytes(std::string_view text);
+
 // The inverse of transcript_escape; nothing when `escaped` holds a backslash
 // that does not start one of the escapes above.
 std::optional<std::string> transcript_unescape(std::string_view escaped);

@@ -6,6 +6,7 @@
 #include "platform/api/doscalls.h"
 #include "platform/backend/screen_setting.h"
 #include "platform/files/host_file.h"
+#include "platform/harness/transcript.h"
 
 namespace korvi::platform {
 namespace {
@@ -81,7 +82,7 @@ InputEvent HeadlessBackend::scripted_action(const Desktop& desktop) {
         desktop.stack.empty() ? "nothing" : describe_waiting(*desktop.stack.back());
     std::fprintf(errors_,
                  "korvinst: script line %zu (%s): unknown action while %s waits for input\n",
-                 line.number, line.text.c_str(), waiting.c_str());
+                 line.number, escape_control_bytes(line.text).c_str(), waiting.c_str());
     return end_of_input();
   }
   return *event;
@@ -112,8 +113,9 @@ void HeadlessBackend::reject(const InputEvent& event, const Dialog& waiting,
   // with the input ended would answer the program's questions with errors.
   if (answerer_ != nullptr)
     stop_run(event.origin + ": " + why + " while " + describe_waiting(waiting) + " waits");
+  // The reason may repeat the script's text (a button's name): escaped as the origin is.
   std::fprintf(errors_, "korvinst: %s: %s while %s waits for input\n", event.origin.c_str(),
-               why.c_str(), describe_waiting(waiting).c_str());
+               escape_control_bytes(why).c_str(), describe_waiting(waiting).c_str());
   end_of_input();
 }
 

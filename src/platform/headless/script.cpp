@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/api/pmwin.h"
+#include "platform/harness/transcript.h"
 
 namespace korvi::platform {
 namespace {
@@ -41,7 +42,8 @@ std::optional<USHORT> parse_id(const std::string& text) {
 InputEvent make(EventKind kind, const ScriptLine& line) {
   InputEvent event;
   event.kind = kind;
-  event.origin = "script line " + std::to_string(line.number) + " (" + line.text + ")";
+  event.origin =
+      "script line " + std::to_string(line.number) + " (" + escape_control_bytes(line.text) + ")";
   return event;
 }
 
