@@ -317,6 +317,8 @@ TEST_F(Commands, BuildRefusesAnOutputThatIsOneOfItsInputs) {
 // naming the manifest line, exit 2, nothing written; warnings build.
 TEST_F(Commands, BuildRefusesWhatCannotInstallAndWarnsOfWhatIsRarelyMeant) {
   write("intro.txt", "Welcome.\r\n");
+  write("lf.txt", "One\r\nTwo\nThree\r\n");
+  using namespace std::string_literals;
   write("a.txt", "a");
   const std::string product =
       "title = App\nintro = intro.txt\nlicence = intro.txt\ndirectory = \\APPS\\APP\n";
@@ -342,6 +344,17 @@ TEST_F(Commands, BuildRefusesWhatCannotInstallAndWarnsOfWhatIsRarelyMeant) {
       // A title below the first [file] is the file's.
       {"directory = \\APPS\\APP\n" + file + "title = App\n", 2,
        "korvpack: " + manifest + ":2: no \"title\" given before the first [file]"},
+      // What the build itself refuses stands at the line that set it.
+      {product + "[file]\nsource = gone.txt\nname = A.TXT\ntype = T\n", 2,
+       "korvpack: " + manifest + ":6: \"" + (dir / "gone.txt").string() + "\": cannot be read"},
+      {product + "[file]\nname = A.TXT\nsource = .\ntype = T\n", 2,
+       "korvpack: " + manifest + ":7: \"" + (dir / ".").string() + "\": is not a regular file"},
+      {"title = A\0B\ndirectory = \\APPS\\APP\n"s + file, 2,
+       "korvpack: " + manifest + ":1: the title \"A\" contains a zero byte"},
+      {product + file + "title = A\0B\n"s, 2,
+       "korvpack: " + manifest + ":9: file 1 (\"A.TXT\"): title \"A\" contains a zero byte"},
+      {"title = App\nlicence = lf.txt\ndirectory = \\APPS\\APP\n" + file, 2,
+       "korvpack: " + manifest + ":2: licence line 2 ends with a line feed alone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -228,7 +228,9 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
   const BuildReport report = build_installer(manifest, options, *outPath);
   if (progress) progress->clear();
   if (!report.ok()) {
-    err << "korvpack: " << *manifestPath << ": " << report.error << "\n";
+    err << "korvpack: " << *manifestPath;
+    if (report.line != 0) err << ":" << report.line;
+    err << ": " << report.error << "\n";
     return ExitStatus::Unusable;
   }
   if (quiet) return ExitStatus::Ok;

@@ -212,6 +212,7 @@ class Builder {
  private:
   bool finish() {
     report_.error = output_.error();
+    if (!report_.ok()) report_.line = errorLine_;
     report_.size = report_.ok() ? output_.size() : 0;
     if (!report_.ok()) report_.records.clear();
     return report_.ok();
@@ -253,12 +254,18 @@ class Builder {
     return stream_source(file.source, consume, error);
   }
 
+  // The first error, when it is the file's own, stands at its source line.
+  void fail_at_source(const PackFile& file, std::string error) {
+    if (output_.ok()) errorLine_ = file.sourceLine;
+    output_.fail(std::move(error));
+  }
+
   void write_file(const PackFile& file, DeflatePipeline& pipeline) {
     std::string error;
     std::uint32_t stamp = 0;
-    if (!file.contents && !is_readable_file(file.source, error)) return output_.fail(error);
+    if (!file.contents && !is_readable_file(file.source, error)) return fail_at_source(file, error);
     if (!source_time_stamp(file, options_.latestTimeStamp, stamp, error))
-      return output_.fail(error);
+      return fail_at_source(file, error);
     write_record(make_file_name_record(stamp, file.name, file.typeLetter, file.title),
                  "the name of " + file.name);
     write_file_data(file, pipeline);
@@ -282,7 +289,7 @@ class Builder {
       return size == 0 || output_.write(bytes, size, what);
     };
     if (const std::string problem = pipeline.take_stream(sink, what); !problem.empty())
-      return output_.fail(problem);
+      return fail_at_source(file, problem);
 
     const auto length = static_cast<std::uint32_t>(packed + layout::RECORD_OVERHEAD);
     layout::write_u32(field, length);
@@ -294,6 +301,7 @@ class Builder {
   const BuildOptions& options_;
   Output output_;
   BuildReport& report_;
+  int errorLine_ = 0;
 };
 
 }  // namespace
@@ -318,7 +326,7 @@ std::string output_clash(const PackManifest& manifest, const BuildOptions& optio
 BuildReport build_installer(const PackManifest& manifest, const BuildOptions& options,
                             const fs::path& out) {
   BuildReport report;
-  report.error = manifest_problem(manifest);
+  report.error = manifest_problem(manifest, &report.line);
   if (report.error.empty()) report.error = output_clash(manifest, options, out);
   if (!report.error.empty()) return report;
   Builder(manifest, options, out, report).run();

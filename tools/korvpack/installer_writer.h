@@ -52,6 +52,7 @@ struct WrittenRecord {
 
 struct BuildReport {
   std::string error;  // names the offending input; empty when built
+  int line = 0;       // the manifest line of the setting at fault; 0 when none
   bool ok() const { return error.empty(); }
   std::uint64_t size = 0;  // of the whole installer file
   std::uint32_t payloadHead = 0;

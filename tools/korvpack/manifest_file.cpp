@@ -142,6 +142,9 @@ class Parser {
     if (error_.empty()) finish_file();
     if (error_.empty()) finish_texts();
     if (error_.empty()) check_product();
+    manifest_.titleLine = titleLine_;
+    manifest_.directoryLine = directoryLine_;
+    manifest_.licenceLine = licenceLine_;
     if (error_.empty() && manifest_.files.empty()) {
       warnings_.push_back(
           name_ + ": no [file] section: the installer shows its texts and installs nothing");
@@ -382,6 +385,9 @@ class Parser {
                           : !keys.contains("type") ? "type"
                                                    : nullptr;
     if (missing != nullptr) return fail_at(fileLine_, std::string("this [file] has no ") + missing);
+    file_->file.sourceLine = keys.at("source");
+    if (const auto title = keys.find("title"); title != keys.end())
+      file_->file.titleLine = title->second;
     manifest_.files.push_back(std::move(file_->file));
     fileLines_.push_back(fileLine_);
     file_.reset();

@@ -38,13 +38,14 @@ std::string licence_problem(std::string_view licence) {
   return {};
 }
 
-std::string file_problem(const PackFile& file, std::size_t index) {
+std::string file_problem(const PackFile& file, std::size_t index, int& line) {
   const std::string which = "file " + std::to_string(index + 1) + " (" + in_quotes(file.name) + ")";
   if (std::string problem = packed_name_problem(file.name); !problem.empty()) {
     return which + ": " + problem;
   }
   if (file.typeLetter == '\0') return which + ": the type letter is missing";
   if (std::string problem = zero_byte_problem("title", file.title); !problem.empty()) {
+    line = file.titleLine;
     return which + ": " + problem;
   }
   if (!file.contents && file.source.empty()) return which + ": no source given";
@@ -126,22 +127,31 @@ std::string default_dir_problem(std::string_view directory) {
   return {};
 }
 
-std::string manifest_problem(const PackManifest& manifest) {
-  if (std::string problem = zero_byte_problem("the title", manifest.title); !problem.empty())
+std::string manifest_problem(const PackManifest& manifest, int* line) {
+  int ignored = 0;
+  int& at = line != nullptr ? *line : ignored;
+  at = 0;
+  if (std::string problem = zero_byte_problem("the title", manifest.title); !problem.empty()) {
+    at = manifest.titleLine;
     return problem;
+  }
+  at = manifest.directoryLine;
   if (std::string problem = zero_byte_problem("the default directory", manifest.defaultDir);
       !problem.empty()) {
     return problem;
   }
   if (std::string problem = default_dir_problem(manifest.defaultDir); !problem.empty())
     return problem;
+  at = manifest.licenceLine;
   if (std::string problem = licence_problem(manifest.licence); !problem.empty()) return problem;
+  at = 0;
   if (manifest.files.size() > korvi::layout::MAX_FILES) {
     return std::to_string(manifest.files.size()) + " files given; an installer holds at most " +
            std::to_string(korvi::layout::MAX_FILES);
   }
   for (std::size_t i = 0; i < manifest.files.size(); ++i) {
-    if (std::string problem = file_problem(manifest.files[i], i); !problem.empty()) return problem;
+    if (std::string problem = file_problem(manifest.files[i], i, at); !problem.empty())
+      return problem;
     for (std::size_t j = 0; j < i; ++j) {
       if (folded_name(manifest.files[i].name) != folded_name(manifest.files[j].name)) continue;
       return "file " + std::to_string(i + 1) + " (" + in_quotes(manifest.files[i].name) +

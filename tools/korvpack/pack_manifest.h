@@ -19,6 +19,10 @@ struct PackFile {
   // Modification time, seconds since 1970-01-01 UTC. Without one, the
   // source's modification time; 0 for in-memory contents.
   std::optional<std::uint32_t> timeStamp;
+  // The manifest lines of its source and title keys, for messages; 0 when
+  // not read from a manifest.
+  int sourceLine = 0;
+  int titleLine = 0;
 };
 
 struct PackManifest {
@@ -31,6 +35,10 @@ struct PackManifest {
   // set directly), so that an output cannot replace one of them.
   std::string introSource;
   std::string licenceSource;
+  // The manifest lines of the keys, for messages; 0 when set directly.
+  int titleLine = 0;
+  int directoryLine = 0;
+  int licenceLine = 0;
 };
 
 // Shorthands: a file packed from memory, or from a host file.
@@ -66,8 +74,9 @@ std::string default_dir_problem(std::string_view directory);
 // when everything can be packed: also two names that differ only in case.
 // Sources are not opened here. Texts longer than the installer holds are
 // refused by the manifest reader, not here: tests of the installer's own
-// cut build such files.
-std::string manifest_problem(const PackManifest& manifest);
+// cut build such files. `line`, when given, gets the manifest line of the
+// setting at fault (0 when it stands on none).
+std::string manifest_problem(const PackManifest& manifest, int* line = nullptr);
 
 // A text body as the installer reads it: its last byte is overwritten with
 // the terminator, so a text that does not end in a line feed, 0x1A or zero
