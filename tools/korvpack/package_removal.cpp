@@ -13,6 +13,7 @@
 #include "korvpack/extractor.h"
 #include "korvpack/installer_file.h"
 #include "payload/entry_name.h"
+#include "platform/base/text_case.h"
 #include "platform/desktop/object_store.h"
 #include "platform/files/path_view.h"
 
@@ -52,15 +53,6 @@ bool same_bytes(const fs::path& a, const fs::path& b) {
   }
 }
 
-// Paths on the target compare without regard to case.
-bool same_without_case(std::string_view a, std::string_view b) {
-  const auto upper = [](char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return upper(x) == upper(y); });
-}
-
 // A folder for the decoded files, removed with them at the end.
 class ScratchFolder {
  public:
@@ -93,7 +85,7 @@ const object_store::StoredObject* entry_object_in(
     for (const object_store::StoredObject& object : objects) {
       if (object.className == expected->className && object.location == folderId &&
           object.objectId == id && object.title == expected->title &&
-          same_without_case(object.setup, expected->setup) &&
+          korvi::platform::text::same_without_case(object.setup, expected->setup) &&
           std::find(taken.begin(), taken.end(), object.handle) == taken.end()) {
         return &object;
       }
