@@ -76,9 +76,9 @@ const object_store::StoredObject* entry_object_in(
     const std::vector<object_store::StoredObject>& objects, const std::vector<HOBJECT>& taken,
     const FileEntry& entry, const std::string& folderId, const std::string& targetPath) {
   const std::string base = korvi::shortcut_object_id(entry.name->c_str());
+  const std::string title = entry.title.value_or("");
   for (char variant = FIRST_VARIANT - 1; variant <= LAST_VARIANT; ++variant) {
     const std::string id = variant < FIRST_VARIANT ? base : korvi::object_id_variant(base, variant);
-    const std::string title = entry.title.value_or("");
     const std::optional<korvi::EntryObject> expected = korvi::entry_object(
         {entry.typeLetter, entry.name->c_str(), title.c_str(), targetPath.c_str(), id});
     if (!expected) return nullptr;
