@@ -152,8 +152,9 @@ std::string manifest_problem(const PackManifest& manifest, int* line) {
   for (std::size_t i = 0; i < manifest.files.size(); ++i) {
     if (std::string problem = file_problem(manifest.files[i], i, at); !problem.empty())
       return problem;
+    const std::string folded = folded_name(manifest.files[i].name);
     for (std::size_t j = 0; j < i; ++j) {
-      if (folded_name(manifest.files[i].name) != folded_name(manifest.files[j].name)) continue;
+      if (folded != folded_name(manifest.files[j].name)) continue;
       return "file " + std::to_string(i + 1) + " (" + in_quotes(manifest.files[i].name) +
              ") differs only in case from file " + std::to_string(j + 1) + " (" +
              in_quotes(manifest.files[j].name) +
