@@ -80,9 +80,8 @@ InputEvent HeadlessBackend::scripted_action(const Desktop& desktop) {
   if (!event) {
     std::string waiting =
         desktop.stack.empty() ? "nothing" : describe_waiting(*desktop.stack.back());
-    std::fprintf(errors_,
-                 "korvinst: script line %zu (%s): unknown action while %s waits for input\n",
-                 line.number, escape_control_bytes(line.text).c_str(), waiting.c_str());
+    std::fprintf(errors_, "korvinst: %s: unknown action while %s waits for input\n",
+                 script_origin(line).c_str(), waiting.c_str());
     return end_of_input();
   }
   return *event;

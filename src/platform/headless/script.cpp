@@ -42,8 +42,7 @@ std::optional<USHORT> parse_id(const std::string& text) {
 InputEvent make(EventKind kind, const ScriptLine& line) {
   InputEvent event;
   event.kind = kind;
-  event.origin =
-      "script line " + std::to_string(line.number) + " (" + escape_control_bytes(line.text) + ")";
+  event.origin = script_origin(line);
   return event;
 }
 
@@ -86,6 +85,11 @@ std::optional<InputEvent> with_argument(EventKind kind, const std::string& rest,
 }
 
 }  // namespace
+
+std::string script_origin(const ScriptLine& line) {
+  return "script line " + std::to_string(line.number) + " (" + escape_control_bytes(line.text) +
+         ")";
+}
 
 std::vector<ScriptLine> script_lines(const std::string& text) {
   std::vector<ScriptLine> lines;

@@ -26,6 +26,10 @@ struct ScriptLine {
   std::string text;
 };
 
+// Where an event of `line` comes from, as messages name it: "script line N
+// (TEXT)", the text's control bytes escaped.
+std::string script_origin(const ScriptLine& line);
+
 // The action lines of a script text.
 std::vector<ScriptLine> script_lines(const std::string& text);
 
