@@ -234,8 +234,7 @@ bool remove_objects(const std::vector<HOBJECT>& handles) {
     return false;
   }
   for (const HOBJECT handle : handles) {
-    if (!database.execute("DELETE FROM objects WHERE handle = ?1",
-                          {static_cast<std::int64_t>(handle)}) ||
+    if (!database.execute(kDelete, {static_cast<std::int64_t>(handle)}) ||
         database.changes() != 1) {
       // The close rolls the transaction back: nothing is removed.
       return false;
