@@ -48,8 +48,7 @@ render::ListParts parts_of(const Dialog& dialog, const render::DialogLayout& pla
 }
 
 Action scroll_sideways(render::ListScroll& scroll, const render::ListParts& parts, int by) {
-  scroll.offset =
-      std::clamp(scroll.offset + by, 0, std::max(parts.longest + 4 - parts.text.width, 0));
+  scroll.offset = std::clamp(scroll.offset + by, 0, render::last_sideways_offset(parts));
   return Action::none();
 }
 
@@ -106,7 +105,7 @@ Action drag_thumb(const Key& key, const Dialog& dialog, const render::ScreenLayo
         static_cast<long>(tracking.startTop), last,
         parts.verticalTrack.height - parts.verticalThumb.height, key.y - tracking.anchorY));
   } else {
-    const long last = std::max(parts.longest + 4 - parts.text.width, 0);
+    const long last = render::last_sideways_offset(parts);
     scroll.offset = static_cast<int>(thumb_position(
         tracking.startOffset, last, parts.horizontalTrack.width - parts.horizontalThumb.width,
         key.x - tracking.anchorX));

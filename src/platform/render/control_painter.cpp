@@ -129,8 +129,7 @@ void draw_list_box(WindowSurface& surface, const Control& control, const PixelRe
   follow_program_top(control.topIndex, scroll.programTop, scroll.top);
   ListParts parts = list_parts(control, rect, scroll);
   scroll.top = clamp_top_line(scroll.top, control.items.size(), parts.rows);
-  scroll.offset =
-      std::clamp(scroll.offset, 0, std::max(parts.longest - parts.text.width + 2 * TEXT_MARGIN, 0));
+  scroll.offset = std::clamp(scroll.offset, 0, last_sideways_offset(parts));
   parts = list_parts(control, rect, scroll);
 
   draw_edge(surface, rect, Relief::Sunken, 1);
@@ -159,7 +158,7 @@ void draw_list_box(WindowSurface& surface, const Control& control, const PixelRe
     draw_scroll_bar(surface,
                     {parts.leftArrow, parts.rightArrow, parts.horizontalTrack,
                      parts.horizontalThumb, Direction::Left, Direction::Right},
-                    parts.longest + 2 * TEXT_MARGIN > parts.text.width);
+                    last_sideways_offset(parts) > 0);
     // The corner between the two bars.
     surface.fill_top_down({parts.upArrow.x, parts.leftArrow.y, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE},
                           scheme::BUTTON_FACE);

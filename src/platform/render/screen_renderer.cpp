@@ -18,6 +18,7 @@ namespace {
 
 constexpr int LIST_EDGE = 2;
 constexpr int LIST_ITEM_SPACING = 1;
+constexpr int LIST_TEXT_MARGIN = 2;  // either side of a list's lines
 constexpr int MIN_THUMB = 8;
 constexpr int COMBO_FIELD_HEIGHT = 20;
 constexpr int FRAME_BUTTON_INSET = 1;
@@ -324,7 +325,7 @@ ListParts list_parts(const Control& control, const PixelRect& rect, const ListSc
                              std::max(parts.rightArrow.x - parts.leftArrow.right(), 0),
                              SCROLL_BAR_SIZE};
     const int width = parts.horizontalTrack.width;
-    const int content = parts.longest + 2 * 2;
+    const int content = parts.longest + 2 * LIST_TEXT_MARGIN;
     if (content > parts.text.width) {
       const int thumb =
           std::clamp(width * parts.text.width / content, std::min(MIN_THUMB, width), width);
@@ -336,6 +337,10 @@ ListParts list_parts(const Control& control, const PixelRect& rect, const ListSc
     }
   }
   return parts;
+}
+
+int last_sideways_offset(const ListParts& parts) {
+  return std::max(parts.longest + 2 * LIST_TEXT_MARGIN - parts.text.width, 0);
 }
 
 PixelRect combo_field(const PixelRect& rect) {

@@ -57,6 +57,9 @@ struct ListParts {
   int longest = 0;  // the widest line, pixels
 };
 ListParts list_parts(const Control& control, const PixelRect& rect, const ListScroll& scroll);
+// How far a list scrolls sideways: until the end of its widest line, margins
+// included, meets the right of the text area; 0 when every line fits.
+int last_sideways_offset(const ListParts& parts);
 int list_item_height();
 
 // The closed drop-down list's field (the top of a combination box's rectangle).
