@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <limits>
 #include <memory>
 
@@ -140,8 +141,8 @@ bool stream_source(const fs::path& path,
   }
 }
 
-bool is_readable_file(const fs::path& path, std::string& error) {
-  struct ::stat status {};
+// Fills `status` of a regular file; false with the reason for any other.
+bool stat_regular_file(const fs::path& path, struct ::stat& status, std::string& error) {
   if (::stat(path.c_str(), &status) != 0) {
     error = cannot_read(path);
     return false;
@@ -153,8 +154,16 @@ bool is_readable_file(const fs::path& path, std::string& error) {
   return true;
 }
 
-bool source_time_stamp(const PackFile& file, std::optional<std::uint32_t> latest,
-                       std::uint32_t& stamp, std::string& error) {
+bool is_readable_file(const fs::path& path, std::string& error) {
+  struct ::stat status {};
+  return stat_regular_file(path, status, error);
+}
+
+// `modified`: the source's modification time, from the stat that found it a
+// regular file.
+bool source_time_stamp(const PackFile& file, std::time_t modified,
+                       std::optional<std::uint32_t> latest, std::uint32_t& stamp,
+                       std::string& error) {
   if (file.timeStamp) {
     stamp = *file.timeStamp;
     return true;
@@ -163,17 +172,12 @@ bool source_time_stamp(const PackFile& file, std::optional<std::uint32_t> latest
     stamp = 0;
     return true;
   }
-  struct ::stat status {};
-  if (::stat(file.source.c_str(), &status) != 0) {
-    error = cannot_read(file.source);
-    return false;
-  }
-  if (status.st_mtime < 0 || status.st_mtime > std::numeric_limits<std::uint32_t>::max()) {
+  if (modified < 0 || modified > std::numeric_limits<std::uint32_t>::max()) {
     error = in_quotes(file.source) +
             ": its modification time does not fit a 32-bit time stamp; give one";
     return false;
   }
-  stamp = static_cast<std::uint32_t>(status.st_mtime);
+  stamp = static_cast<std::uint32_t>(modified);
   if (latest && stamp > *latest) stamp = *latest;
   return true;
 }
@@ -263,8 +267,10 @@ class Builder {
   void write_file(const PackFile& file, DeflatePipeline& pipeline) {
     std::string error;
     std::uint32_t stamp = 0;
-    if (!file.contents && !is_readable_file(file.source, error)) return fail_at_source(file, error);
-    if (!source_time_stamp(file, options_.latestTimeStamp, stamp, error))
+    struct ::stat status {};
+    if (!file.contents && !stat_regular_file(file.source, status, error))
+      return fail_at_source(file, error);
+    if (!source_time_stamp(file, status.st_mtime, options_.latestTimeStamp, stamp, error))
       return fail_at_source(file, error);
     write_record(make_file_name_record(stamp, file.name, file.typeLetter, file.title),
                  "the name of " + file.name);
