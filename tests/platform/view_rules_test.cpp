@@ -106,6 +106,9 @@ TEST(ViewRules, ProgramTopWinsOnlyWhenItChanged) {
   follow_program_top(2, seen, top);
   EXPECT_EQ(top, 2u);
   EXPECT_EQ(seen, 2u);
+  top = 7;  // the user scrolls again; the program's top has not moved since
+  follow_program_top(2, seen, top);
+  EXPECT_EQ(top, 7u);
 }
 
 TEST(ViewRules, MenuScrollsOnlyPastItsLastRow) {
