@@ -34,7 +34,9 @@ class ListKeys : public MappedScreen {
 TEST_F(ListKeys, PageIsTheLinesTheRendererShows) {
   const auto rows = static_cast<std::size_t>(parts().rows);
   ASSERT_GT(rows, 1u);
-  ASSERT_EQ(key(KeyKind::Down).index, 0u);
+  const Action first = key(KeyKind::Down);
+  ASSERT_EQ(first.kind, ActionKind::Select);
+  ASSERT_EQ(first.index, 0u);
   dialog_.controls[0].selection = 0;
   const Action page = key(KeyKind::PageDown);
   ASSERT_EQ(page.kind, ActionKind::Select);
