@@ -97,6 +97,8 @@ TEST(ViewRules, ListTopStaysWhereTheLastLineFillsTheBottom) {
   EXPECT_EQ(clamp_top_line(3, 10, 4), 3u);
   EXPECT_EQ(clamp_top_line(5, 3, 4), 0u);    // fewer lines than rows
   EXPECT_EQ(clamp_top_line(20, 10, 0), 9u);  // no room still shows one line
+  EXPECT_EQ(last_top_line(10, 4), 6u);
+  EXPECT_EQ(last_top_line(3, 4), 0u);
 }
 
 TEST(ViewRules, ProgramTopWinsOnlyWhenItChanged) {

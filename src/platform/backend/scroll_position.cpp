@@ -2,10 +2,13 @@
 
 namespace korvi::platform {
 
-std::size_t clamp_top_line(std::size_t top, std::size_t lines, int rows) {
+std::size_t last_top_line(std::size_t lines, int rows) {
   const auto shown = static_cast<std::size_t>(std::max(rows, 1));
-  const std::size_t last = lines > shown ? lines - shown : 0;
-  return std::min(top, last);
+  return lines > shown ? lines - shown : 0;
+}
+
+std::size_t clamp_top_line(std::size_t top, std::size_t lines, int rows) {
+  return std::min(top, last_top_line(lines, rows));
 }
 
 void follow_program_top(std::size_t programTop, std::size_t& seen, std::size_t& top) {

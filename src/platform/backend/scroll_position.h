@@ -9,6 +9,10 @@
 
 namespace korvi::platform {
 
+// The lowest top line of a list of `lines` lines that shows `rows` (at least
+// one): the one that puts the last line at the bottom.
+std::size_t last_top_line(std::size_t lines, int rows);
+
 // The top line of a list of `lines` lines that shows `rows` (at least one):
 // no lower than keeps the last line at the bottom.
 std::size_t clamp_top_line(std::size_t top, std::size_t lines, int rows);

@@ -99,8 +99,7 @@ Action drag_thumb(const Key& key, const Dialog& dialog, const render::ScreenLayo
   render::ListScroll& scroll = view.lists[list->hwnd];
   const render::ListParts parts = parts_of(dialog, layout.dialogs.back(), *list, view);
   if (tracking.kind == render::TrackKind::VerticalThumb) {
-    const auto rows = static_cast<std::size_t>(std::max(parts.rows, 1));
-    const long last = list->items.size() > rows ? static_cast<long>(list->items.size() - rows) : 0;
+    const auto last = static_cast<long>(last_top_line(list->items.size(), parts.rows));
     scroll.top = static_cast<std::size_t>(thumb_position(
         static_cast<long>(tracking.startTop), last,
         parts.verticalTrack.height - parts.verticalThumb.height, key.y - tracking.anchorY));
