@@ -1,5 +1,6 @@
 #include "extract/file_extraction.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -43,10 +44,7 @@ std::int32_t read_packed(void* context, unsigned char* buffer, std::int32_t coun
   auto* current = static_cast<ExtractionContext*>(context);
   InstallManifest& manifest = *current->manifest;
   const std::uint32_t left = manifest.packedSize - manifest.packedRead;
-  const std::uint32_t wanted =
-      count < 0
-          ? 0
-          : (static_cast<std::uint32_t>(count) < left ? static_cast<std::uint32_t>(count) : left);
+  const std::uint32_t wanted = count < 0 ? 0 : std::min(static_cast<std::uint32_t>(count), left);
   if (wanted == 0) return 0;
   const std::size_t got = crt::fread(buffer, 1, wanted, current->input);
   manifest.packedRead += static_cast<std::uint32_t>(got);
