@@ -178,7 +178,9 @@ std::int64_t FileExtraction::extract_entry(InstallManifest& manifest, std::FILE*
   window.release();
   output.close();
   const crt::utimbuf times{ACCESS_TIME, static_cast<long>(entry.timeStamp)};
-  result.timeStampLost = crt::utime(outputPath.c_str(), &times) != 0;
+  // A file whose times cannot be set is whole all the same: it counts as
+  // installed and the user is not told of it.
+  crt::utime(outputPath.c_str(), &times);
 
   const auto written = static_cast<std::int64_t>(manifest.bytesWritten);
   add_message_line((COPY_OF + std::to_string(written) + BYTES_FOR + outputPath + DONE).c_str());

@@ -39,9 +39,6 @@ enum class ExtractionFailure {
 struct ExtractionOutcome {
   ExtractionFailure failure = ExtractionFailure::None;
   deflate::DecodeResult decodeResult = deflate::DecodeResult::Ok;  // when the stream ran
-  // The file's times could not be set. Its contents are whole all the same,
-  // so the file counts as installed and the user is not told of it.
-  bool timeStampLost = false;
 };
 
 // One installation's extraction: it owns the decoder that all its entries
