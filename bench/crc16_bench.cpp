@@ -38,6 +38,9 @@ BENCHMARK_CAPTURE(crc_path, folded, korvi::Crc16Path::Folded)->Arg(CHECK_BLOCK)-
 BENCHMARK_CAPTURE(crc_path, folded_wide, korvi::Crc16Path::FoldedWide)
     ->Arg(CHECK_BLOCK)
     ->Arg(IN_L2);
+BENCHMARK_CAPTURE(crc_path, folded_widest, korvi::Crc16Path::FoldedWidest)
+    ->Arg(CHECK_BLOCK)
+    ->Arg(IN_L2);
 
 }  // namespace
 

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const korvi::Crc16Table table = korvi::build_crc16_table();
   const std::uint16_t expected = korvi::update_crc16_bytewise(table, start, bytes, length);
   for (const korvi::Crc16Path path :
-       {korvi::Crc16Path::Sliced, korvi::Crc16Path::Folded, korvi::Crc16Path::FoldedWide}) {
+       {korvi::Crc16Path::Sliced, korvi::Crc16Path::Folded, korvi::Crc16Path::FoldedWide,
+        korvi::Crc16Path::FoldedWidest}) {
     if (!korvi::crc16_path_available(path)) continue;
     const std::uint16_t whole = korvi::update_crc16_by(path, start, bytes, length);
     const std::uint16_t head = korvi::update_crc16_by(path, start, bytes, cut);

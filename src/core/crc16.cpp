@@ -41,10 +41,12 @@ std::uint16_t update_crc16_bytewise(const Crc16Table& table, std::uint16_t crc,
 
 Crc16Path fastest_crc16_path() {
   // The CPU does not change while the process runs: asked once.
-  static const Crc16Path fastest = crc16_path_available(Crc16Path::FoldedWide)
-                                       ? Crc16Path::FoldedWide
-                                   : crc16_path_available(Crc16Path::Folded) ? Crc16Path::Folded
-                                                                             : Crc16Path::Sliced;
+  static const Crc16Path fastest = [] {
+    for (Crc16Path path : {Crc16Path::FoldedWidest, Crc16Path::FoldedWide, Crc16Path::Folded}) {
+      if (crc16_path_available(path)) return path;
+    }
+    return Crc16Path::Sliced;
+  }();
   return fastest;
 }
 
@@ -54,6 +56,7 @@ std::uint16_t update_crc16_by(Crc16Path path, std::uint16_t crc, const unsigned 
     case Crc16Path::Sliced: return update_crc16_sliced(crc, data, size);
     case Crc16Path::Folded: return update_crc16_folded(crc, data, size);
     case Crc16Path::FoldedWide: return update_crc16_folded_wide(crc, data, size);
+    case Crc16Path::FoldedWidest: return update_crc16_folded_widest(crc, data, size);
     case Crc16Path::Bytewise: break;
   }
   return update_crc16_bytewise(build_crc16_table(), crc, data, size);

@@ -31,11 +31,13 @@ constexpr unsigned BLOCK_BITS = 128;
 constexpr unsigned HALF_BITS = 64;
 constexpr unsigned REGISTER_BITS = 16;
 constexpr std::uint64_t REGISTER_MASK = 0xFFFFu;
-// Blocks folded side by side: eight 128-bit registers, or four 256-bit
-// registers of two blocks each.
+// Blocks folded side by side: eight 128-bit registers, four 256-bit
+// registers of two blocks each, or four 512-bit registers of four.
 constexpr std::size_t NARROW_LANES = 8;
 constexpr std::size_t WIDE_REGISTERS = 4;
 constexpr std::size_t WIDE_LANES = 2 * WIDE_REGISTERS;
+constexpr std::size_t WIDEST_REGISTERS = 4;
+constexpr std::size_t WIDEST_LANES = 4 * WIDEST_REGISTERS;
 // _mm_shuffle_epi8 order that reverses a block's bytes, so that its first
 // byte lands in the highest place.
 #define KORVI_REVERSED_BYTES 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0
@@ -87,6 +89,7 @@ constexpr std::array<FoldFactors, N> JOIN_FACTORS = [] {
 
 #define KORVI_NARROW __attribute__((target("pclmul,ssse3")))
 #define KORVI_WIDE __attribute__((target("vpclmulqdq,pclmul,avx2")))
+#define KORVI_WIDEST __attribute__((target("vpclmulqdq,pclmul,avx512f,avx512bw")))
 
 KORVI_NARROW inline __m128i factors128(FoldFactors f) {
   return _mm_set_epi64x(static_cast<long long>(f.forLow), static_cast<long long>(f.forHigh));
@@ -149,6 +152,32 @@ KORVI_WIDE inline __m256i fold256(__m256i blocks, __m256i factors) {
                           _mm256_clmulepi64_epi128(blocks, factors, 0x10));
 }
 
+KORVI_WIDEST inline __m512i load512(const unsigned char* at) {
+  // Spelt out: GCC 12's broadcast and extract intrinsics trip its own
+  // -Wmaybe-uninitialized (GCC bug 105593).
+  alignas(64) static constexpr unsigned char REVERSED[64] = {
+      KORVI_REVERSED_BYTES, KORVI_REVERSED_BYTES, KORVI_REVERSED_BYTES, KORVI_REVERSED_BYTES};
+  const __m512i reversed = _mm512_load_si512(REVERSED);
+  return _mm512_shuffle_epi8(_mm512_loadu_si512(at), reversed);
+}
+
+// Factors for the four blocks of a register, lowest block first.
+KORVI_WIDEST inline __m512i factors512(const FoldFactors* lanes) {
+  return _mm512_set_epi64(
+      static_cast<long long>(lanes[3].forLow), static_cast<long long>(lanes[3].forHigh),
+      static_cast<long long>(lanes[2].forLow), static_cast<long long>(lanes[2].forHigh),
+      static_cast<long long>(lanes[1].forLow), static_cast<long long>(lanes[1].forHigh),
+      static_cast<long long>(lanes[0].forLow), static_cast<long long>(lanes[0].forHigh));
+}
+
+// fold(blocks) ^ next in one three-way XOR.
+KORVI_WIDEST inline __m512i fold512_into(__m512i blocks, __m512i factors, __m512i next) {
+  constexpr int THREE_WAY_XOR = 0x96;
+  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(blocks, factors, 0x01),
+                                   _mm512_clmulepi64_epi128(blocks, factors, 0x10), next,
+                                   THREE_WAY_XOR);
+}
+
 }  // namespace
 
 KORVI_NARROW std::uint16_t update_crc16_folded(std::uint16_t crc, const unsigned char* data,
@@ -205,6 +234,38 @@ KORVI_WIDE std::uint16_t update_crc16_folded_wide(std::uint16_t crc, const unsig
   return finish(block, data, size);
 }
 
+KORVI_WIDEST std::uint16_t update_crc16_folded_widest(std::uint16_t crc, const unsigned char* data,
+                                                      std::size_t size) {
+  constexpr std::size_t stride = WIDEST_LANES * BLOCK;
+  if (size < 2 * stride) return update_crc16_folded_wide(crc, data, size);
+  __m512i lanes[WIDEST_REGISTERS];
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < WIDEST_REGISTERS; ++i) lanes[i] = load512(data + 4 * i * BLOCK);
+  lanes[0] = _mm512_xor_si512(
+      lanes[0],
+      _mm512_set_epi64(0, 0, 0, 0, 0, 0, static_cast<long long>(std::uint64_t{crc} << 48), 0));
+  const FoldFactors step = fold_by(BLOCK_BITS * WIDEST_LANES);
+  const FoldFactors steps[] = {step, step, step, step};
+  const __m512i forward = factors512(steps);
+  for (data += stride, size -= stride; size >= stride; data += stride, size -= stride) {
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < WIDEST_REGISTERS; ++i) {
+      lanes[i] = fold512_into(lanes[i], forward, load512(data + 4 * i * BLOCK));
+    }
+  }
+  constexpr auto& join = JOIN_FACTORS<WIDEST_LANES>;
+  __m512i joined = _mm512_setzero_si512();
+#pragma GCC unroll 8
+  for (std::size_t i = 0; i < WIDEST_REGISTERS; ++i) {
+    joined = fold512_into(lanes[i], factors512(&join[4 * i]), joined);
+  }
+  const __m256i halves = _mm256_xor_si256(_mm512_maskz_extracti64x4_epi64(0xFF, joined, 0),
+                                          _mm512_maskz_extracti64x4_epi64(0xFF, joined, 1));
+  const __m128i block =
+      _mm_xor_si128(_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1));
+  return finish(block, data, size);
+}
+
 bool crc16_path_available(Crc16Path path) {
   switch (path) {
     case Crc16Path::Bytewise:
@@ -214,6 +275,9 @@ bool crc16_path_available(Crc16Path path) {
     case Crc16Path::FoldedWide:
       return __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("pclmul") &&
              __builtin_cpu_supports("avx2");
+    case Crc16Path::FoldedWidest:
+      return __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("pclmul") &&
+             __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   }
   return false;
 }
@@ -226,6 +290,11 @@ std::uint16_t update_crc16_folded(std::uint16_t crc, const unsigned char* data, 
 
 std::uint16_t update_crc16_folded_wide(std::uint16_t crc, const unsigned char* data,
                                        std::size_t size) {
+  return update_crc16_sliced(crc, data, size);
+}
+
+std::uint16_t update_crc16_folded_widest(std::uint16_t crc, const unsigned char* data,
+                                         std::size_t size) {
   return update_crc16_sliced(crc, data, size);
 }
 

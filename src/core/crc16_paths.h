@@ -9,10 +9,11 @@
 namespace korvi {
 
 enum class Crc16Path {
-  Bytewise,    // one table look-up a byte
-  Sliced,      // sixteen tables, sixteen bytes a step
-  Folded,      // carry-less multiplication on 128-bit registers (PCLMULQDQ)
-  FoldedWide,  // the same on 256-bit registers (VPCLMULQDQ, AVX2)
+  Bytewise,      // one table look-up a byte
+  Sliced,        // sixteen tables, sixteen bytes a step
+  Folded,        // carry-less multiplication on 128-bit registers (PCLMULQDQ)
+  FoldedWide,    // the same on 256-bit registers (VPCLMULQDQ, AVX2)
+  FoldedWidest,  // the same on 512-bit registers (VPCLMULQDQ, AVX-512)
 };
 
 // Whether this CPU (and this build) can run the path.
@@ -30,5 +31,7 @@ std::uint16_t update_crc16_sliced(std::uint16_t crc, const unsigned char* data, 
 std::uint16_t update_crc16_folded(std::uint16_t crc, const unsigned char* data, std::size_t size);
 std::uint16_t update_crc16_folded_wide(std::uint16_t crc, const unsigned char* data,
                                        std::size_t size);
+std::uint16_t update_crc16_folded_widest(std::uint16_t crc, const unsigned char* data,
+                                         std::size_t size);
 
 }  // namespace korvi

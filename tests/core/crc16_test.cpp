@@ -87,8 +87,8 @@ std::vector<unsigned char> random_bytes(std::size_t size, unsigned seed) {
 }
 
 // Every path against the byte-wise reference: each length up to past two
-// strides of the widest fold, at every offset within 32 bytes (so every
-// alignment a 256-bit load meets), from a register that is not zero.
+// strides of the widest fold (256 bytes), at every offset within 64 bytes (so
+// every alignment a 512-bit load meets), from a register that is not zero.
 class Crc16Paths : public testing::TestWithParam<Crc16Path> {
  protected:
   void SetUp() override {
@@ -98,8 +98,8 @@ class Crc16Paths : public testing::TestWithParam<Crc16Path> {
 };
 
 TEST_P(Crc16Paths, EveryShortLengthAtEveryAlignment) {
-  constexpr std::size_t longest = 300;
-  constexpr std::size_t offsets = 32;
+  constexpr std::size_t longest = 2 * 256 + 100;
+  constexpr std::size_t offsets = 64;
   const std::vector<unsigned char> bytes = random_bytes(longest + offsets, 7);
   for (std::size_t offset = 0; offset < offsets; ++offset) {
     for (std::size_t size = 0; size <= longest; ++size) {
@@ -143,13 +143,13 @@ TEST_P(Crc16Paths, UniformRuns) {
 }
 
 std::string path_name(const testing::TestParamInfo<Crc16Path>& path) {
-  constexpr const char* names[] = {"Bytewise", "Sliced", "Folded", "FoldedWide"};
+  constexpr const char* names[] = {"Bytewise", "Sliced", "Folded", "FoldedWide", "FoldedWidest"};
   return names[static_cast<int>(path.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Crc16Paths,
                          testing::Values(Crc16Path::Bytewise, Crc16Path::Sliced, Crc16Path::Folded,
-                                         Crc16Path::FoldedWide),
+                                         Crc16Path::FoldedWide, Crc16Path::FoldedWidest),
                          path_name);
 
 }  // namespace
