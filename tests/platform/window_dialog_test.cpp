@@ -13,6 +13,7 @@
 namespace korvi_test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -47,6 +48,33 @@ TEST_F(WindowDialogTest, PressMatchesIdOrTextWithoutMnemonicAndCase) {
     start(c.script);
     EXPECT_EQ(run_test_dialog(), c.result);
   }
+}
+
+// A "~" with no letter after it marks nothing and is shown: the text that the
+// screens and the transcript show is the text that presses the button.
+TEST_F(WindowDialogTest, PressMatchesTheTextAsShownWithAMarkThatMarksNothing) {
+  struct Case {
+    const char* ok;
+    const char* cancel;
+    const char* script;
+    ULONG result;
+  };
+  for (const Case& c :
+       {Case{"Go~", "Go", "press Go~", DID_OK}, Case{"Go~", "Go", "press go", DID_CANCEL},
+        Case{"Go", "Go~", "press GO~", DID_CANCEL}, Case{"~Next~", "Next", "press Next~", DID_OK},
+        Case{"~Next~", "Next", "press ~next~", DID_OK},
+        Case{"Da~ta~", "Data", "press data", DID_CANCEL},
+        Case{"Go~", "Stop", "press Go", DID_ERROR}}) {
+    SCOPED_TRACE(c.script);
+    reset();
+    start(c.script);
+    on_init() = [&c](HWND dialog) {
+      WinSetDlgItemText(dialog, DID_OK, c.ok);
+      WinSetDlgItemText(dialog, DID_CANCEL, c.cancel);
+    };
+    EXPECT_EQ(run_test_dialog(), c.result);
+  }
+  EXPECT_THAT(lines({"text"}), Contains("text 900 1 Go~"));
 }
 
 TEST_F(WindowDialogTest, ButtonThatCannotBePushedEndsTheRun) {
