@@ -3,15 +3,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/base/file_closer.h"
+
 namespace korvi::platform {
 
 namespace {
 
 constexpr std::size_t READ_CHUNK = 16 * 1024;
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/base/file_closer.h"
+
 namespace {
 
 constexpr char kFieldSeparator = '\t';
@@ -16,15 +18,11 @@ constexpr const char* kHexDigits = "0123456789ABCDEF";
 constexpr unsigned kNibbleBits = 4;
 constexpr unsigned kNibbleMask = 0xF;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // The process-wide transcript record: the open file and the name it was opened under.
 struct TranscriptFile {
   std::mutex lock;
   std::string path;
-  std::unique_ptr<std::FILE, FileCloser> file;
+  std::unique_ptr<std::FILE, korvi::platform::FileCloser> file;
 };
 
 TranscriptFile& transcript_file() {
