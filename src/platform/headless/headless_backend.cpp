@@ -108,13 +108,14 @@ void HeadlessBackend::present(const Desktop& desktop) {
 void HeadlessBackend::reject(const InputEvent& event, const Dialog& waiting,
                              const std::string& why) {
   if (ended_) return;
+  const std::string waitingName = describe_waiting(waiting);
   // An answerer that asks for what cannot be done has lost its way: going on
   // with the input ended would answer the program's questions with errors.
   if (answerer_ != nullptr)
-    stop_run(event.origin + ": " + why + " while " + describe_waiting(waiting) + " waits");
+    stop_run(event.origin + ": " + why + " while " + waitingName + " waits");
   // The reason may repeat the script's text (a button's name): escaped as the origin is.
   std::fprintf(errors_, "korvinst: %s: %s while %s waits for input\n", event.origin.c_str(),
-               escape_control_bytes(why).c_str(), describe_waiting(waiting).c_str());
+               escape_control_bytes(why).c_str(), waitingName.c_str());
   end_of_input();
 }
 
