@@ -267,5 +267,30 @@ TEST_F(CommandLine, TerminalAskedForByNameThatCannotStartEndsTheRun) {
   EXPECT_TRUE(fs::is_empty(root_.drive('C')));
 }
 
+// A run that ends because nothing can show it leaves no machine behind: the
+// emulated machine's folder is made on its first use, which never came.
+TEST_F(CommandLine, ARunWithNothingToShowItOnMakesNoMachine) {
+  const fs::path machine = root_.path() / "machine";
+  struct Case {
+    const char* environment;
+    std::string errors;
+  };
+  for (const Case& c : {
+           Case{"KORVI_UI=gui",
+                "korvinst: no window can open (neither DISPLAY nor WAYLAND_DISPLAY is set)\n"},
+           Case{"-u TERM KORVI_UI=tui",
+                "korvinst: the terminal interface cannot start (TERM is not set)\n"},
+           Case{"", NO_TERMINAL},
+       }) {
+    SCOPED_TRACE(c.environment);
+    fs::remove_all(machine);
+    const Outcome ended =
+        run("", std::string(c.environment) + " KORVI_ROOT=" + shell_quote(machine.string()));
+    EXPECT_EQ(ended.exitCode, 255);
+    EXPECT_EQ(ended.err, c.errors);
+    EXPECT_FALSE(fs::exists(machine));
+  }
+}
+
 }  // namespace
 }  // namespace korvi_test

@@ -313,7 +313,9 @@ std::optional<std::string> in_machine(const Elements& path, const Elements& root
 
 std::string from_host(std::string_view hostPath) {
   const Elements path = host_path::elements(host_path::normal(hostPath));
-  const std::string root = machine_root();
+  // Only naming: the program's own name is taken before a backend is chosen,
+  // and a run that ends there leaves no machine behind.
+  const std::string root = root_from_environment();
   const std::string canonicalRoot = host_path::canonical_existing_part(root);
   for (const std::string& base : {root, canonicalRoot}) {
     if (base.empty()) continue;

@@ -59,7 +59,8 @@ std::optional<std::string> to_host(std::string_view platformPath);
 
 // The platform view of an absolute host path: under a drive's folder
 // X:\..., under the network folder \\SERVER\SHARE\..., anything else Z:\...
-// (e.g. /home/user/tool-setup.exe -> Z:\home\user\tool-setup.exe).
+// (e.g. /home/user/tool-setup.exe -> Z:\home\user\tool-setup.exe). Makes no
+// folder of the machine.
 std::string from_host(std::string_view hostPath);
 
 // The letters of the existing drives, in order ('Z' always last), e.g. "CDZ".
