@@ -203,7 +203,10 @@ TEST_F(DummyDriver, DraggingTheThumbsScrollsTheListWithThem) {
 
   render::ViewState view;
   view.lists[list.hwnd].top = list.items.size() - static_cast<std::size_t>(parts.rows);
-  view.lists[list.hwnd].offset = parts.longest + 4 - parts.text.width;
+  // 160 pixels less the edges (2 either side) and the vertical bar (16) leave
+  // 140 for the text; the widest line and its margins (2 either side) are 195.
+  ASSERT_EQ(parts.longest, gui::WIDE_LINE_PIXELS);
+  view.lists[list.hwnd].offset = 55;
   render::Framebuffer expected(WIDTH, HEIGHT);
   render::render_screen(desktop_, view, expected);
   const auto files = korvi_test::snapshot_files(pictures_);

@@ -3,8 +3,6 @@
 // the system menu starts moving the dialog by the arrow keys.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "gui/mapped_screen.h"
 #include "gui/wide_list.h"
 #include "platform/api/pmwin.h"
@@ -44,16 +42,22 @@ TEST_F(ListKeys, PageIsTheLinesTheRendererShows) {
   EXPECT_EQ(view_.lists[list().hwnd].top, 1u) << "the selection is kept in view";
 }
 
+// The list is 150 pixels wide: its edges (2 either side) and the vertical
+// bar (16) leave 130 for the text. Its widest line and the text's margins
+// (2 either side) are 195, so its right end shows at 65.
 TEST_F(ListKeys, SidewaysStepsAreSixteenPixelsUpToTheLongestLine) {
+  ASSERT_EQ(parts().longest, WIDE_LINE_PIXELS);
   const render::ListScroll& scroll = view_.lists[list().hwnd];
   key(KeyKind::Right);
   EXPECT_EQ(scroll.offset, 16);
+  for (int i = 0; i < 3; ++i) key(KeyKind::Right);
+  EXPECT_EQ(scroll.offset, 64);
+  key(KeyKind::Right);
+  EXPECT_EQ(scroll.offset, 65) << "the last step stops at the right end";
   for (int i = 0; i < 100; ++i) key(KeyKind::Right);
-  const render::ListParts p = parts();
-  EXPECT_EQ(scroll.offset, std::max(p.longest + 4 - p.text.width, 0));
-  EXPECT_GT(scroll.offset, 16);
+  EXPECT_EQ(scroll.offset, 65);
   key(KeyKind::Left);
-  EXPECT_EQ(scroll.offset, std::max(p.longest + 4 - p.text.width, 0) - 16);
+  EXPECT_EQ(scroll.offset, 49);
 }
 
 TEST_F(ListKeys, MoveOfTheSystemMenuMovesTheDialogByTheArrowKeys) {
