@@ -132,6 +132,31 @@ TEST_F(Init, KeepsAnExistingManifestAndTheInstallersLimits) {
       << notAFolder.output;
 }
 
+// What an interrupted run left beside the manifest under the name it wrote
+// to (MANIFEST.korvpack-new), a file or a link to another file, neither
+// stops --force nor is written through.
+TEST_F(Init, LeftoversOfAnInterruptedRunBesideTheManifestAreNotInTheWay) {
+  write("mytool/TOOL.EXE", "tool");
+  const fs::path left = dir / "mytool.manifest.korvpack-new";
+  const fs::path victim = write("victim.txt", "mine");
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    write("mytool.manifest", "old manifest\n");
+    if (link) {
+      fs::create_symlink(victim, left);
+    } else {
+      write("mytool.manifest.korvpack-new", "title     = myt");
+    }
+    const ProgramRun forced = run_korvpack({"init", tool.string(), "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.output;
+    EXPECT_NE(read_text(manifest).find("name   = TOOL.EXE"), std::string::npos);
+    EXPECT_EQ(read_text(victim), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4)
+        << "no temporary file left";
+    fs::remove(left);
+  }
+}
+
 // build refuses a ';' in the default directory: the folder's name keeps it
 // in the title only, and the manifest still builds as it stands.
 TEST_F(Init, ASemicolonInTheFolderNameStaysOutOfTheDirectory) {

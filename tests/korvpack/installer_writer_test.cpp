@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/compiler_quirks.h"
 #include "core/layout.h"
@@ -291,6 +292,30 @@ TEST_F(InstallerWriter, FailedBuildKeepsTheOldOutput) {
   options.sizeLimit = layout::MAX_INSTALLER_SIZE;
   EXPECT_TRUE(korvpack::build_installer(manifest, options, out).ok());
   EXPECT_NE(read_text(out), "old installer");
+}
+
+// What an interrupted build left beside OUT under the name it wrote to
+// (".OUT.korvpack-" and its process id), a link to another file or a
+// folder, neither stops a build nor is written through.
+TEST_F(InstallerWriter, LeftoversOfAnInterruptedBuildBesideOutAreNotInTheWay) {
+  const fs::path out = dir / "setup.exe";
+  const fs::path left = dir / (".setup.exe.korvpack-" + std::to_string(::getpid()));
+  const fs::path victim = write("victim.txt", "mine");
+  for (const bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link" : "a folder");
+    if (link) {
+      fs::create_symlink(victim, left);
+    } else {
+      fs::create_directory(left);
+    }
+    const BuildReport report = korvpack::build_installer(sample_manifest(), stub_options(), out);
+    EXPECT_TRUE(report.ok()) << report.error;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out)));
+    EXPECT_EQ(read_host_bytes(out).size(), report.size);
+    EXPECT_TRUE(read_text(victim) == "mine") << "written through the link";
+    EXPECT_TRUE(fs::exists(fs::symlink_status(left)));
+    fs::remove(left);
+  }
 }
 
 TEST_F(InstallerWriter, OutputInAMissingFolder) {

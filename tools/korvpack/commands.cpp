@@ -8,7 +8,6 @@
 #include <iomanip>
 #include <optional>
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "korvpack/manifest_init.h"
 #include "korvpack/package_removal.h"
 #include "korvpack/progress_line.h"
+#include "korvpack/signal_cleanup.h"
 #include "korvpack/stub_program.h"
 #include "korvpack/text_encoding.h"
 #include "payload/file_entries.h"
@@ -256,11 +256,8 @@ ExitStatus build(const std::vector<std::string>& args, std::ostream& out, std::o
 // one (through a file beside it, renamed into place).
 bool write_new_text(const std::filesystem::path& path, const std::string& text, bool replace,
                     std::string& error) {
-  const std::filesystem::path temp =
-      replace ? std::filesystem::path(path.string() + ".korvpack-new") : path;
-  constexpr mode_t TEXT_MODE = 0666;  // less the umask
-  const int descriptor = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, TEXT_MODE);
-  if (descriptor < 0) {
+  TempFile output = replace ? create_temp_beside(path) : TempFile{path, create_new_file(path)};
+  if (!output.file) {
     KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
     error = "\"" + path.string() + "\": " +
             (errno == EEXIST && !replace
@@ -269,13 +266,14 @@ bool write_new_text(const std::filesystem::path& path, const std::string& text, 
     KORVI_GCC_FALSE_POSITIVE_END
     return false;
   }
-  const bool written =
-      ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-  const bool closed = ::close(descriptor) == 0;
+  std::optional<SignalCleanup> cleanup;
+  if (replace) cleanup.emplace(output.path);
+  const bool written = std::fwrite(text.data(), 1, text.size(), output.file.get()) == text.size();
+  const bool closed = std::fclose(output.file.release()) == 0;
   std::error_code renamed;
-  if (written && closed && replace) std::filesystem::rename(temp, path, renamed);
+  if (written && closed && replace) std::filesystem::rename(output.path, path, renamed);
   if (!written || !closed || renamed) {
-    std::filesystem::remove(temp, renamed);
+    std::filesystem::remove(output.path, renamed);
     KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
     error = "\"" + path.string() + "\": write failed";
     KORVI_GCC_FALSE_POSITIVE_END

@@ -1,5 +1,8 @@
 #include "korvpack/host_file.h"
 
+#include <random>
+#include <string_view>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +14,26 @@ namespace {
 constexpr int NO_DESCRIPTOR = -1;
 constexpr mode_t NEW_FILE_MODE = 0666;  // less the umask, as fopen makes files
 
+// Names tried for a temporary file before giving up: each is taken only by
+// a file that happens to hold the same random letters.
+constexpr int TEMP_NAME_TRIES = 100;
+constexpr std::string_view TEMP_NAME_LETTERS = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t TEMP_NAME_RANDOM_LETTERS = 8;
+
+HostFile file_for(int descriptor) {
+  HostFile file(::fdopen(descriptor, "wb"));
+  if (!file) ::close(descriptor);
+  return file;
+}
+
+std::string random_letters(std::mt19937& random) {
+  std::uniform_int_distribution<std::size_t> pick(0, TEMP_NAME_LETTERS.size() - 1);
+  std::string letters;
+  for (std::size_t i = 0; i < TEMP_NAME_RANDOM_LETTERS; ++i)
+    letters += TEMP_NAME_LETTERS[pick(random)];
+  return letters;
+}
+
 }  // namespace
 
 HostFile create_replacing_link(const std::filesystem::path& path) {
@@ -21,9 +44,28 @@ HostFile create_replacing_link(const std::filesystem::path& path) {
     descriptor = ::open(path.c_str(), flags | O_EXCL, NEW_FILE_MODE);
   }
   if (descriptor == NO_DESCRIPTOR) return nullptr;
-  HostFile file(::fdopen(descriptor, "wb"));
-  if (!file) ::close(descriptor);
-  return file;
+  return file_for(descriptor);
+}
+
+HostFile create_new_file(const std::filesystem::path& path) {
+  // O_EXCL fails on any name that is taken, a link included, dangling or not.
+  const int descriptor =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NEW_FILE_MODE);
+  if (descriptor == NO_DESCRIPTOR) return nullptr;
+  return file_for(descriptor);
+}
+
+TempFile create_temp_beside(const std::filesystem::path& path) {
+  std::mt19937 random(std::random_device{}());
+  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
+  const std::string prefix = "." + path.filename().string() + ".korvpack-";
+  KORVI_GCC_FALSE_POSITIVE_END
+  for (int i = 0; i < TEMP_NAME_TRIES; ++i) {
+    std::filesystem::path temp = path.parent_path() / (prefix + random_letters(random));
+    if (HostFile file = create_new_file(temp)) return {std::move(temp), std::move(file)};
+    if (errno != EEXIST) break;
+  }
+  return {};
 }
 
 HostFile open_regular_file(const std::filesystem::path& path, std::string& error) {

@@ -24,6 +24,23 @@ using HostFile = std::unique_ptr<std::FILE, FileCloser>;
 // set) when the file cannot be made.
 HostFile create_replacing_link(const std::filesystem::path& path);
 
+// Creates `path` as a new file for writing: never opens a file already
+// there, nor follows a link at the name. Null (errno set, EEXIST when the
+// name is taken) when it cannot be made.
+HostFile create_new_file(const std::filesystem::path& path);
+
+// A file written beside the one it will replace, renamed over it when whole.
+struct TempFile {
+  std::filesystem::path path;  // empty when none could be made
+  HostFile file;
+};
+
+// Creates a new, hidden file beside `path` under a name of its own
+// (".NAME.korvpack-" and random letters), so that nothing an interrupted
+// run left there, and no link planted at a name, is written through or
+// stops the run. No file (errno set) when none can be made.
+TempFile create_temp_beside(const std::filesystem::path& path);
+
 // Opens `path` for reading when it is a regular file: a folder, a FIFO, a
 // device such as /dev/zero or a socket is refused before a byte is read (a
 // FIFO would wait for a writer, a device never ends). Null with `error`

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/compiler_quirks.h"
 #include "core/crc16.h"
@@ -37,23 +36,19 @@ std::string system_reason() { return std::strerror(errno); }
 // renames it into place. Keeps the running CRC and the size limit.
 class Output {
  public:
-  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
   Output(const fs::path& out, std::uint64_t limit)
       : out_(out),
-        temp_(out.parent_path() /
-              ("." + out.filename().string() + ".korvpack-" + std::to_string(::getpid()))),
+        temp_(create_temp_beside(out)),
+        error_(temp_.file ? std::string()
+                          : in_quotes(out_) + ": cannot be created (" + system_reason() + ")"),
         limit_(limit),
-        cleanup_(temp_),
-        table_(korvi::build_crc16_table()) {
-    file_.reset(std::fopen(temp_.c_str(), "wb"));
-    if (!file_) error_ = in_quotes(out_) + ": cannot be created (" + system_reason() + ")";
-  }
-  KORVI_GCC_FALSE_POSITIVE_END
+        cleanup_(temp_.path),
+        table_(korvi::build_crc16_table()) {}
   ~Output() {
-    if (committed_) return;
-    file_.reset();
+    if (committed_ || temp_.path.empty()) return;
+    temp_.file.reset();
     std::error_code ignored;
-    fs::remove(temp_, ignored);
+    fs::remove(temp_.path, ignored);
   }
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
@@ -74,7 +69,7 @@ class Output {
            " bytes (the limit is below 2 GiB) while writing " + what);
       return false;
     }
-    if (std::fwrite(bytes, 1, size, file_.get()) != size) {
+    if (std::fwrite(bytes, 1, size, temp_.file.get()) != size) {
       fail(in_quotes(out_) + ": write failed (" + system_reason() + ")");
       return false;
     }
@@ -90,15 +85,15 @@ class Output {
   bool commit() {
     const Trailer trailer = make_trailer(crc_, position());
     if (!ok()) return false;
-    if (std::fwrite(trailer.data(), 1, trailer.size(), file_.get()) != trailer.size() ||
-        std::fclose(file_.release()) != 0) {
+    if (std::fwrite(trailer.data(), 1, trailer.size(), temp_.file.get()) != trailer.size() ||
+        std::fclose(temp_.file.release()) != 0) {
       fail(in_quotes(out_) + ": write failed (" + system_reason() + ")");
       return false;
     }
     written_ += trailer.size();
     std::error_code error;
-    fs::permissions(temp_, EXECUTABLE, error);
-    if (!error) fs::rename(temp_, out_, error);
+    fs::permissions(temp_.path, EXECUTABLE, error);
+    if (!error) fs::rename(temp_.path, out_, error);
     if (error) {
       fail(in_quotes(out_) + ": cannot be put in place (" + error.message() + ")");
       return false;
@@ -111,11 +106,10 @@ class Output {
 
  private:
   fs::path out_;
-  fs::path temp_;
+  TempFile temp_;
+  std::string error_;  // set first: the reason a temporary file cannot be made is in errno
   std::uint64_t limit_;
   SignalCleanup cleanup_;
-  HostFile file_;
-  std::string error_;
   std::uint64_t written_ = 0;
   korvi::Crc16Table table_;
   std::uint16_t crc_ = 0;
