@@ -196,7 +196,11 @@ TEST_F(Remove, AFileInAFolderBelowTheTargetIsComparedWhereItWasDecoded) {
   root_.write_file(root_.drive('C') / "T" / "SUB" / "ONE.TXT", "one\r\n");
 
   const ProgramRun run = remove(tool);
+  // The emptied folder SUB is no file of the package's: it keeps the target.
+  EXPECT_EQ(run.exitCode, 1) << run.output;
   EXPECT_NE(run.output.find("removed C:\\T\\SUB\\ONE.TXT\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("kept folder C:\\T: it is not empty\n"), std::string::npos)
+      << run.output;
   EXPECT_FALSE(fs::exists(root_.drive('C') / "T" / "SUB" / "ONE.TXT"));
 }
 
