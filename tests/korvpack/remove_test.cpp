@@ -204,6 +204,79 @@ TEST_F(Remove, AFileInAFolderBelowTheTargetIsComparedWhereItWasDecoded) {
   EXPECT_FALSE(fs::exists(root_.drive('C') / "T" / "SUB" / "ONE.TXT"));
 }
 
+// A file goes only when it holds every decoded byte and no more: files of
+// several decoder windows changed in their last byte, one short or long
+// by a byte, empty files, a stream that fails to decode. Entries are
+// decoded in turn: of a name given twice the file is the last one's; a file
+// whose name is a folder by then is none, and one that failed to decode
+// leaves its name free for a folder.
+TEST_F(Remove, AFileGoesOnlyWhenItIsEveryDecodedByteAndNoMore) {
+  const std::string big = korvi_test::random_bytes(100000, 3);
+  const std::string damaged = "\x07";  // a final block of type 3
+  std::string lastByte = big;
+  lastByte.back() = static_cast<char>(lastByte.back() ^ 1);
+  struct Case {
+    std::string name;
+    std::string data;  // decoded, or the damaged stream itself
+    std::string installed;
+    bool removed;
+  };
+  const std::vector<Case> cases = {
+      {"SAME.DAT", big, big, true},
+      {"LASTBYTE.DAT", big, lastByte, false},
+      {"SHORTER.DAT", big, big.substr(0, big.size() - 1), false},
+      {"LONGER.DAT", big, big + "x", false},
+      {"EMPTY.DAT", "", "", true},
+      {"NOTEMPTY.DAT", "", "x", false},
+      {"BAD.DAT", damaged, "x", false},
+  };
+  korvpack::Bytes file = {'s', 't', 'u', 'b'};
+  korvpack::append(file, korvpack::payload_head());
+  korvpack::append(file, korvpack::make_text_record(korvi::layout::TAG_DEFAULT_DIR, "\\T"));
+  // In file order: the installer reads the entries, and decodes them, last first.
+  const auto add = [&](const std::string& name, const std::string& data) {
+    korvpack::append(file, korvpack::make_file_name_record(7, name, 'U', ""));
+    const std::string packed = data == damaged ? data : as_text(korvpack::compress_raw(data));
+    korvpack::append(file, korvpack::make_record(korvi::layout::TAG_FILE_DATA, packed));
+  };
+  for (const Case& c : cases) add(c.name, c.data);
+  add("TWICE.DAT", "decoded last");
+  add("TWICE.DAT", "decoded first");
+  add("F", "f");
+  add("F\\G.DAT", "g");
+  add("H\\I.DAT", "i");
+  add("H", damaged);
+  korvpack::append_trailer(file);
+  const fs::path tool = root_.path() / "tool-setup.exe";
+  ASSERT_TRUE(korvpack::write_host_file(tool, file));
+  const fs::path target = root_.drive('C') / "T";
+  for (const Case& c : cases) root_.write_file(target / c.name, c.installed);
+  root_.write_file(target / "TWICE.DAT", "decoded last");
+  root_.write_file(target / "F", "f");
+  root_.write_file(target / "H" / "I.DAT", "i");
+
+  const ProgramRun run = remove(tool);
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string shown = "C:\\T\\" + c.name;
+    EXPECT_NE(run.output.find(c.removed ? "removed " + shown + "\n"
+                                        : "kept " + shown +
+                                              ": it differs from the file the package installed\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(fs::exists(target / c.name), !c.removed);
+    if (!c.removed) {
+      EXPECT_EQ(read_text(target / c.name), c.installed);
+    }
+  }
+  for (const std::string line : {"removed C:\\T\\TWICE.DAT\nnot there C:\\T\\TWICE.DAT\n",
+                                 "kept C:\\T\\F: it differs from the file the package installed\n",
+                                 "removed C:\\T\\H\\I.DAT\n"}) {
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << run.output;
+  }
+}
+
 TEST_F(Remove, AStoreThatCannotBeReadLeavesEverything) {
   const fs::path tool = pack("Tool", "\\APPS\\TOOL", "tool-setup.exe");
   install(tool, NEW_DIRECTORY_SCRIPT);

@@ -12,6 +12,7 @@
 
 #include "core/compiler_quirks.h"
 #include "extract/deflate/decoder.h"
+#include "korvpack/entry_decoder.h"
 #include "korvpack/host_file.h"
 #include "korvpack/installer_file.h"
 #include "korvpack/pack_manifest.h"
@@ -23,41 +24,6 @@ namespace deflate = korvi::deflate;
 
 namespace {
 
-// The entry being decoded: its compressed bytes in the installer, its output.
-struct Transfer {
-  std::FILE* installer = nullptr;
-  std::uint32_t packedLeft = 0;
-  std::FILE* output = nullptr;
-  std::uint64_t written = 0;
-  std::uint64_t packedRead = 0;  // of every entry so far
-  std::uint64_t packedTotal = 0;
-  const std::string* name = nullptr;
-  const ExtractProgress* onRead = nullptr;
-};
-
-// Never reads past the entry's own stream into the next record.
-std::int32_t read_packed(void* context, unsigned char* buffer, std::int32_t count) {
-  auto& transfer = *static_cast<Transfer*>(context);
-  const auto wanted =
-      std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(count, 0)), transfer.packedLeft);
-  const std::size_t got = std::fread(buffer, 1, wanted, transfer.installer);
-  transfer.packedLeft -= static_cast<std::uint32_t>(got);
-  transfer.packedRead += got;
-  if (transfer.onRead != nullptr && *transfer.onRead) {
-    (*transfer.onRead)(transfer.packedRead, transfer.packedTotal, *transfer.name);
-  }
-  return static_cast<std::int32_t>(got);
-}
-
-std::int32_t write_output(void* context, const unsigned char* bytes, std::int32_t count) {
-  auto& transfer = *static_cast<Transfer*>(context);
-  const std::size_t put = std::fwrite(bytes, 1, static_cast<std::size_t>(count), transfer.output);
-  transfer.written += put;
-  return put == static_cast<std::size_t>(count)
-             ? 0
-             : static_cast<std::int32_t>(deflate::DecodeResult::WriteFailed);
-}
-
 class EntryExtractor {
  public:
   EntryExtractor(std::FILE* installer, const fs::path& dir, std::ostream& out,
@@ -66,12 +32,8 @@ class EntryExtractor {
         out_(out),
         onRead_(options.onRead),
         quiet_(options.quiet),
-        input_(deflate::INPUT_BUFFER_SIZE),
-        decoder_({read_packed, write_output, &transfer_}, input_.data()) {
-    transfer_.installer = installer;
-    transfer_.onRead = &onRead_;
-    transfer_.packedTotal = packedTotal;
-  }
+        packedTotal_(packedTotal),
+        decoder_(installer, progress_hook()) {}
 
   // True when the file was written completely.
   bool extract(const FileEntry& entry, std::size_t index) {
@@ -92,10 +54,14 @@ class EntryExtractor {
       out_ << name << ": cannot be created (" << std::strerror(errno) << ")\n";
       return false;
     }
-    transfer_.name = &name;
-    const deflate::DecodeResult decoded = decode(entry, output.get());
+    name_ = &name;
+    std::FILE* const stream = output.get();
+    const deflate::DecodeResult decoded =
+        decoder_.decode(entry, [stream](const unsigned char* bytes, std::size_t size) {
+          return std::fwrite(bytes, 1, size, stream) == size;
+        });
     // An empty name: the file's line follows, the progress line goes.
-    if (onRead_) onRead_(transfer_.packedRead, transfer_.packedTotal, std::string());
+    if (onRead_) onRead_(decoder_.packed_read(), packedTotal_, std::string());
     const bool closed = std::fclose(output.release()) == 0;
     if (decoded != deflate::DecodeResult::Ok || !closed) {
       // A close that fails loses written bytes: a failed write.
@@ -110,35 +76,27 @@ class EntryExtractor {
     const ::timespec times[2] = {{stamp, 0}, {stamp, 0}};
     // Not through a link either, should one have taken the name since.
     if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
-      out_ << name << ": " << transfer_.written << " bytes, but its time stamp cannot be set\n";
+      out_ << name << ": " << decoder_.written() << " bytes, but its time stamp cannot be set\n";
       return false;
     }
-    if (!quiet_) out_ << name << ": " << transfer_.written << " bytes\n";
+    if (!quiet_) out_ << name << ": " << decoder_.written() << " bytes\n";
     return true;
   }
 
  private:
-  deflate::DecodeResult decode(const FileEntry& entry, std::FILE* output) {
-    transfer_.output = output;
-    transfer_.written = 0;
-    transfer_.packedLeft = entry.dataSize;
-    if (std::fseek(transfer_.installer, static_cast<long>(entry.dataPos), SEEK_SET) != 0) {
-      return deflate::DecodeResult::InvalidData;
-    }
-    if (!decoder_.begin_decoding()) return deflate::DecodeResult::NoMemory;
-    const deflate::DecodeResult result =
-        decoder_.decode_stream(static_cast<std::int32_t>(entry.dataSize));
-    decoder_.end_decoding();
-    return result;
+  // The progress line hears of the packed bytes read, with the name decoded.
+  EntryDecoder::PackedRead progress_hook() {
+    if (!onRead_) return {};
+    return [this](std::uint64_t read) { onRead_(read, packedTotal_, *name_); };
   }
 
   fs::path dir_;
   std::ostream& out_;
   const ExtractProgress& onRead_;
   bool quiet_;
-  Transfer transfer_;
-  std::vector<unsigned char> input_;
-  deflate::Decoder decoder_;
+  std::uint64_t packedTotal_;
+  const std::string* name_ = nullptr;  // of the entry being decoded
+  EntryDecoder decoder_;
 };
 
 }  // namespace

@@ -1,16 +1,17 @@
 #include "korvpack/package_removal.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <cstring>
 #include <vector>
-
-#include <stdlib.h>
 
 #include "core/layout.h"
 #include "desktop/object_identifiers.h"
 #include "desktop/setup_strings.h"
-#include "korvpack/extractor.h"
+#include "extract/deflate/decoder.h"
+#include "korvpack/decoded_files.h"
+#include "korvpack/entry_decoder.h"
+#include "korvpack/host_file.h"
 #include "korvpack/installer_file.h"
 #include "payload/entry_name.h"
 #include "platform/base/text_case.h"
@@ -21,6 +22,7 @@ namespace korvpack {
 
 namespace fs = std::filesystem;
 namespace layout = korvi::layout;
+namespace deflate = korvi::deflate;
 
 namespace {
 
@@ -38,37 +40,45 @@ std::string text_of(const PayloadContents& contents, std::uint32_t tag) {
   return {};
 }
 
-bool same_bytes(const fs::path& a, const fs::path& b) {
-  std::ifstream first(a, std::ios::binary), second(b, std::ios::binary);
-  if (!first || !second) return false;
-  constexpr std::size_t CHUNK = 64 * 1024;
-  std::vector<char> x(CHUNK), y(CHUNK);
-  while (true) {
-    first.read(x.data(), CHUNK);
-    second.read(y.data(), CHUNK);
-    if (first.gcount() != second.gcount() ||
-        !std::equal(x.begin(), x.begin() + first.gcount(), y.begin()))
-      return false;
-    if (!first || !second) return first.eof() && second.eof();
-  }
-}
-
-// A folder for the decoded files, removed with them at the end.
-class ScratchFolder {
+// Compares decoded bytes with an installed file as they come, and stops
+// the stream at the first bytes that differ.
+class InstalledComparison {
  public:
-  ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "korvpack-remove-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  explicit InstalledComparison(std::FILE* installed) : installed_(installed) {}
+
+  bool take(const unsigned char* bytes, std::size_t size) {
+    if (buffer_.size() < size) buffer_.resize(size);
+    same_ = std::fread(buffer_.data(), 1, size, installed_) == size &&
+            std::memcmp(buffer_.data(), bytes, size) == 0;
+    return same_;
   }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
+
+  // After the stream decoded whole: true when nothing of the file is left over.
+  bool ends_with_the_stream() const {
+    return same_ && std::fgetc(installed_) == EOF && std::ferror(installed_) == 0;
   }
-  const fs::path& path() const { return path_; }
 
  private:
-  fs::path path_;
+  std::FILE* installed_;
+  std::vector<unsigned char> buffer_;
+  bool same_ = true;
 };
+
+// True when the file at `host` holds exactly the bytes decoded at `entry`'s
+// name.
+bool same_as_decoded(EntryDecoder& decoder, const DecodedFiles& decoded, const FileEntry& entry,
+                     const fs::path& host) {
+  const FileEntry* source = decoded.file_at(entry);
+  if (source == nullptr) return false;
+  const HostFile installed(std::fopen(host.c_str(), "rb"));
+  if (!installed) return false;
+  InstalledComparison comparison(installed.get());
+  const deflate::DecodeResult result =
+      decoder.decode(*source, [&comparison](const unsigned char* bytes, std::size_t size) {
+        return comparison.take(bytes, size);
+      });
+  return result == deflate::DecodeResult::Ok && comparison.ends_with_the_stream();
+}
 
 // The stored object the installer made for `entry`, among `objects` not
 // yet taken: the identifier as formed or one of its variants.
@@ -117,14 +127,6 @@ RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, st
   const std::string targetPath = target + PATH_SEPARATOR;  // as the installer holds it
   const std::string verb = request.dryRun ? "would remove " : "removed ";
 
-  ScratchFolder scratch;
-  std::ostringstream ignored;
-  if (scratch.path().empty() ||
-      !extract_installer(request.installer, scratch.path(), ignored).readable) {
-    err << "korvpack: \"" << request.installer.string() << "\": its files cannot be decoded\n";
-    return RemoveOutcome::Failed;
-  }
-
   // The store is read before anything goes, so that a store that cannot be
   // used leaves the files with the objects that point at them.
   std::string storeProblem;
@@ -135,6 +137,8 @@ RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, st
     return RemoveOutcome::Failed;
   }
 
+  EntryDecoder decoder(file->stream());
+  const DecodedFiles decoded(contents.entries, decoder);
   bool kept = false;
   std::vector<const FileEntry*> removable;  // entries whose objects may go
   std::vector<fs::path> gone;               // host files removed (or that a dry run would remove)
@@ -149,7 +153,7 @@ RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, st
       out << "not there " << shown << "\n";
       continue;
     }
-    if (!same_bytes(extracted_path(scratch.path(), *entry.name), *host)) {
+    if (!same_as_decoded(decoder, decoded, entry, *host)) {
       out << "kept " << shown << ": it differs from the file the package installed\n";
       kept = true;
       continue;
