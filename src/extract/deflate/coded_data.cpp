@@ -212,8 +212,9 @@ inline void copy_match(unsigned char* window, std::uint32_t to, std::uint32_t fr
 // ahead of the write position, where no distance reaches, and are written
 // again before they are read; the window's tail takes the pieces that pass
 // its end. Most matches take one piece, tested first by their length alone.
-// Other matches are copied exactly, split where the source reaches the end
-// of the halves.
+// A source 8 to 15 bytes behind is copied likewise in pieces of 8, and one
+// byte behind as that byte repeated. Other matches are copied exactly, split
+// where the source reaches the end of the halves.
 constexpr std::uint32_t PIECE = 16;
 // The pieces of the longest match from the second half's last fast position
 // end inside the tail, and so do those that read past the end of the halves.
@@ -231,11 +232,28 @@ static_assert(PIECE <= Window::TAIL);
     move_piece<PIECE>(out, in);
     return;
   }
-  if (distance >= PIECE && from + length <= Window::RING) {
-    for (std::uint32_t done = 0; done < length; done += PIECE) {
-      move_piece<PIECE>(out + done, in + done);
+  if (from + length <= Window::RING) {
+    constexpr std::uint32_t SHORT_PIECE = 8;
+    if (distance >= PIECE) {
+      for (std::uint32_t done = 0; done < length; done += PIECE) {
+        move_piece<PIECE>(out + done, in + done);
+      }
+      return;
     }
-    return;
+    if (distance >= SHORT_PIECE) {
+      for (std::uint32_t done = 0; done < length; done += SHORT_PIECE) {
+        move_piece<SHORT_PIECE>(out + done, in + done);
+      }
+      return;
+    }
+    if (distance == 1) {
+      unsigned char repeated[SHORT_PIECE];
+      std::memset(repeated, *in, SHORT_PIECE);
+      for (std::uint32_t done = 0; done < length; done += SHORT_PIECE) {
+        std::memcpy(out + done, repeated, SHORT_PIECE);
+      }
+      return;
+    }
   }
   const std::uint32_t first = std::min(length, Window::RING - from);
   copy_match(ring, pos, from, first);
@@ -264,13 +282,85 @@ struct WalkedCode {
   return WalkedCode{entry, taken + entry->bits};
 }
 
+// What a literal/length entry that is not a fast literal stands for.
+enum class Symbol { Literal, Length, EndOfBlock, Invalid };
+struct TakenSymbol {
+  Symbol symbol;
+  std::uint32_t value;  // the literal byte or the length
+};
+
+// Takes the code of a literal/length entry that is not a fast literal, with
+// its extra bits: a fast length, the end of block, or a code walked through
+// the decode tables. The entry's bits are already dropped (a slow entry
+// drops none); `before` holds the bits as they were. The buffer must hold
+// the bits of the longest length.
+[[gnu::always_inline]] inline TakenSymbol take_length(WordBits& bits, std::uint32_t entry,
+                                                      std::uint64_t before,
+                                                      const CodeTables& tables) {
+  namespace fe = fast_entry;
+  if (__builtin_expect((entry & (fe::SLOW | fe::END_OF_BLOCK)) == 0, 1)) {
+    return {Symbol::Length, fe::value_with_extra(entry, before)};
+  }
+  if ((entry & fe::END_OF_BLOCK) != 0) return {Symbol::EndOfBlock, 0};
+  const WalkedCode code = walk_code(bits.buffer, tables.literals, tables.literalBits);
+  const std::uint32_t op = code.entry->op;
+  if (op == OP_INVALID) return {Symbol::Invalid, 0};
+  bits.drop(code.bits);
+  if (op == OP_END_OF_BLOCK) return {Symbol::EndOfBlock, 0};
+  if (op == OP_LITERAL) return {Symbol::Literal, code.entry->value};
+  const std::uint32_t length = code.entry->value + low_bits(bits.peek(), op);
+  bits.drop(op);
+  return {Symbol::Length, length};
+}
+
+// Takes a distance code with its extra bits; false for an invalid code. The
+// buffer must hold the bits of the longest distance.
+[[gnu::always_inline]] inline bool take_distance(WordBits& bits, const std::uint32_t* fastDistances,
+                                                 const CodeTables& tables,
+                                                 std::uint32_t& distance) {
+  namespace fe = fast_entry;
+  constexpr std::uint32_t fastDistanceMask = (std::uint32_t{1} << FAST_DISTANCE_BITS) - 1;
+  const std::uint32_t entry = fastDistances[bits.peek() & fastDistanceMask];
+  if (__builtin_expect((entry & fe::SLOW) == 0, 1)) {
+    const std::uint64_t before = bits.buffer;
+    bits.drop_entry(entry);
+    distance = fe::value_with_extra(entry, before);
+    return true;
+  }
+  const WalkedCode code = walk_code(bits.buffer, tables.distances, tables.distanceBits);
+  const std::uint32_t op = code.entry->op;
+  if (op == OP_INVALID) return false;
+  bits.drop(code.bits);
+  distance = code.entry->value + low_bits(bits.peek(), op);
+  bits.drop(op);
+  return true;
+}
+
+// Word-wide bits may be taken from the input buffer while this many bytes
+// of the stream are in it.
+inline std::int32_t word_input_available(const DecoderState& state) {
+  return std::min(state.inputLeft, state.packedLeft);
+}
+
+// Hands the bits of a word-wide walk that began at `start` back to the
+// state.
+inline void store_bits(DecoderState& state, WordBits& bits, const unsigned char* start) {
+  bits.give_back();
+  const auto consumed = static_cast<std::int32_t>(bits.next - start);
+  state.inputNext = bits.next;
+  state.inputLeft -= consumed;
+  state.packedLeft -= consumed;
+  state.bitBuffer = static_cast<std::uint32_t>(bits.buffer);
+  state.bitCount = bits.count;
+}
+
 // The fast path: no window write can fall due inside one pass, and the
 // buffer holds enough of the stream, so neither is checked per byte. Codes
 // are looked up in the block's fast tables; those they do not hold go
 // through the decode tables.
 [[gnu::always_inline]] inline Step decode_fast(DecoderState& state, const CodeTables& tables) {
   namespace fe = fast_entry;
-  const std::int32_t available = std::min(state.inputLeft, state.packedLeft);
+  const std::int32_t available = word_input_available(state);
   if (available < FAST_INPUT_MARGIN || state.windowPos > FAST_WINDOW_LIMIT) {
     return Step::LeaveFastPath;
   }
@@ -287,91 +377,60 @@ struct WalkedCode {
   const std::uint32_t* const fastLiterals = state.fast.literals.data();
   const std::uint32_t* const fastDistances = state.fast.distances.data();
   constexpr std::uint32_t fastLiteralMask = (std::uint32_t{1} << FAST_LITERAL_BITS) - 1;
-  constexpr std::uint32_t fastDistanceMask = (std::uint32_t{1} << FAST_DISTANCE_BITS) - 1;
   Step step = Step::LeaveFastPath;
   // Every pass ends by refilling and looking up the next code, so that the
   // look-up need not wait for the pass's copy or the loop's test.
   bits.refill();
   std::uint32_t entry = fastLiterals[bits.peek() & fastLiteralMask];
   do {
+    // Every entry's bits are dropped at once (a slow entry has none), so
+    // that the next look-up need not wait for the test of its kind.
+    std::uint64_t before = bits.buffer;
+    bits.drop_entry(entry);
     if ((entry & fe::LITERAL) != 0) {  // most symbols: literals, up to three a refill
-      bits.drop_entry(entry);
       window[pos++] = static_cast<unsigned char>(fe::value(entry));
       entry = fastLiterals[bits.peek() & fastLiteralMask];
+      before = bits.buffer;
+      bits.drop_entry(entry);
       if ((entry & fe::LITERAL) != 0) {
-        bits.drop_entry(entry);
         window[pos++] = static_cast<unsigned char>(fe::value(entry));
         entry = fastLiterals[bits.peek() & fastLiteralMask];
+        before = bits.buffer;
+        bits.drop_entry(entry);
         if ((entry & fe::LITERAL) != 0) {
-          bits.drop_entry(entry);
           window[pos++] = static_cast<unsigned char>(fe::value(entry));
           bits.refill();
           entry = fastLiterals[bits.peek() & fastLiteralMask];
           continue;
         }
       }
-      // A length and a distance need a full buffer.
+      // A distance (or a walked length) needs a full buffer; `before` keeps
+      // what the length's extra bits are taken from.
       bits.refill();
     }
-    std::uint32_t length;
-    if (__builtin_expect((entry & (fe::SLOW | fe::END_OF_BLOCK)) == 0, 1)) {
-      const std::uint64_t before = bits.buffer;
-      bits.drop_entry(entry);
-      length = fe::value_with_extra(entry, before);
-    } else if ((entry & fe::END_OF_BLOCK) != 0) {
-      bits.drop_entry(entry);
-      step = Step::EndOfBlock;
-      break;
-    } else {
-      const WalkedCode code = walk_code(bits.buffer, tables.literals, tables.literalBits);
-      const std::uint32_t op = code.entry->op;
-      if (op == OP_INVALID) {
-        step = Step::Invalid;
-        break;
-      }
-      bits.drop(code.bits);
-      if (op == OP_END_OF_BLOCK) {
-        step = Step::EndOfBlock;
-        break;
-      }
-      if (op == OP_LITERAL) {
-        window[pos++] = static_cast<unsigned char>(code.entry->value);
+    const TakenSymbol taken = take_length(bits, entry, before, tables);
+    if (__builtin_expect(taken.symbol != Symbol::Length, 0)) {
+      if (taken.symbol == Symbol::Literal) {
+        window[pos++] = static_cast<unsigned char>(taken.value);
         bits.refill();
         entry = fastLiterals[bits.peek() & fastLiteralMask];
         continue;
       }
-      length = code.entry->value + low_bits(bits.peek(), op);
-      bits.drop(op);
+      step = taken.symbol == Symbol::EndOfBlock ? Step::EndOfBlock : Step::Invalid;
+      break;
     }
+    const std::uint32_t length = taken.value;
     std::uint32_t distance;
-    entry = fastDistances[bits.peek() & fastDistanceMask];
-    if (__builtin_expect((entry & fe::SLOW) == 0, 1)) {
-      const std::uint64_t before = bits.buffer;
-      bits.drop_entry(entry);
-      distance = fe::value_with_extra(entry, before);
-    } else {
-      const WalkedCode code = walk_code(bits.buffer, tables.distances, tables.distanceBits);
-      const std::uint32_t op = code.entry->op;
-      if (op == OP_INVALID) {
-        step = Step::Invalid;
-        break;
-      }
-      bits.drop(code.bits);
-      distance = code.entry->value + low_bits(bits.peek(), op);
-      bits.drop(op);
+    if (!take_distance(bits, fastDistances, tables, distance)) {
+      step = Step::Invalid;
+      break;
     }
     bits.refill();
     entry = fastLiterals[bits.peek() & fastLiteralMask];
     copy_window_match(window, pos, length, distance);
     pos += length;
   } while (bits.next <= lastStart && pos <= lastPos);
-  bits.give_back();
-  const auto consumed = static_cast<std::int32_t>(bits.next - start);
-  state.inputNext = bits.next;
-  state.inputLeft -= consumed;
-  state.packedLeft -= consumed;
-  state.bitBuffer = static_cast<std::uint32_t>(bits.buffer);
-  state.bitCount = bits.count;
+  store_bits(state, bits, start);
   state.windowPos = pos - half;
   return step;
 }
@@ -433,6 +492,46 @@ Step decode_checked(DecoderState& state, const CodeTables& tables) {
   return put_match(state, length, distance) == 0 ? Step::Next : Step::WriteFailed;
 }
 
+// One symbol near the end of the half being filled, while the buffer still
+// holds enough of the stream: its bits are taken as the fast path takes
+// them, and it is put with the checked writes, which write the half as soon
+// as it is full.
+Step decode_word_symbol(DecoderState& state, const CodeTables& tables) {
+  namespace fe = fast_entry;
+  constexpr std::uint32_t fastLiteralMask = (std::uint32_t{1} << FAST_LITERAL_BITS) - 1;
+  const unsigned char* const start = state.inputNext;
+  WordBits bits{low_bits(state.bitBuffer, state.bitCount), state.bitCount, start};
+  bits.refill();
+  const std::uint32_t entry = state.fast.literals[bits.peek() & fastLiteralMask];
+  const std::uint64_t before = bits.buffer;
+  bits.drop_entry(entry);
+  TakenSymbol taken{Symbol::Literal, fe::value(entry)};
+  if ((entry & fe::LITERAL) == 0) taken = take_length(bits, entry, before, tables);
+  std::uint32_t distance = 0;
+  if (taken.symbol == Symbol::Length &&
+      !take_distance(bits, state.fast.distances.data(), tables, distance)) {
+    taken.symbol = Symbol::Invalid;
+  }
+  store_bits(state, bits, start);
+  switch (taken.symbol) {
+    case Symbol::Literal:
+      return put_byte(state, static_cast<unsigned char>(taken.value)) == 0 ? Step::Next
+                                                                           : Step::WriteFailed;
+    case Symbol::Length:
+      return put_match(state, taken.value, distance) == 0 ? Step::Next : Step::WriteFailed;
+    case Symbol::EndOfBlock: return Step::EndOfBlock;
+    case Symbol::Invalid: break;
+  }
+  return Step::Invalid;
+}
+
+// Outside the fast path: word-wide bits while the buffer holds enough of the
+// stream, else every check of the bit input.
+Step decode_outside_fast_path(DecoderState& state, const CodeTables& tables) {
+  return word_input_available(state) >= FAST_INPUT_MARGIN ? decode_word_symbol(state, tables)
+                                                          : decode_checked(state, tables);
+}
+
 // The fast path for every processor, and where the processor has them, with
 // the shifts and bit extraction of BMI2, which take fewer instructions.
 Step decode_fast_plain(DecoderState& state, const CodeTables& tables) {
@@ -462,7 +561,7 @@ std::int32_t decode_coded_data(DecoderState& state, const CodeTables& tables) {
   for (;;) {
     Step step = decode_fast_path(state, tables);
     if (step == Step::LeaveFastPath) {
-      step = decode_checked(state, tables);
+      step = decode_outside_fast_path(state, tables);
     }
     switch (step) {
       case Step::Next:

@@ -205,9 +205,14 @@ class TablePlacer {
     } else {
       entry = entry_for(code_, symbols_[placed_++], bits);
     }
+    // Field by field: a whole entry, assembled in a register from its bytes,
+    // costs more than the copies themselves. The rest of each entry keeps
+    // the zeros it was obtained with.
     const std::uint32_t end = std::uint32_t{1} << table.width;
     for (std::uint32_t i = code_bits_ >> table.offset; i < end; i += std::uint32_t{1} << bits) {
-      table.entries[i] = entry;
+      table.entries[i].op = entry.op;
+      table.entries[i].bits = entry.bits;
+      table.entries[i].value = entry.value;
     }
     code_bits_ = next_reversed_code(code_bits_, k);
     while (depth_ > 1 && (code_bits_ & mask(top().offset)) != top().pattern) {

@@ -12,7 +12,8 @@ constexpr std::uint32_t mask_of(std::uint32_t bits) { return (std::uint32_t{1} <
 bool is_link(const DecodeEntry& entry) { return entry.op > OP_LITERAL && entry.op != OP_INVALID; }
 
 // A final decode-table entry as a fast entry for a code of `length` bits.
-std::uint32_t fast_entry_of(const DecodeEntry& entry, std::uint32_t length) {
+[[gnu::always_inline]] inline std::uint32_t fast_entry_of(const DecodeEntry& entry,
+                                                          std::uint32_t length) {
   if (entry.op == OP_INVALID || is_link(entry)) return fast_entry::SLOW;
   const std::uint32_t code = length << fast_entry::CODE_SHIFT;
   if (entry.op == OP_LITERAL) {
