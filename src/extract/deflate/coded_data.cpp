@@ -282,6 +282,25 @@ struct WalkedCode {
   return WalkedCode{entry, taken + entry->bits};
 }
 
+// A code walked through the decode tables, its bits dropped and, for a
+// length or a distance, its extra bits taken: its final op (OP_INVALID with
+// nothing dropped for an invalid code) and its value.
+struct WalkedSymbol {
+  std::uint32_t op;
+  std::uint32_t value;
+};
+
+inline WalkedSymbol take_walked(WordBits& bits, const DecodeEntry* table, std::uint32_t width) {
+  const WalkedCode code = walk_code(bits.buffer, table, width);
+  const std::uint32_t op = code.entry->op;
+  if (op == OP_INVALID) return {op, 0};
+  bits.drop(code.bits);
+  if (op == OP_END_OF_BLOCK || op == OP_LITERAL) return {op, code.entry->value};
+  const std::uint32_t value = code.entry->value + low_bits(bits.peek(), op);
+  bits.drop(op);
+  return {op, value};
+}
+
 // What a literal/length entry that is not a fast literal stands for.
 enum class Symbol { Literal, Length, EndOfBlock, Invalid };
 struct TakenSymbol {
@@ -302,15 +321,13 @@ struct TakenSymbol {
     return {Symbol::Length, fe::value_with_extra(entry, before)};
   }
   if ((entry & fe::END_OF_BLOCK) != 0) return {Symbol::EndOfBlock, 0};
-  const WalkedCode code = walk_code(bits.buffer, tables.literals, tables.literalBits);
-  const std::uint32_t op = code.entry->op;
-  if (op == OP_INVALID) return {Symbol::Invalid, 0};
-  bits.drop(code.bits);
-  if (op == OP_END_OF_BLOCK) return {Symbol::EndOfBlock, 0};
-  if (op == OP_LITERAL) return {Symbol::Literal, code.entry->value};
-  const std::uint32_t length = code.entry->value + low_bits(bits.peek(), op);
-  bits.drop(op);
-  return {Symbol::Length, length};
+  const WalkedSymbol walked = take_walked(bits, tables.literals, tables.literalBits);
+  switch (walked.op) {
+    case OP_INVALID: return {Symbol::Invalid, 0};
+    case OP_END_OF_BLOCK: return {Symbol::EndOfBlock, 0};
+    case OP_LITERAL: return {Symbol::Literal, walked.value};
+    default: return {Symbol::Length, walked.value};
+  }
 }
 
 // Takes a distance code with its extra bits; false for an invalid code. The
@@ -327,13 +344,9 @@ struct TakenSymbol {
     distance = fe::value_with_extra(entry, before);
     return true;
   }
-  const WalkedCode code = walk_code(bits.buffer, tables.distances, tables.distanceBits);
-  const std::uint32_t op = code.entry->op;
-  if (op == OP_INVALID) return false;
-  bits.drop(code.bits);
-  distance = code.entry->value + low_bits(bits.peek(), op);
-  bits.drop(op);
-  return true;
+  const WalkedSymbol walked = take_walked(bits, tables.distances, tables.distanceBits);
+  distance = walked.value;
+  return walked.op != OP_INVALID;
 }
 
 // Word-wide bits may be taken from the input buffer while this many bytes
