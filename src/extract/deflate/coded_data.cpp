@@ -30,9 +30,11 @@ enum class Step { Next, EndOfBlock, Invalid, WriteFailed, LeaveFastPath };
 // The bits of the fast loop, read straight from the input buffer through a
 // 64-bit buffer refilled a word at a time: the fast path runs only while
 // enough bytes of the stream are in the buffer. A refill leaves at least 56
-// bits, more than one pass takes between two refills (three literals of at
-// most 11 bits and the next look-up; or a length code and its extra bits and
-// a distance code and its extra bits, 15 + 5 + 15 + 13).
+// bits, more than the loop takes between two refills: three literals of at
+// most 11 bits and the next look-up; or two literals, a length code and its
+// extra bits (15 + 5) and the distance look-up (8 bits); or a distance code
+// and its extra bits (15 + 13) and the next look-up. So a look-up goes
+// ahead of the refill that follows it, and need not wait for it.
 //
 // Only the low 6 bits of `count` are the count: the drop takes the whole
 // entry off it, whose low byte is the bits it consumes and whose higher bits
@@ -330,14 +332,20 @@ struct TakenSymbol {
   }
 }
 
-// Takes a distance code with its extra bits; false for an invalid code. The
-// buffer must hold the bits of the longest distance.
-[[gnu::always_inline]] inline bool take_distance(WordBits& bits, const std::uint32_t* fastDistances,
+// The fast distance entry for the bits held.
+[[gnu::always_inline]] inline std::uint32_t look_up_distance(const WordBits& bits,
+                                                             const std::uint32_t* fastDistances) {
+  constexpr std::uint32_t fastDistanceMask = (std::uint32_t{1} << FAST_DISTANCE_BITS) - 1;
+  return fastDistances[bits.peek() & fastDistanceMask];
+}
+
+// Takes the distance code of `entry`, looked up from the bits held, with
+// its extra bits; false for an invalid code. The buffer must hold the bits
+// of the longest distance.
+[[gnu::always_inline]] inline bool take_distance(WordBits& bits, std::uint32_t entry,
                                                  const CodeTables& tables,
                                                  std::uint32_t& distance) {
   namespace fe = fast_entry;
-  constexpr std::uint32_t fastDistanceMask = (std::uint32_t{1} << FAST_DISTANCE_BITS) - 1;
-  const std::uint32_t entry = fastDistances[bits.peek() & fastDistanceMask];
   if (__builtin_expect((entry & fe::SLOW) == 0, 1)) {
     const std::uint64_t before = bits.buffer;
     bits.drop_entry(entry);
@@ -412,34 +420,33 @@ inline void store_bits(DecoderState& state, WordBits& bits, const unsigned char*
         bits.drop_entry(entry);
         if ((entry & fe::LITERAL) != 0) {
           window[pos++] = static_cast<unsigned char>(fe::value(entry));
-          bits.refill();
           entry = fastLiterals[bits.peek() & fastLiteralMask];
+          bits.refill();
           continue;
         }
       }
-      // A distance (or a walked length) needs a full buffer; `before` keeps
-      // what the length's extra bits are taken from.
-      bits.refill();
     }
     const TakenSymbol taken = take_length(bits, entry, before, tables);
     if (__builtin_expect(taken.symbol != Symbol::Length, 0)) {
       if (taken.symbol == Symbol::Literal) {
         window[pos++] = static_cast<unsigned char>(taken.value);
-        bits.refill();
         entry = fastLiterals[bits.peek() & fastLiteralMask];
+        bits.refill();
         continue;
       }
       step = taken.symbol == Symbol::EndOfBlock ? Step::EndOfBlock : Step::Invalid;
       break;
     }
     const std::uint32_t length = taken.value;
+    entry = look_up_distance(bits, fastDistances);
+    bits.refill();
     std::uint32_t distance;
-    if (!take_distance(bits, fastDistances, tables, distance)) {
+    if (!take_distance(bits, entry, tables, distance)) {
       step = Step::Invalid;
       break;
     }
-    bits.refill();
     entry = fastLiterals[bits.peek() & fastLiteralMask];
+    bits.refill();
     copy_window_match(window, pos, length, distance);
     pos += length;
   } while (bits.next <= lastStart && pos <= lastPos);
@@ -522,7 +529,7 @@ Step decode_word_symbol(DecoderState& state, const CodeTables& tables) {
   if ((entry & fe::LITERAL) == 0) taken = take_length(bits, entry, before, tables);
   std::uint32_t distance = 0;
   if (taken.symbol == Symbol::Length &&
-      !take_distance(bits, state.fast.distances.data(), tables, distance)) {
+      !take_distance(bits, look_up_distance(bits, state.fast.distances.data()), tables, distance)) {
     taken.symbol = Symbol::Invalid;
   }
   store_bits(state, bits, start);
