@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include "core/layout.h"
+#include "korvpack/installer_file.h"
+#include "korvpack/raw_deflate.h"
 #include "korvpack/stub_program.h"
 #include "korvpack_fixture.h"
 #include "support/scoped_env.h"
@@ -402,6 +405,34 @@ TEST_F(Commands, InspectionRefusesWhatIsNoInstallerFile) {
   EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
+// Runs korvpack with `args` until a file in `folder` (other than `kept`)
+// has more than `size` bytes, then sends it `signal`, which must end it.
+void interrupt_while_writing(const std::vector<std::string>& args, const fs::path& folder,
+                             const fs::path& kept, std::uintmax_t size, int signal) {
+  std::vector<char*> argv = {const_cast<char*>(KORVPACK_PATH)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::execv(KORVPACK_PATH, argv.data());
+    ::_exit(127);
+  }
+  bool writing = false;
+  for (int i = 0; i < 20000 && !writing; ++i) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      std::error_code gone;  // a whole file is renamed into place
+      writing = writing || (entry.path() != kept && entry.file_size(gone) > size && !gone);
+    }
+    if (!writing) ::usleep(100);
+  }
+  EXPECT_TRUE(writing) << "korvpack never wrote";
+  ::kill(child, signal);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+}
+
 // SIGINT or SIGTERM in the middle of a build leaves nothing beside OUT.
 TEST_F(Commands, ASignalDuringABuildLeavesNoTemporaryFile) {
   write("intro.txt", "Welcome.\r\n");
@@ -413,28 +444,10 @@ TEST_F(Commands, ASignalDuringABuildLeavesNoTemporaryFile) {
   fs::create_directory(outDir);
   for (const int signal : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(signal);
-    const std::string out = (outDir / "setup.exe").string();
-    const std::string manifest = (dir / "m.kvp").string();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::execl(KORVPACK_PATH, KORVPACK_PATH, "build", manifest.c_str(), "-o", out.c_str(), "-j", "1",
-              nullptr);
-      ::_exit(127);
-    }
-    // Until the temporary file is there and has grown past the stub.
-    bool writing = false;
-    for (int i = 0; i < 2000 && !writing; ++i) {
-      for (const fs::directory_entry& entry : fs::directory_iterator(outDir)) {
-        writing = writing || entry.file_size() > 2 * 1024 * 1024;
-      }
-      if (!writing) ::usleep(1000);
-    }
-    EXPECT_TRUE(writing) << "the build never wrote";
-    ::kill(child, signal);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    // Until the temporary file has grown past the stub.
+    interrupt_while_writing(
+        {"build", (dir / "m.kvp").string(), "-o", (outDir / "setup.exe").string(), "-j", "1"},
+        outDir, fs::path(), 2 * 1024 * 1024, signal);
     EXPECT_TRUE(fs::is_empty(outDir));
   }
 }
@@ -569,6 +582,98 @@ TEST_F(Commands, ExtractReplacesLinksAtNamesAndFollowsFolderLinks) {
     EXPECT_TRUE(read_text(owners / file.name) == read_text(file.source));
   }
   EXPECT_EQ(modification_time(owners / "APP.EXE"), 0x40000000u);
+}
+
+// What DIR holds, by name: after an extract, no file of korvpack's own.
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A file already at an entry's name is replaced only by the whole file: a
+// stream cut short or with a byte flipped leaves it as it was, permissions,
+// time and file included.
+TEST_F(Commands, ExtractReplacesAFileAtANameOnlyWithAWholeFile) {
+  const fs::path built = build_sample();
+  const Bytes whole = read_host_bytes(built);
+  std::optional<korvpack::InstallerFile> opened = korvpack::InstallerFile::open(built);
+  ASSERT_TRUE(opened);
+  const std::vector<korvpack::FileEntry> entries = korvpack::read_contents(*opened).entries;
+  const auto app = std::find_if(entries.begin(), entries.end(),
+                                [](const auto& entry) { return entry.name == "APP.EXE"; });
+  ASSERT_NE(app, entries.end());
+  // APP.EXE's bytes are random, so its stream is stored blocks: byte 3 is
+  // the low byte of the first block's NLEN, which must match LEN.
+  constexpr std::size_t NLEN_LOW = 3;
+  Bytes flipped = whole;
+  flipped[app->dataPos + NLEN_LOW] ^= 0xFF;
+  const Bytes stream(whole.begin() + app->dataPos, whole.begin() + app->dataPos + app->dataSize);
+  Bytes cut = korvpack::payload_head();
+  korvpack::append(cut, korvpack::make_file_name_record(7, "APP.EXE", 'P', "App"));
+  korvpack::append(cut, korvpack::make_record(
+                            layout::TAG_FILE_DATA,
+                            as_text(Bytes(stream.begin(), stream.begin() + stream.size() / 2))));
+  korvpack::append_trailer(cut);
+
+  struct Case {
+    const char* what;
+    Bytes installer;
+    bool replaced;
+  };
+  const std::vector<std::string> sampleNames = {"APP.EXE", "EMPTY.DAT", "README.TXT"};
+  for (const Case& c : {Case{"whole", whole, true}, Case{"cut short", cut, false},
+                        Case{"a flipped byte", flipped, false}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path into = dir / c.what;
+    const fs::path users = write(std::string(c.what) + "/APP.EXE", "the user's own file");
+    fs::permissions(users, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::last_write_time(users, fs::last_write_time(built) - std::chrono::hours(1));
+    const std::uint32_t usersTime = modification_time(users);
+    const ProgramRun run =
+        run_korvpack({"extract", write_bytes("damaged.exe", c.installer).string(), into.string()});
+    EXPECT_EQ(fs::status(users).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    if (c.replaced) {
+      EXPECT_EQ(run.exitCode, 0) << run.output;
+      EXPECT_TRUE(read_text(users) == read_text(dir / "src" / "app.exe"));
+      EXPECT_EQ(modification_time(users), 0x40000000u);
+      EXPECT_EQ(names_in(into), sampleNames);
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("APP.EXE: decoding failed with result "), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("; the partial file was removed\n"), std::string::npos);
+    EXPECT_EQ(read_text(users), "the user's own file");
+    EXPECT_EQ(modification_time(users), usersTime);
+    EXPECT_EQ(names_in(into),
+              c.installer == cut ? std::vector<std::string>{"APP.EXE"} : sampleNames);
+  }
+}
+
+// SIGINT or SIGTERM while a file is decoded leaves no file beside it, and
+// the file already at its name as it was.
+TEST_F(Commands, ASignalDuringAnExtractLeavesNoTemporaryFile) {
+  Bytes installer = korvpack::payload_head();
+  korvpack::append(installer, korvpack::make_file_name_record(7, "BIG.DAT", 'U', ""));
+  korvpack::append(
+      installer,
+      korvpack::make_record(layout::TAG_FILE_DATA,
+                            as_text(korvpack::compress_raw(random_bytes(64 * 1024 * 1024, 5), 0))));
+  korvpack::append_trailer(installer);
+  const std::string path = write_bytes("big.exe", installer).string();
+  for (const int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    const fs::path into = dir / ("out" + std::to_string(signal));
+    const fs::path users = write((into.filename() / "BIG.DAT").string(), "the user's own file");
+    // Until the file beside BIG.DAT has bytes in it.
+    interrupt_while_writing({"extract", path, into.string()}, into, users, 0, signal);
+    EXPECT_EQ(names_in(into), std::vector<std::string>{"BIG.DAT"});
+    EXPECT_TRUE(read_text(users) == "the user's own file");  // not 64 MiB shown
+  }
 }
 
 // Payloads korvpack build would refuse, made from raw records.

@@ -3,6 +3,7 @@
 #include "korvpack/host_file.h"
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -47,6 +48,14 @@ TEST_F(HostFile, TemporaryFilesBesideAnOutputAreNewAndHidden) {
     EXPECT_EQ(fs::file_size(temp), 0u);
   }
   EXPECT_EQ(read_text(out), "old installer");
+
+  // The longest name the host takes still gets one.
+  const std::string longest(NAME_MAX, 'L');
+  korvpack::TempFile beside = korvpack::create_temp_beside(dir / longest);
+  ASSERT_TRUE(beside.file);
+  const std::string tempName = beside.path.filename().string();
+  EXPECT_LE(tempName.size(), std::size_t{NAME_MAX});
+  EXPECT_EQ(tempName.rfind(std::string(".").append(longest, 0, 200), 0), 0u) << tempName;
 
   errno = 0;
   EXPECT_EQ(korvpack::create_temp_beside(dir / "no" / "setup.exe").file, nullptr);

@@ -7,13 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include "core/compiler_quirks.h"
 #include "extract/deflate/decoder.h"
 #include "korvpack/entry_decoder.h"
-#include "korvpack/host_file.h"
+#include "korvpack/file_replacement.h"
 #include "korvpack/installer_file.h"
 #include "korvpack/pack_manifest.h"
 
@@ -49,33 +46,30 @@ class EntryExtractor {
     const fs::path path = extracted_path(dir_, name);
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
-    HostFile output = create_replacing_link(path);
-    if (!output) {
-      out_ << name << ": cannot be created (" << std::strerror(errno) << ")\n";
-      return false;
-    }
+    // A file already at the name stays as it was unless the entry's file is whole.
+    FileReplacement output(path);
+    if (!output.stream()) return cannot_be_created(name);
     name_ = &name;
-    std::FILE* const stream = output.get();
+    std::FILE* const stream = output.stream();
     const deflate::DecodeResult decoded =
         decoder_.decode(entry, [stream](const unsigned char* bytes, std::size_t size) {
           return std::fwrite(bytes, 1, size, stream) == size;
         });
     // An empty name: the file's line follows, the progress line goes.
     if (onRead_) onRead_(decoder_.packed_read(), packedTotal_, std::string());
-    const bool closed = std::fclose(output.release()) == 0;
+    const bool closed = output.close();
     if (decoded != deflate::DecodeResult::Ok || !closed) {
       // A close that fails loses written bytes: a failed write.
       const deflate::DecodeResult result =
           decoded != deflate::DecodeResult::Ok ? decoded : deflate::DecodeResult::WriteFailed;
       out_ << name << ": decoding failed with result " << static_cast<std::int32_t>(result)
            << "; the partial file was removed\n";
-      fs::remove(path, error);
       return false;
     }
-    const std::time_t stamp = entry.timeStamp;
-    const ::timespec times[2] = {{stamp, 0}, {stamp, 0}};
-    // Not through a link either, should one have taken the name since.
-    if (::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    // The bytes are whole: a time stamp that cannot be set does not keep them out.
+    const bool stamped = output.set_time(entry.timeStamp);
+    if (!output.commit()) return cannot_be_created(name);
+    if (!stamped) {
       out_ << name << ": " << decoder_.written() << " bytes, but its time stamp cannot be set\n";
       return false;
     }
@@ -84,6 +78,12 @@ class EntryExtractor {
   }
 
  private:
+  // "NAME: cannot be created (REASON)", the reason taken from errno.
+  bool cannot_be_created(const std::string& name) {
+    out_ << name << ": cannot be created (" << std::strerror(errno) << ")\n";
+    return false;
+  }
+
   // The progress line hears of the packed bytes read, with the name decoded.
   EntryDecoder::PackedRead progress_hook() {
     if (!onRead_) return {};

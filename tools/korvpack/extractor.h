@@ -27,14 +27,16 @@ struct ExtractOptions {
   bool quiet = false;  // no "NAME: SIZE bytes" lines: only the files that failed
 };
 
+// Where extract_installer() writes the entry `name` inside `dir`.
+std::filesystem::path extracted_path(const std::filesystem::path& dir, std::string name);
+
 // Decodes every entry, in the installer's order, into host folder `dir`
 // (created when missing) and gives each file its stored time stamp. One line
 // per file goes to `out`: "NAME: SIZE bytes", or why it failed (with the
 // decoder's result). Names that would leave `dir` are refused. The path's
-// separators '\' become '/' and missing folders inside `dir` are made.
-// Where extract_installer() writes the entry `name` inside `dir`.
-std::filesystem::path extracted_path(const std::filesystem::path& dir, std::string name);
-
+// separators '\' become '/' and missing folders inside `dir` are made. A
+// file already at a name is replaced only by a file decoded whole (see
+// FileReplacement): a stream or write that fails leaves it as it was.
 ExtractSummary extract_installer(const std::filesystem::path& installer,
                                  const std::filesystem::path& dir, std::ostream& out,
                                  const ExtractOptions& options = {});

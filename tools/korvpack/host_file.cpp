@@ -1,5 +1,6 @@
 #include "korvpack/host_file.h"
 
+#include <climits>
 #include <random>
 #include <string_view>
 
@@ -19,6 +20,11 @@ constexpr mode_t NEW_FILE_MODE = 0666;  // less the umask, as fopen makes files
 constexpr int TEMP_NAME_TRIES = 100;
 constexpr std::string_view TEMP_NAME_LETTERS = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t TEMP_NAME_RANDOM_LETTERS = 8;
+constexpr std::string_view TEMP_NAME_MARK = ".korvpack-";
+// The longest name a folder entry may have on the host's file systems.
+constexpr std::size_t LONGEST_NAME = NAME_MAX;
+constexpr std::size_t LONGEST_NAME_KEPT =
+    LONGEST_NAME - 1 - TEMP_NAME_MARK.size() - TEMP_NAME_RANDOM_LETTERS;
 
 HostFile file_for(int descriptor) {
   HostFile file(::fdopen(descriptor, "wb"));
@@ -36,17 +42,6 @@ std::string random_letters(std::mt19937& random) {
 
 }  // namespace
 
-HostFile create_replacing_link(const std::filesystem::path& path) {
-  constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-  int descriptor = ::open(path.c_str(), flags, NEW_FILE_MODE);
-  if (descriptor == NO_DESCRIPTOR && errno == ELOOP) {
-    if (::unlink(path.c_str()) != 0) return nullptr;
-    descriptor = ::open(path.c_str(), flags | O_EXCL, NEW_FILE_MODE);
-  }
-  if (descriptor == NO_DESCRIPTOR) return nullptr;
-  return file_for(descriptor);
-}
-
 HostFile create_new_file(const std::filesystem::path& path) {
   // O_EXCL fails on any name that is taken, a link included, dangling or not.
   const int descriptor =
@@ -58,7 +53,9 @@ HostFile create_new_file(const std::filesystem::path& path) {
 TempFile create_temp_beside(const std::filesystem::path& path) {
   std::mt19937 random(std::random_device{}());
   KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-  const std::string prefix = "." + path.filename().string() + ".korvpack-";
+  // A name the host just takes must not give a temporary name it refuses.
+  const std::string prefix =
+      "." + path.filename().string().substr(0, LONGEST_NAME_KEPT) + std::string(TEMP_NAME_MARK);
   KORVI_GCC_FALSE_POSITIVE_END
   for (int i = 0; i < TEMP_NAME_TRIES; ++i) {
     std::filesystem::path temp = path.parent_path() / (prefix + random_letters(random));

@@ -17,13 +17,6 @@ struct FileCloser {
 };
 using HostFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// Creates the file at `path` for writing, or empties it. A symbolic link at
-// the name is replaced by the new file, never written through, so that an
-// entry cannot land outside the folder it is extracted into; links among
-// the folders above the name are the owner's and are followed. Null (errno
-// set) when the file cannot be made.
-HostFile create_replacing_link(const std::filesystem::path& path);
-
 // Creates `path` as a new file for writing: never opens a file already
 // there, nor follows a link at the name. Null (errno set, EEXIST when the
 // name is taken) when it cannot be made.
@@ -36,9 +29,10 @@ struct TempFile {
 };
 
 // Creates a new, hidden file beside `path` under a name of its own
-// (".NAME.korvpack-" and random letters), so that nothing an interrupted
-// run left there, and no link planted at a name, is written through or
-// stops the run. No file (errno set) when none can be made.
+// (".NAME.korvpack-" and random letters, NAME cut short where the whole
+// would be too long a name), so that nothing an interrupted run left there,
+// and no link planted at a name, is written through or stops the run. No
+// file (errno set) when none can be made.
 TempFile create_temp_beside(const std::filesystem::path& path);
 
 // Opens `path` for reading when it is a regular file: a folder, a FIFO, a
