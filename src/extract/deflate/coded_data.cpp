@@ -210,20 +210,32 @@ inline void copy_match(unsigned char* window, std::uint32_t to, std::uint32_t fr
 // A match in the fast loop, whose bytes stay inside the half being filled.
 // The common case, a source at least a piece behind (or far ahead, in the
 // other half) that does not run past the end of the window's two halves, is
-// copied in whole 16-byte pieces: the bytes they write past the match lie
-// ahead of the write position, where no distance reaches, and are written
+// copied in whole 32-byte pieces: the bytes they write past the match lie
+// ahead of the write position, where no distance reaches (past the first
+// half's end, they are the second half's oldest bytes), and are written
 // again before they are read; the window's tail takes the pieces that pass
 // its end. Most matches take one piece, tested first by their length alone.
-// A source 8 to 15 bytes behind is copied likewise in pieces of 8, and one
-// byte behind as that byte repeated. Other matches are copied exactly, split
-// where the source reaches the end of the halves.
-constexpr std::uint32_t PIECE = 16;
+// A source 16 to 31 or 8 to 15 bytes behind is copied likewise in pieces of
+// 16 or 8, and one byte behind as that byte repeated. Other matches are
+// copied exactly, split where the source reaches the end of the halves.
+constexpr std::uint32_t PIECE = 32;
+constexpr std::uint32_t MIDDLE_PIECE = 16;
+constexpr std::uint32_t SHORT_PIECE = 8;
 // The pieces of the longest match from the second half's last fast position
 // end inside the tail, and so do those that read past the end of the halves.
 constexpr std::uint32_t LONGEST_MOVE = (MAX_MATCH + PIECE - 1) / PIECE * PIECE;
 static_assert(WINDOW_END + FAST_WINDOW_LIMIT + FAST_PASS_MOST - MAX_MATCH + LONGEST_MOVE <=
               Window::RING + Window::TAIL);
 static_assert(PIECE <= Window::TAIL);
+
+// Pieces of `size` from the start of a match until it is covered.
+template <std::uint32_t size>
+[[gnu::always_inline]] inline void move_pieces(unsigned char* out, const unsigned char* in,
+                                               std::uint32_t length) {
+  for (std::uint32_t done = 0; done < length; done += size) {
+    move_piece<size>(out + done, in + done);
+  }
+}
 
 [[gnu::always_inline]] inline void copy_window_match(unsigned char* ring, std::uint32_t pos,
                                                      std::uint32_t length, std::uint32_t distance) {
@@ -235,17 +247,16 @@ static_assert(PIECE <= Window::TAIL);
     return;
   }
   if (from + length <= Window::RING) {
-    constexpr std::uint32_t SHORT_PIECE = 8;
     if (distance >= PIECE) {
-      for (std::uint32_t done = 0; done < length; done += PIECE) {
-        move_piece<PIECE>(out + done, in + done);
-      }
+      move_pieces<PIECE>(out, in, length);
+      return;
+    }
+    if (distance >= MIDDLE_PIECE) {
+      move_pieces<MIDDLE_PIECE>(out, in, length);
       return;
     }
     if (distance >= SHORT_PIECE) {
-      for (std::uint32_t done = 0; done < length; done += SHORT_PIECE) {
-        move_piece<SHORT_PIECE>(out + done, in + done);
-      }
+      move_pieces<SHORT_PIECE>(out, in, length);
       return;
     }
     if (distance == 1) {
@@ -553,19 +564,22 @@ Step decode_outside_fast_path(DecoderState& state, const CodeTables& tables) {
 }
 
 // The fast path for every processor, and where the processor has them, with
-// the shifts and bit extraction of BMI2, which take fewer instructions.
+// the shifts and bit extraction of BMI2, which take fewer instructions, and
+// the 32-byte moves of AVX2, which copy a piece in one.
 Step decode_fast_plain(DecoderState& state, const CodeTables& tables) {
   return decode_fast(state, tables);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("bmi2")]] Step decode_fast_bmi2(DecoderState& state, const CodeTables& tables) {
+[[gnu::target("bmi2,avx2")]] Step decode_fast_bmi2_avx2(DecoderState& state,
+                                                        const CodeTables& tables) {
   return decode_fast(state, tables);
 }
 
 using FastPath = Step (*)(DecoderState&, const CodeTables&);
 FastPath fast_path() {
-  return __builtin_cpu_supports("bmi2") ? decode_fast_bmi2 : decode_fast_plain;
+  return __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("avx2") ? decode_fast_bmi2_avx2
+                                                                          : decode_fast_plain;
 }
 #else
 using FastPath = Step (*)(DecoderState&, const CodeTables&);
