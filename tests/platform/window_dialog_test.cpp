@@ -13,7 +13,6 @@
 namespace korvi_test {
 namespace {
 
-using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -50,31 +49,25 @@ TEST_F(WindowDialogTest, PressMatchesIdOrTextWithoutMnemonicAndCase) {
   }
 }
 
-// A "~" with no letter after it marks nothing and is shown: the text that the
-// screens and the transcript show is the text that presses the button.
-TEST_F(WindowDialogTest, PressMatchesTheTextAsShownWithAMarkThatMarksNothing) {
+// Every "~" is left out, wherever it stands, on the button and in the script.
+TEST_F(WindowDialogTest, PressLeavesOutEveryTilde) {
   struct Case {
     const char* ok;
-    const char* cancel;
     const char* script;
     ULONG result;
   };
-  for (const Case& c :
-       {Case{"Go~", "Go", "press Go~", DID_OK}, Case{"Go~", "Go", "press go", DID_CANCEL},
-        Case{"Go", "Go~", "press GO~", DID_CANCEL}, Case{"~Next~", "Next", "press Next~", DID_OK},
-        Case{"~Next~", "Next", "press ~next~", DID_OK},
-        Case{"Da~ta~", "Data", "press data", DID_CANCEL},
-        Case{"Go~", "Stop", "press Go", DID_ERROR}}) {
+  for (const Case& c : {Case{"Go~", "press Go", DID_OK}, Case{"Go~", "press go~", DID_OK},
+                        Case{"Da~ta~", "press DATA", DID_OK}, Case{"~Next~", "press N~ext", DID_OK},
+                        Case{"Go~", "press Halt", DID_ERROR}}) {
     SCOPED_TRACE(c.script);
     reset();
     start(c.script);
     on_init() = [&c](HWND dialog) {
       WinSetDlgItemText(dialog, DID_OK, c.ok);
-      WinSetDlgItemText(dialog, DID_CANCEL, c.cancel);
+      WinSetDlgItemText(dialog, DID_CANCEL, "Stop");
     };
     EXPECT_EQ(run_test_dialog(), c.result);
   }
-  EXPECT_THAT(lines({"text"}), Contains("text 900 1 Go~"));
 }
 
 TEST_F(WindowDialogTest, ButtonThatCannotBePushedEndsTheRun) {

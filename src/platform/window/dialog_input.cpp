@@ -1,21 +1,21 @@
 // The user's input on the waiting dialog or message box: what the dialog
 // manager does with a push, a typed text, a system-menu command or a key.
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "platform/api/pmwin.h"
-#include "platform/backend/control_text.h"
-#include "platform/base/text_case.h"
 #include "platform/window/window_core.h"
 
 namespace korvi::platform {
 namespace {
 
-// A button's text as the screens show it (the one rule of the mnemonic
-// mark), in lower case.
-std::string plain_text(const std::string& buttonText) {
-  std::string plain = button_label(buttonText).text;
-  for (char& c : plain) c = text::lower(c);
+// A button's text as the user reads it: without "~", in lower case.
+std::string plain_text(const std::string& text) {
+  std::string plain;
+  for (char c : text) {
+    if (c != '~') plain += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
   return plain;
 }
 
