@@ -1,7 +1,9 @@
 // Which entry's decoded file stands at each name once every entry has been
-// decoded in turn into one folder, as extract does in the installer's
-// order: the last entry of that name, unless a folder was made there first
-// for a name below it, or a file stood where one of its folders goes.
+// decoded in turn into one folder, in the installer's order, a file whose
+// stream fails taking its name with it: the last entry of that name, unless
+// a folder was made there first for a name below it, or a file stood where
+// one of its folders goes. (extract itself now keeps an earlier file in
+// place of one that fails; remove compares by this older rule.)
 #pragma once
 
 #include <filesystem>

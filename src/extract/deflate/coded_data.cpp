@@ -343,6 +343,13 @@ struct TakenSymbol {
   }
 }
 
+// The fast literal/length entry for the bits held.
+[[gnu::always_inline]] inline std::uint32_t look_up_literal(const WordBits& bits,
+                                                            const std::uint32_t* fastLiterals) {
+  constexpr std::uint32_t fastLiteralMask = (std::uint32_t{1} << FAST_LITERAL_BITS) - 1;
+  return fastLiterals[bits.peek() & fastLiteralMask];
+}
+
 // The fast distance entry for the bits held.
 [[gnu::always_inline]] inline std::uint32_t look_up_distance(const WordBits& bits,
                                                              const std::uint32_t* fastDistances) {
@@ -408,12 +415,11 @@ inline void store_bits(DecoderState& state, WordBits& bits, const unsigned char*
   // through a reference, which would reload these on every symbol.
   const std::uint32_t* const fastLiterals = state.fast.literals.data();
   const std::uint32_t* const fastDistances = state.fast.distances.data();
-  constexpr std::uint32_t fastLiteralMask = (std::uint32_t{1} << FAST_LITERAL_BITS) - 1;
   Step step = Step::LeaveFastPath;
   // Every pass ends by refilling and looking up the next code, so that the
   // look-up need not wait for the pass's copy or the loop's test.
   bits.refill();
-  std::uint32_t entry = fastLiterals[bits.peek() & fastLiteralMask];
+  std::uint32_t entry = look_up_literal(bits, fastLiterals);
   do {
     // Every entry's bits are dropped at once (a slow entry has none), so
     // that the next look-up need not wait for the test of its kind.
@@ -421,17 +427,17 @@ inline void store_bits(DecoderState& state, WordBits& bits, const unsigned char*
     bits.drop_entry(entry);
     if ((entry & fe::LITERAL) != 0) {  // most symbols: literals, up to three a refill
       window[pos++] = static_cast<unsigned char>(fe::value(entry));
-      entry = fastLiterals[bits.peek() & fastLiteralMask];
+      entry = look_up_literal(bits, fastLiterals);
       before = bits.buffer;
       bits.drop_entry(entry);
       if ((entry & fe::LITERAL) != 0) {
         window[pos++] = static_cast<unsigned char>(fe::value(entry));
-        entry = fastLiterals[bits.peek() & fastLiteralMask];
+        entry = look_up_literal(bits, fastLiterals);
         before = bits.buffer;
         bits.drop_entry(entry);
         if ((entry & fe::LITERAL) != 0) {
           window[pos++] = static_cast<unsigned char>(fe::value(entry));
-          entry = fastLiterals[bits.peek() & fastLiteralMask];
+          entry = look_up_literal(bits, fastLiterals);
           bits.refill();
           continue;
         }
@@ -441,7 +447,7 @@ inline void store_bits(DecoderState& state, WordBits& bits, const unsigned char*
     if (__builtin_expect(taken.symbol != Symbol::Length, 0)) {
       if (taken.symbol == Symbol::Literal) {
         window[pos++] = static_cast<unsigned char>(taken.value);
-        entry = fastLiterals[bits.peek() & fastLiteralMask];
+        entry = look_up_literal(bits, fastLiterals);
         bits.refill();
         continue;
       }
@@ -456,7 +462,7 @@ inline void store_bits(DecoderState& state, WordBits& bits, const unsigned char*
       step = Step::Invalid;
       break;
     }
-    entry = fastLiterals[bits.peek() & fastLiteralMask];
+    entry = look_up_literal(bits, fastLiterals);
     bits.refill();
     copy_window_match(window, pos, length, distance);
     pos += length;
@@ -529,11 +535,10 @@ Step decode_checked(DecoderState& state, const CodeTables& tables) {
 // as it is full.
 Step decode_word_symbol(DecoderState& state, const CodeTables& tables) {
   namespace fe = fast_entry;
-  constexpr std::uint32_t fastLiteralMask = (std::uint32_t{1} << FAST_LITERAL_BITS) - 1;
   const unsigned char* const start = state.inputNext;
   WordBits bits{low_bits(state.bitBuffer, state.bitCount), state.bitCount, start};
   bits.refill();
-  const std::uint32_t entry = state.fast.literals[bits.peek() & fastLiteralMask];
+  const std::uint32_t entry = look_up_literal(bits, state.fast.literals.data());
   const std::uint64_t before = bits.buffer;
   bits.drop_entry(entry);
   TakenSymbol taken{Symbol::Literal, fe::value(entry)};
