@@ -1,4 +1,5 @@
-// korvpack's command line: build, list, check, extract, --help.
+// korvpack's command line: build, init, list, check, extract, remove,
+// --help and --version.
 #pragma once
 
 #include <ostream>

@@ -75,11 +75,15 @@ class Backend {
 };
 
 // The one place that picks a backend. KORVI_UNATTENDED=1: headless with the
-// program's answerer (no answerer: one line, exit 2). Else KORVI_UI=tui or
-// headless; without it the terminal when standard input and output are
-// terminals (TERM set and not "dumb"), else headless with KORVI_SCRIPT. With
-// neither a terminal nor KORVI_SCRIPT there is nothing to show the program
-// on: one line says so and the process ends (exit 255).
+// program's answerer (no answerer: one line, exit 2). Else KORVI_UI=gui, tui
+// or headless (another value: headless, with a line saying so); without it
+// the window when a display is set (DISPLAY or WAYLAND_DISPLAY), then the
+// terminal when standard input and output are terminals (TERM set and not
+// "dumb"), else headless with KORVI_SCRIPT. A window or terminal asked for by
+// name that cannot start ends the run (exit 255); chosen on its own, the
+// choice goes on to the next. With neither a terminal nor KORVI_SCRIPT there
+// is nothing to show the program on: one line says so and the process ends
+// (exit 255).
 std::unique_ptr<Backend> choose_backend();
 
 }  // namespace korvi::platform
