@@ -112,7 +112,11 @@ TEST_F(CommandLine, AnArgumentNotUnderstoodIsNamedInOneLineAndNothingRuns) {
   for (const Case& c :
        {Case{"--frobnicate", "unknown option --frobnicate"}, Case{"-x", "unknown option -x"},
         Case{"install", "unexpected argument install"}, Case{"--unattended --target", "--target"},
-        Case{"--target 'C:\\APPS'", "--unattended"}}) {
+        Case{"--target 'C:\\APPS'", "--unattended"},
+        Case{"--unattended --unattended", "the option --unattended is given twice"},
+        Case{"--unattended --target C:\\A --target=C:\\B", "the option --target is given twice"},
+        Case{"--transcript=a.txt --unattended --transcript b.txt",
+             "the option --transcript is given twice"}}) {
     SCOPED_TRACE(c.arguments);
     const Outcome refused = run(c.arguments);
     EXPECT_EQ(refused.exitCode, 2);
@@ -255,7 +259,8 @@ TEST_F(CommandLine, TerminalAskedForByNameThatCannotStartEndsTheRun) {
     const char* why;
   };
   for (const Case& c :
-       {Case{"TERM=dumb", "the terminal type dumb cannot place the cursor"},
+       {Case{"TERM=xterm", "standard input and output are not both a terminal"},
+        Case{"TERM=dumb", "the terminal type dumb cannot place the cursor"},
         Case{"TERM=no-such-terminal", "the terminal type no-such-terminal is unknown"},
         Case{"-u TERM", "TERM is not set"}}) {
     SCOPED_TRACE(c.environment);
@@ -263,8 +268,68 @@ TEST_F(CommandLine, TerminalAskedForByNameThatCannotStartEndsTheRun) {
     EXPECT_EQ(ended.exitCode, 255);
     EXPECT_EQ(ended.err,
               std::string("korvinst: the terminal interface cannot start (") + c.why + ")\n");
+    EXPECT_THAT(ended.out, IsEmpty());  // not one escape code into the file
   }
   EXPECT_TRUE(fs::is_empty(root_.drive('C')));
+}
+
+// An output that cannot be written, or a KORVI_UNATTENDED that is neither
+// yes nor no, refuses the run in one line that names it and why, before the
+// installer file is read or anything is written.
+TEST_F(CommandLine, OutputsAndVariablesThatCannotBeUsedRefuseTheRun) {
+  const fs::path machine = root_.path() / "machine";
+  const fs::path aFile = root_.write_file(root_.path() / "a-file", "x");
+  const std::string missing = (root_.path() / "no-such-folder" / "t.txt").string();
+  struct Case {
+    std::string arguments;
+    std::string environment;
+    std::string line;
+  };
+  for (const Case& c : {
+           Case{"--unattended --transcript " + shell_quote(missing), "",
+                "cannot write the transcript " + missing + ": no such file or directory"},
+           Case{"--unattended", "KORVI_TRANSCRIPT=" + shell_quote(missing),
+                "cannot write the transcript " + missing + ": no such file or directory"},
+           Case{"--unattended --transcript " + shell_quote(root_.path().string()), "",
+                "cannot write the transcript " + root_.path().string() + ": is a directory"},
+           Case{"--unattended", "KORVI_SNAPSHOT=" + shell_quote((aFile / "pictures").string()),
+                "cannot write snapshots into the folder " + (aFile / "pictures").string() +
+                    ": not a directory"},
+           Case{"", "KORVI_UNATTENDED=maybe",
+                "KORVI_UNATTENDED=maybe is neither yes (1, true, yes, on) nor no (0, false, no, "
+                "off, empty)"},
+           Case{"", "KORVI_UNATTENDED=2", "KORVI_UNATTENDED=2 is neither yes"},
+       }) {
+    SCOPED_TRACE(c.line);
+    const Outcome refused =
+        run(c.arguments, c.environment + " KORVI_ROOT=" + shell_quote(machine.string()));
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_THAT(refused.err, ::testing::StartsWith("korvinst: " + c.line));
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    EXPECT_THAT(refused.out, IsEmpty());
+    EXPECT_FALSE(fs::exists(machine));
+  }
+  EXPECT_FALSE(fs::exists(missing));
+}
+
+// KORVI_UNATTENDED's words for yes install unattended; its words for no
+// leave the run attended, which here has no terminal to show itself on.
+TEST_F(CommandLine, UnattendedVariableTakesYesAndNoInWords) {
+  for (const char* yes : {"1", "true", "yes", "on", "TRUE", "Yes"}) {
+    SCOPED_TRACE(yes);
+    fs::remove_all(target("APPS"));
+    const Outcome installed = run("", std::string("KORVI_UNATTENDED=") + yes);
+    EXPECT_EQ(installed.exitCode, 0) << installed.err;
+    expect_installed(target("APPS/TOOL"));
+  }
+  fs::remove_all(target("APPS"));
+  for (const char* no : {"0", "false", "no", "off", "OFF", "''"}) {
+    SCOPED_TRACE(no);
+    const Outcome attended = run("", std::string("KORVI_UNATTENDED=") + no);
+    EXPECT_EQ(attended.exitCode, 255);
+    EXPECT_EQ(attended.err, NO_TERMINAL);
+  }
+  EXPECT_FALSE(fs::exists(target("APPS")));
 }
 
 // A run that ends because nothing can show it leaves no machine behind: the

@@ -1,7 +1,8 @@
 #include "platform/backend/answerer.h"
 
+#include <cctype>
 #include <cstdlib>
-#include <string_view>
+#include <string>
 
 namespace korvi::platform {
 namespace {
@@ -18,9 +19,19 @@ void set_answerer_maker(AnswererMaker maker) { registered_maker() = maker; }
 
 AnswererMaker answerer_maker() { return registered_maker(); }
 
-bool unattended_run_requested() {
+std::optional<bool> unattended_setting() {
   const char* value = std::getenv("KORVI_UNATTENDED");
-  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+  std::string word = value != nullptr ? value : "";
+  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* yes : {"1", "true", "yes", "on"}) {
+    if (word == yes) return true;
+  }
+  for (const char* no : {"", "0", "false", "no", "off"}) {
+    if (word == no) return false;
+  }
+  return std::nullopt;
 }
+
+bool unattended_run_requested() { return unattended_setting().value_or(false); }
 
 }  // namespace korvi::platform

@@ -54,7 +54,12 @@ using AnswererMaker = std::unique_ptr<Answerer> (*)(const UnattendedRequest& req
 void set_answerer_maker(AnswererMaker maker);
 AnswererMaker answerer_maker();
 
-// KORVI_UNATTENDED asks for an unattended run: set, and neither empty nor "0".
+// KORVI_UNATTENDED as yes or no: 1, true, yes, on (any case) ask for an
+// unattended run; 0, false, no, off, empty or unset do not; nothing for any
+// other value, which the process entry refuses.
+std::optional<bool> unattended_setting();
+
+// KORVI_UNATTENDED asks for an unattended run.
 bool unattended_run_requested();
 
 }  // namespace korvi::platform

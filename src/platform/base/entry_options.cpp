@@ -1,12 +1,35 @@
 #include "platform/base/entry_options.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <set>
 #include <string_view>
+
+#include "platform/backend/answerer.h"
+#include "platform/base/host_reason.h"
+#include "platform/files/host_path.h"
 
 namespace korvi::platform {
 namespace {
 
-constexpr std::string_view TARGET_OPTION = "--target";
-constexpr std::string_view TRANSCRIPT_OPTION = "--transcript";
+// One row per option: its name, what its value is (null: it takes none), and
+// where it goes. A new option is one more row.
+struct OptionRule {
+  std::string_view name;
+  const char* value;
+  void (*keep)(EntryOptions& options, std::string value);
+};
+
+constexpr OptionRule OPTION_RULES[] = {
+    {"--unattended", nullptr, [](EntryOptions& options, std::string) { options.unattended = true; }},
+    {"--target", "a path",
+     [](EntryOptions& options, std::string value) { options.target = std::move(value); }},
+    {"--transcript", "a file",
+     [](EntryOptions& options, std::string value) { options.transcript = std::move(value); }},
+};
 
 EntryOptions refused(const std::string& line) {
   EntryOptions options;
@@ -21,20 +44,57 @@ EntryOptions answered(EntryRequest request) {
   return options;
 }
 
+// The rule whose option the argument names: "--name", or "--name=VALUE" for
+// an option that takes a value.
+const OptionRule* rule_of(const std::string& argument) {
+  for (const OptionRule& rule : OPTION_RULES) {
+    if (argument == rule.name) return &rule;
+    if (rule.value != nullptr && argument.starts_with(rule.name) &&
+        argument.size() > rule.name.size() && argument[rule.name.size()] == '=')
+      return &rule;
+  }
+  return nullptr;
+}
+
 // "--name=VALUE" gives VALUE; "--name VALUE" takes the next argument.
-std::optional<std::string> option_value(std::string_view name,
+std::optional<std::string> option_value(const OptionRule& rule,
                                         const std::vector<std::string>& arguments,
                                         std::size_t& index) {
   const std::string& argument = arguments[index];
-  if (argument.size() > name.size() && argument[name.size()] == '=')
-    return argument.substr(name.size() + 1);
+  if (argument.size() > rule.name.size()) return argument.substr(rule.name.size() + 1);
   if (index + 1 >= arguments.size()) return std::nullopt;
   return arguments[++index];
 }
 
-bool names(std::string_view option, const std::string& argument) {
-  return argument == option || (argument.size() > option.size() && argument.starts_with(option) &&
-                                argument[option.size()] == '=');
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+// The transcript is opened for writing, as the run will open it, but not
+// emptied: that is left to its first line.
+std::optional<std::string> transcript_refusal() {
+  const std::string file = variable("KORVI_TRANSCRIPT");
+  if (file.empty()) return std::nullopt;
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  if (descriptor < 0) return "cannot write the transcript " + file + ": " + host_reason(errno);
+  ::close(descriptor);
+  return std::nullopt;
+}
+
+// The folder is made as the pictures would make it, and a file made in it
+// and removed again.
+std::optional<std::string> snapshot_refusal() {
+  const std::string folder = variable("KORVI_SNAPSHOT");
+  if (folder.empty()) return std::nullopt;
+  host_path::make_folders(folder);
+  std::string probe = host_path::joined(folder, ".korvi-probe-XXXXXX");
+  const int descriptor = ::mkostemp(probe.data(), O_CLOEXEC);
+  if (descriptor < 0)
+    return "cannot write snapshots into the folder " + folder + ": " + host_reason(errno);
+  ::close(descriptor);
+  ::unlink(probe.c_str());
+  return std::nullopt;
 }
 
 }  // namespace
@@ -42,29 +102,40 @@ bool names(std::string_view option, const std::string& argument) {
 EntryOptions read_entry_options(const std::vector<std::string>& arguments,
                                 bool unattendedByEnvironment) {
   EntryOptions options;
+  std::set<std::string_view> given;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--help") return answered(EntryRequest::Help);
     if (argument == "--version") return answered(EntryRequest::Version);
-    if (argument == "--unattended") {
-      options.unattended = true;
-    } else if (names(TARGET_OPTION, argument)) {
-      options.target = option_value(TARGET_OPTION, arguments, i);
-      if (!options.target || options.target->empty()) return refused("--target needs a path");
-    } else if (names(TRANSCRIPT_OPTION, argument)) {
-      options.transcript = option_value(TRANSCRIPT_OPTION, arguments, i);
-      if (!options.transcript || options.transcript->empty())
-        return refused("--transcript needs a file");
-    } else if (argument.starts_with("-")) {
-      return refused("unknown option " + argument);
-    } else {
+    const OptionRule* rule = rule_of(argument);
+    if (rule == nullptr) {
+      if (argument.starts_with("-")) return refused("unknown option " + argument);
       return refused("unexpected argument " + argument + " (the installer takes options only)");
     }
+    if (!given.insert(rule->name).second)
+      return refused("the option " + std::string(rule->name) + " is given twice");
+    std::string value;
+    if (rule->value != nullptr) {
+      std::optional<std::string> found = option_value(*rule, arguments, i);
+      if (!found || found->empty())
+        return refused(std::string(rule->name) + " needs " + rule->value);
+      value = std::move(*found);
+    }
+    rule->keep(options, std::move(value));
   }
   if (options.target && !options.unattended && !unattendedByEnvironment) {
     return refused("--target is for an unattended run (--unattended)");
   }
   return options;
+}
+
+std::optional<std::string> environment_refusal() {
+  if (!unattended_setting()) {
+    return "KORVI_UNATTENDED=" + variable("KORVI_UNATTENDED") +
+           " is neither yes (1, true, yes, on) nor no (0, false, no, off, empty)";
+  }
+  if (auto refusal = transcript_refusal()) return refusal;
+  return snapshot_refusal();
 }
 
 }  // namespace korvi::platform

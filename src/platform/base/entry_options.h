@@ -33,10 +33,16 @@ struct EntryOptions {
 };
 
 // Reads the arguments after the program name, left to right: --help and
-// --version answer at once, the first argument not understood refuses.
-// --target is refused unless the run is unattended (by --unattended or by
-// `unattendedByEnvironment`).
+// --version answer at once, the first argument not understood refuses, and
+// so does an option given twice. --target is refused unless the run is
+// unattended (by --unattended or by `unattendedByEnvironment`).
 EntryOptions read_entry_options(const std::vector<std::string>& arguments,
                                 bool unattendedByEnvironment);
+
+// Why the run cannot start with the environment as it is, in one line; nothing
+// when it can. Read before anything else is read or written: a KORVI_UNATTENDED
+// that is neither yes nor no, a transcript file (KORVI_TRANSCRIPT) that cannot
+// be written, a snapshot folder (KORVI_SNAPSHOT) that cannot be made or written.
+std::optional<std::string> environment_refusal();
 
 }  // namespace korvi::platform

@@ -5,6 +5,7 @@
 #include "platform/api/process_entry.h"
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,7 +35,8 @@ constexpr const char* OPTIONS_HELP =
     "  --version          show the version and the build\n"
     "\n"
     "Environment:\n"
-    "  KORVI_UNATTENDED=1      as --unattended\n"
+    "  KORVI_UNATTENDED=1      as --unattended (also true, yes, on; 0, false, no, off:\n"
+    "                          not unattended)\n"
     "  KORVI_TARGET=PATH       as --target\n"
     "  KORVI_TRANSCRIPT=FILE   as --transcript\n"
     "  KORVI_UI=gui|tui|headless  the interface (default: a window when a display\n"
@@ -99,6 +101,13 @@ int main(int argc, char* argv[]) {
     case EntryRequest::Run: break;
   }
   apply(options);
+  if (const auto refusal = korvi::platform::environment_refusal()) {
+    std::fprintf(stderr, "korvinst: %s\n", refusal->c_str());
+    return korvi::platform::ENTRY_REFUSED_EXIT;
+  }
+  // A reader that goes away (`| head`) ends the lines it reads, not the run:
+  // a write to it fails and the installation goes on.
+  std::signal(SIGPIPE, SIG_IGN);
   korvi::platform::set_answerer_maker(&korvi_program_answerer);
   static std::string programName = path_view::from_host(hostPath);
   char* arguments[] = {programName.data(), nullptr};

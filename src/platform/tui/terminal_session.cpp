@@ -3,9 +3,13 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <optional>
+
+#include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <term.h>
 
 namespace korvi::platform::tui {
 namespace {
@@ -54,6 +58,24 @@ void remove_handlers() {
   for (int signalNumber : RESTORED_SIGNALS) std::signal(signalNumber, SIG_DFL);
 }
 
+// Why the terminal cannot show a dialog, found before anything is written to
+// it: the terminal type is looked up alone (setupterm writes nothing), and
+// both ends must be terminals, or the drawing would go into a file or a pipe.
+std::optional<std::string> unusable_terminal() {
+  const std::string type = terminal_type();
+  if (type.empty()) return "TERM is not set";
+  int error = 0;
+  if (setupterm(type.c_str(), STDOUT_FILENO, &error) != OK)
+    return "the terminal type " + type + " is unknown";
+  const bool placesCursor = addresses_cursor();
+  del_curterm(cur_term);
+  // A terminal that cannot place the cursor (TERM=dumb) cannot show a dialog.
+  if (!placesCursor) return "the terminal type " + type + " cannot place the cursor";
+  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1)
+    return "standard input and output are not both a terminal";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalSession> TerminalSession::open(std::string& why) {
@@ -63,20 +85,16 @@ std::unique_ptr<TerminalSession> TerminalSession::open(std::string& why) {
 }
 
 bool TerminalSession::start(std::string& why) {
+  if (auto problem = unusable_terminal()) {
+    why = *problem;
+    return false;
+  }
   // The C library converts the cells' characters to the terminal's encoding.
   std::setlocale(LC_ALL, "");
   // newterm, unlike initscr, answers null instead of ending the process.
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    why = terminal_type().empty() ? "TERM is not set"
-                                  : "the terminal type " + terminal_type() + " is unknown";
-    return false;
-  }
-  if (!addresses_cursor()) {
-    why = "the terminal type " + terminal_type() + " cannot place the cursor";
-    // A terminal that cannot place the cursor (TERM=dumb) cannot show a dialog.
-    endwin();
-    delscreen(screen);
+    why = "the terminal type " + terminal_type() + " is unknown";
     return false;
   }
   screen_ = screen;
