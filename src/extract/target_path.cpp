@@ -17,6 +17,7 @@ namespace {
 constexpr char SEPARATOR = '\\';
 constexpr char PROBE = '.';
 constexpr char BLANK = ' ';
+constexpr char SETTING_SEPARATOR = ';';
 
 // Longest text targetPath holds, its terminator apart.
 constexpr std::size_t MAX_TEXT_LENGTH = TARGET_PATH_SIZE - 1;
@@ -104,6 +105,21 @@ PathOutcome refuse_regular_file() {
   return PathOutcome::RegularFile;
 }
 
+// The path that cannot be made: the beep and the lines, and the wizard stays.
+PathOutcome report_not_created(const char* path) {
+  error_beep();
+  const MessageText message(UNABLE_TO_CREATE, path);
+  add_message_text(message.get());
+  return PathOutcome::NotCreated;
+}
+
+// Every setup string of the installation names files under the target path,
+// and a ';' there would end the setting early and start another of the
+// package's or the typist's choosing (a second EXENAME, a SHADOWID): such a
+// path is one that cannot be made, whatever stands on the disk. Nobody is
+// asked whether to create it.
+bool holds_setting_separator(const char* path) { return std::strchr(path, SETTING_SEPARATOR); }
+
 PathOutcome offer_creation(HWND wizard, char* path) {
   remove_last_char(path);
   {
@@ -115,12 +131,7 @@ PathOutcome offer_creation(HWND wizard, char* path) {
   create_directory_chain(path);  // only the second status query judges
   const Found found = probe(path);
   remove_last_char(path);
-  if (found == Found::Nothing) {
-    error_beep();
-    const MessageText message(UNABLE_TO_CREATE, path);
-    add_message_text(message.get());
-    return PathOutcome::NotCreated;
-  }
+  if (found == Found::Nothing) return report_not_created(path);
   report_installed_in(path);
   return PathOutcome::Created;
 }
@@ -145,6 +156,7 @@ PathOutcome run_path_step(HWND wizard) {
     return PathOutcome::Refused;
   }
   if (needs_separator(path)) append_char(path, SEPARATOR);
+  if (holds_setting_separator(path)) return report_not_created(path);
   switch (probe(path)) {
     case Found::Nothing: return offer_creation(wizard, path);
     case Found::RegularFile: return refuse_regular_file();

@@ -11,6 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/layout.h"
+#include "korvpack/installer_writer.h"
+#include "korvpack/records.h"
 #include "platform/desktop/object_store.h"
 #include "support/host_file.h"
 #include "support/installer_session.h"
@@ -200,6 +203,56 @@ TEST_F(CommandLine, UnattendedStopsWhereTheTargetIsRefused) {
     EXPECT_THAT(refused.out, Not(HasSubstr("Installing")));
   }
   EXPECT_FALSE(fs::exists(target("APPS")));
+  EXPECT_FALSE(fs::exists(object_store::store_path()));
+}
+
+// A ';' in the target path, from the package's default directory, from
+// --target or from KORVI_TARGET, would add settings to every desktop
+// object's setup string: the path step cannot make such a path, and the
+// unattended run stops there with nothing installed.
+TEST_F(CommandLine, ASemicolonInTheTargetIsAPathThatCannotBeMade) {
+  // korvpack writes no such directory: the installer file is composed by hand.
+  const std::string stub = read_host_file(KORVINST_PATH);
+  korvpack::Bytes bytes(stub.begin(), stub.end());
+  korvpack::append(bytes, korvpack::payload_head());
+  korvpack::append(bytes, korvpack::make_text_record(korvi::layout::TAG_TITLE, "Tool"));
+  korvpack::append(bytes, korvpack::make_record(korvi::layout::TAG_LICENCE, LICENCE));
+  korvpack::append(bytes, korvpack::make_text_record(korvi::layout::TAG_DEFAULT_DIR,
+                                                     R"(\APPS\X;EXENAME=\OS2\EVIL.EXE;Y)"));
+  korvpack::append(bytes, korvpack::make_file_name_record(0x40000000, "TOOL.EXE", 'P', "Tool"));
+  korvpack::append(bytes, korvpack::make_record(korvi::layout::TAG_FILE_DATA, "\x03\x00"));
+  korvpack::append_trailer(bytes);
+  const fs::path hostileInstaller = root_.path() / "host" / "hostile-setup.exe";
+  ASSERT_TRUE(korvpack::write_host_file(hostileInstaller, bytes));
+  fs::permissions(hostileInstaller, fs::perms::owner_all);
+  const std::string typed = R"(C:\A;EXENAME=\EVIL.EXE;B)";
+  struct Case {
+    const char* name;
+    fs::path installer;
+    std::string arguments;
+    std::string environment;
+    std::string path;
+  };
+  for (const Case& c : {
+           Case{"default directory", hostileInstaller, "--unattended", "",
+                R"(C:\APPS\X;EXENAME=\OS2\EVIL.EXE;Y\)"},
+           Case{"--target", installer_, "--unattended --target " + shell_quote(typed), "",
+                typed + "\\"},
+           Case{"KORVI_TARGET", installer_, "", "KORVI_UNATTENDED=1 KORVI_TARGET=" + shell_quote(typed),
+                typed + "\\"},
+       }) {
+    SCOPED_TRACE(c.name);
+    installer_ = c.installer;
+    const Outcome refused = run(c.arguments, c.environment);
+    EXPECT_EQ(refused.exitCode, 2);
+    const std::string unable = "Unable to create path [" + c.path + "]";
+    EXPECT_THAT(refused.err, ::testing::StartsWith("korvinst: "));
+    EXPECT_THAT(refused.err, HasSubstr(unable));
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    EXPECT_THAT(refused.out, HasSubstr(unable + "\n"));
+    EXPECT_THAT(refused.out, Not(HasSubstr("Installing")));
+  }
+  EXPECT_TRUE(fs::is_empty(root_.drive('C')));
   EXPECT_FALSE(fs::exists(object_store::store_path()));
 }
 

@@ -215,10 +215,17 @@ TEST_F(PathStep, OutcomesLinesAndControlsInOrder) {
        join({{BOX_OPEN, question(R"(C:\README.TXT\)"), BOX_YES},
              ERROR_BEEP,
              unable(R"(C:\README.TXT\)")})},
+      // A ';' would add settings to every object's setup string: never made
+      // nor taken, even where a directory of that name stands; nobody is asked.
+      {"a ';', missing", R"(C:\A;EXENAME=\EVIL.EXE;B)", "", PathOutcome::NotCreated,
+       R"(C:\A;EXENAME=\EVIL.EXE;B\)", join({ERROR_BEEP, unable(R"(C:\A;EXENAME=\EVIL.EXE;B\)")})},
+      {"a ';', existing", R"(C:\SEMI;COLON)", "", PathOutcome::NotCreated, R"(C:\SEMI;COLON\)",
+       join({ERROR_BEEP, unable(R"(C:\SEMI;COLON\)")})},
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.what);
     fresh_machine();
+    fs::create_directories(drive_c() / "SEMI;COLON");
     EXPECT_STREQ(outcome_name(run_step(c.typed, c.answer)), outcome_name(c.outcome));
     EXPECT_STREQ(state_.targetPath, c.targetPath.c_str());
     EXPECT_EQ(seen(), c.lines);
@@ -245,10 +252,11 @@ TEST_F(PathStep, YesCreatesEveryMissingDirectory) {
 TEST_F(PathStep, NoAndFailedCreationsCreateNothing) {
   run_step(R"(C:\A\B\C)", "No");
   EXPECT_FALSE(fs::exists(drive_c() / "A"));
-  for (const char* typed : {"NEWAPPS", R"(\NEWAPPS)", "C:NEWAPPS"}) {
+  for (const char* typed : {"NEWAPPS", R"(\NEWAPPS)", "C:NEWAPPS", R"(C:\NEWAPPS;X)"}) {
     SCOPED_TRACE(typed);
     run_step(typed, "Yes");
     EXPECT_FALSE(fs::exists(drive_c() / "NEWAPPS"));
+    EXPECT_FALSE(fs::exists(drive_c() / "NEWAPPS;X"));
   }
 }
 
