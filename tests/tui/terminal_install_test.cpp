@@ -517,11 +517,18 @@ TEST_F(TerminalInstall, ClosedTerminalEndsTheRunWithTheObjectStoreWhole) {
   EXPECT_EQ(whole_store(), before);
 }
 
-TEST_F(TerminalInstall, InputAtItsEndEndsTheRunInsteadOfSpinning) {
+// Standard input that is no terminal (here at its end from the start), on a
+// terminal that is: the terminal interface does not start, so nothing is
+// drawn that no key could answer, and the one line says why.
+TEST_F(TerminalInstall, InputThatIsNoTerminalEndsTheRunBeforeAnythingIsDrawn) {
   auto tmux = start(100, 40, " < /dev/null");
   ASSERT_TRUE(tmux->wait_for("EXIT=")) << tmux->screen();
-  EXPECT_NE(tmux->screen().find("the terminal's input has ended"), std::string::npos)
+  EXPECT_NE(tmux->screen().find("korvinst: the terminal interface cannot start (standard input "
+                                "and output are not both a terminal)"),
+            std::string::npos)
       << tmux->screen();
+  EXPECT_NE(tmux->screen().find("EXIT=255"), std::string::npos) << tmux->screen();
+  EXPECT_EQ(tmux->screen().find(LICENCE_PROMPT), std::string::npos) << tmux->screen();
   EXPECT_FALSE(fs::exists(root_.drive('C') / "APPS")) << "nothing was installed";
 }
 
