@@ -238,8 +238,8 @@ TEST_F(CommandLine, ASemicolonInTheTargetIsAPathThatCannotBeMade) {
                 R"(C:\APPS\X;EXENAME=\OS2\EVIL.EXE;Y\)"},
            Case{"--target", installer_, "--unattended --target " + shell_quote(typed), "",
                 typed + "\\"},
-           Case{"KORVI_TARGET", installer_, "", "KORVI_UNATTENDED=1 KORVI_TARGET=" + shell_quote(typed),
-                typed + "\\"},
+           Case{"KORVI_TARGET", installer_, "",
+                "KORVI_UNATTENDED=1 KORVI_TARGET=" + shell_quote(typed), typed + "\\"},
        }) {
     SCOPED_TRACE(c.name);
     installer_ = c.installer;

@@ -24,7 +24,8 @@ struct OptionRule {
 };
 
 constexpr OptionRule OPTION_RULES[] = {
-    {"--unattended", nullptr, [](EntryOptions& options, std::string) { options.unattended = true; }},
+    {"--unattended", nullptr,
+     [](EntryOptions& options, std::string) { options.unattended = true; }},
     {"--target", "a path",
      [](EntryOptions& options, std::string value) { options.target = std::move(value); }},
     {"--transcript", "a file",
