@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/api/pmwin.h"
+#include "platform/entry/test_reset.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/window/window_core.h"
 

@@ -22,6 +22,7 @@
 #include "korvpack/records.h"
 #include "core/layout.h"
 #include "platform/base/base_process.h"
+#include "platform/entry/test_reset.h"
 #include "platform/harness/fault_injection.h"
 #include "platform/files/path_view.h"
 #include "platform/harness/transcript.h"
@@ -105,9 +106,7 @@ bool written_only_into_target(const Setting& setting) {
 }
 
 int run_once(const Setting& setting) {
-  transcript_close();
   korvi::platform::platform_reset_for_tests();
-  fault_injection::reset();
   korvi::platform::set_exit_handler(korvi::platform::throw_process_exit);
   int code = 0;
   try {
@@ -116,7 +115,6 @@ int run_once(const Setting& setting) {
     code = static_cast<int>(exit.code);
   }
   korvi::platform::platform_reset_for_tests();
-  transcript_close();
   return code;
 }
 

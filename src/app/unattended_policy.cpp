@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "app/installer_run.h"
-#include "platform/base/host_text.h"
+#include "platform/host/host_text.h"
 #include "ui/confirmation_box.h"
 #include "ui/res/control_ids.h"
 #include "ui/res/resources.h"

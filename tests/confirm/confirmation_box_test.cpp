@@ -9,6 +9,7 @@
 
 #include "core/process_records.h"
 #include "platform/api/pmwin.h"
+#include "platform/entry/test_reset.h"
 #include "platform/window/window_core.h"
 #include "ui/res/resources.h"
 

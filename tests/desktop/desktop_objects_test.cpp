@@ -17,6 +17,7 @@
 #include "platform/api/pmwin.h"
 #include "platform/api/pmwp.h"
 #include "platform/desktop/object_store.h"
+#include "platform/entry/test_reset.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"
 #include "support/scoped_env.h"

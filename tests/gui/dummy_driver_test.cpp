@@ -9,6 +9,7 @@
 #include "gui/wide_list.h"
 #include "platform/api/pmwin.h"
 #include "platform/api/resources.h"
+#include "platform/entry/test_reset.h"
 #include "platform/gui/gui_backend.h"
 #include "platform/gui/sdl_library.h"
 #include "platform/render/screen_renderer.h"

@@ -3,6 +3,7 @@
 #include "core/process_records.h"
 #include "platform/api/pmwin.h"
 #include "platform/api/resources.h"
+#include "platform/entry/test_reset.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"
 

@@ -6,6 +6,7 @@
 
 #include "app/installer_run.h"
 #include "korvpack/installer_writer.h"
+#include "platform/entry/test_reset.h"
 #include "platform/files/path_view.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"

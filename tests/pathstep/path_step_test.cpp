@@ -14,6 +14,7 @@
 #include "core/shared_state.h"
 #include "extract/target_path.h"
 #include "platform/api/pmwin.h"
+#include "platform/entry/test_reset.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"
 #include "support/scoped_env.h"

@@ -2,7 +2,7 @@
 // double click; a triple click holds one.
 #include <gtest/gtest.h>
 
-#include "platform/backend/double_click.h"
+#include "platform/presentation/double_click.h"
 
 namespace korvi::platform {
 namespace {

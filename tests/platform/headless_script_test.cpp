@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/entry/test_reset.h"
 #include "platform/headless/script.h"
 #include "platform/api/pmwin.h"
 #include "platform/window/window_core.h"

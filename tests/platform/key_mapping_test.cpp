@@ -8,7 +8,7 @@
 
 #include "platform/api/pmstddlg.h"
 #include "platform/api/pmwin.h"
-#include "platform/backend/key_mapping.h"
+#include "platform/presentation/key_mapping.h"
 #include "support/keyed_dialog.h"
 
 namespace korvi::platform {

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "platform/api/pmwin.h"
-#include "platform/backend/control_text.h"
-#include "platform/backend/icon_pixels.h"
-#include "platform/backend/line_breaking.h"
-#include "platform/backend/paint_order.h"
-#include "platform/backend/scroll_position.h"
+#include "platform/presentation/control_text.h"
+#include "platform/presentation/icon_pixels.h"
+#include "platform/presentation/line_breaking.h"
+#include "platform/presentation/paint_order.h"
+#include "platform/presentation/scroll_position.h"
 
 namespace {
 

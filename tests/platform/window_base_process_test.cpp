@@ -7,6 +7,7 @@
 #include "platform/api/doscalls.h"
 #include "platform/api/pmwin.h"
 #include "platform/base/base_process.h"
+#include "platform/entry/test_reset.h"
 #include "platform/window/window_core.h"
 #include "window_fixture.h"
 

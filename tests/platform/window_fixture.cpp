@@ -3,6 +3,7 @@
 #include <deque>
 #include <utility>
 
+#include "platform/entry/test_reset.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/api/pmwin.h"
 #include "platform/harness/transcript.h"

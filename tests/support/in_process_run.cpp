@@ -10,6 +10,7 @@
 
 #include "app/installer_run.h"
 #include "platform/base/base_process.h"
+#include "platform/entry/test_reset.h"
 #include "platform/files/path_view.h"
 #include "platform/harness/fault_injection.h"
 #include "platform/harness/transcript.h"
@@ -48,11 +49,7 @@ class StderrToFile {
   int saved_ = -1;
 };
 
-void reset_platform() {
-  transcript_close();
-  korvi::platform::platform_reset_for_tests();
-  fault_injection::reset();
-}
+void reset_platform() { korvi::platform::platform_reset_for_tests(); }
 
 int run(const std::string& programName) {
   korvi::platform::set_exit_handler(korvi::platform::throw_process_exit);

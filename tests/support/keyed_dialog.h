@@ -12,7 +12,7 @@
 
 #include "platform/api/os2def.h"
 #include "platform/api/pmwin.h"
-#include "platform/backend/key_mapping.h"
+#include "platform/presentation/key_mapping.h"
 #include "platform/backend/window_model.h"
 
 namespace korvi_test {

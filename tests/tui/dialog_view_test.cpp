@@ -7,6 +7,7 @@
 #include "platform/api/pmgpi.h"
 #include "platform/api/pmwin.h"
 #include "platform/api/resources.h"
+#include "platform/entry/test_reset.h"
 #include "platform/window/window_core.h"
 #include "platform/tui/dialog_view.h"
 #include "platform/tui/terminal_colours.h"
@@ -201,6 +202,7 @@ TEST(DialogView, IconsAreDrawnSmallFromTheirImages) {
   Dialog dialog = small_dialog();
   Control picture = control(ControlClass::Static, 100, {160, 48, 16, 16}, "", WS_VISIBLE | SS_ICON);
   picture.resource = icon.id;
+  picture.iconImage = &icon;
   dialog.controls.push_back(picture);
   ViewState view;
   const Composed c = compose(dialog, view);

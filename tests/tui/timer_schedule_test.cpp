@@ -1,6 +1,6 @@
 // Timers in real time: due after their period, once after a long hold-up,
 // forgotten when stopped.
-#include "platform/backend/timer_schedule.h"
+#include "platform/presentation/timer_schedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "headless_session.h"
 
 #include "platform/api/pmwin.h"
+#include "platform/entry/test_reset.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"
 #include "ui/res/resources.h"

@@ -14,7 +14,7 @@
 #include "korvpack/host_file.h"
 #include "korvpack/installer_file.h"
 #include "payload/entry_name.h"
-#include "platform/base/text_case.h"
+#include "platform/host/text_case.h"
 #include "platform/desktop/object_store.h"
 #include "platform/files/path_view.h"
 

@@ -90,6 +90,9 @@ struct Control {
   std::size_t selection = NO_INDEX;
   // SS_ICON: the icon resource id; SS_SYSICON: the system pointer id.
   USHORT resource = 0;
+  // SS_ICON: the icon of `resource`, looked up when the control is made (null
+  // when the program registered none), so that a screen draws it as it is.
+  const IconResource* iconImage = nullptr;
 };
 
 enum class DialogKind {
@@ -119,10 +122,11 @@ struct Dialog {
   HWND systemMenuWindow = NULLHANDLE;     // FID_SYSMENU
   HWND systemSubmenuWindow = NULLHANDLE;  // the SC_SYSMENU item's submenu
   bool minimized = false;
-  HPOINTER icon = NULLHANDLE;     // set by WM_SETICON
-  std::vector<Control> controls;  // template order, which is the tab order
-  std::size_t focus = NO_INDEX;   // index into controls
-  USHORT defaultButton = 0;       // id of the BS_DEFAULT button, 0 when none
+  HPOINTER icon = NULLHANDLE;               // set by WM_SETICON
+  const IconResource* iconImage = nullptr;  // the icon of that pointer, null when none
+  std::vector<Control> controls;            // template order, which is the tab order
+  std::size_t focus = NO_INDEX;             // index into controls
+  USHORT defaultButton = 0;                 // id of the BS_DEFAULT button, 0 when none
   // Drawing since the last WM_PAINT, for the terminal to rasterise.
   std::vector<DrawOp> drawing;
   // A message box's style (MB_*); a message box's result is a button id.

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "platform/base/text_case.h"
+#include "platform/host/text_case.h"
 #include "platform/desktop/desktop_database.h"
 #include "platform/files/path_view.h"
 #include "platform/harness/fault_injection.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/base/file_closer.h"
+#include "platform/host/file_closer.h"
 
 namespace korvi::platform {
 

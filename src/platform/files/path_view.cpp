@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/base/text_case.h"
+#include "platform/host/text_case.h"
 #include "platform/files/host_path.h"
 
 namespace host_path = korvi::platform::host_path;

@@ -11,9 +11,9 @@
 #include <iconv.h>
 
 #include "platform/api/pmwin.h"
-#include "platform/backend/code_page.h"
+#include "platform/host/code_page.h"
 #include "platform/backend/screen_setting.h"
-#include "platform/backend/timer_schedule.h"
+#include "platform/presentation/timer_schedule.h"
 #include "platform/desktop/object_store.h"
 #include "platform/files/host_path.h"
 #include "platform/gui/input_mapping.h"
@@ -23,7 +23,7 @@
 #include "platform/render/screen_renderer.h"
 #include "platform/render/snapshot.h"
 #include "platform/render/view_state.h"
-#include "platform/window/window_core.h"
+#include "platform/window/user_input.h"
 
 namespace korvi::platform {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "platform/api/pmstddlg.h"
 #include "platform/api/pmwin.h"
-#include "platform/backend/paint_order.h"
-#include "platform/backend/scroll_position.h"
+#include "platform/presentation/paint_order.h"
+#include "platform/presentation/scroll_position.h"
 #include "platform/render/text_painter.h"
 
 namespace korvi::platform::gui {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/base/file_closer.h"
+#include "platform/host/file_closer.h"
 
 namespace {
 

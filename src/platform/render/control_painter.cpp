@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "platform/api/pmwin.h"
-#include "platform/backend/control_text.h"
-#include "platform/backend/icon_pixels.h"
-#include "platform/backend/paint_order.h"
-#include "platform/backend/scroll_position.h"
+#include "platform/presentation/control_text.h"
+#include "platform/presentation/icon_pixels.h"
+#include "platform/presentation/paint_order.h"
+#include "platform/presentation/scroll_position.h"
 #include "platform/render/edges.h"
 #include "platform/render/screen_renderer.h"
 #include "platform/render/system_icons.h"
 #include "platform/render/text_painter.h"
-#include "platform/window/resource_table.h"
 
 namespace korvi::platform::render {
 namespace {
@@ -188,8 +187,7 @@ void draw_static_icon(WindowSurface& surface, const Control& control, const Pixe
     draw_system_icon(surface, system_icon_of_pointer(control.resource), rect.x, rect.y);
     return;
   }
-  if (const IconResource* icon = find_icon(control.resource))
-    draw_icon(surface, *icon, rect.x, rect.y);
+  if (control.iconImage != nullptr) draw_icon(surface, *control.iconImage, rect.x, rect.y);
 }
 
 }  // namespace

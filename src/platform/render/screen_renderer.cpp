@@ -3,15 +3,14 @@
 #include <algorithm>
 
 #include "platform/api/pmwin.h"
-#include "platform/backend/control_text.h"
-#include "platform/backend/paint_order.h"
-#include "platform/backend/scroll_position.h"
+#include "platform/presentation/control_text.h"
+#include "platform/presentation/paint_order.h"
+#include "platform/presentation/scroll_position.h"
 #include "platform/render/control_painter.h"
 #include "platform/render/draw_ops.h"
 #include "platform/render/edges.h"
 #include "platform/render/system_icons.h"
 #include "platform/render/text_painter.h"
-#include "platform/window/window_core.h"
 
 namespace korvi::platform::render {
 namespace {
@@ -138,8 +137,6 @@ void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewSt
   if (dialog.frameFlags & FCF_TITLEBAR) draw_title_bar(surface, dialog, waiting, layout);
 }
 
-const IconResource* dialog_icon(const Dialog& dialog) { return pointer_icon(dialog.icon); }
-
 void draw_minimized(Framebuffer& screen, const Dialog& dialog, bool waiting, int slot,
                     DialogLayout& layout) {
   layout.minimized = true;
@@ -148,8 +145,8 @@ void draw_minimized(Framebuffer& screen, const Dialog& dialog, bool waiting, int
                    MINIMIZED_HEIGHT};
   WindowSurface surface(screen, layout.window);
   const int iconX = (MINIMIZED_SLOT_WIDTH - ICON_PIXELS) / 2;
-  if (const IconResource* icon = dialog_icon(dialog))
-    draw_icon(surface, *icon, iconX, 0);
+  if (dialog.iconImage != nullptr)
+    draw_icon(surface, *dialog.iconImage, iconX, 0);
   else {
     surface.fill_top_down({iconX, 0, ICON_PIXELS, ICON_PIXELS}, scheme::DIALOG_BACKGROUND);
     draw_edge(surface, {iconX, 0, ICON_PIXELS, ICON_PIXELS}, Relief::Raised, 2);

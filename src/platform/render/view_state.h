@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/api/os2def.h"
-#include "platform/backend/popup.h"
+#include "platform/presentation/popup.h"
 
 namespace korvi::platform::render {
 

@@ -3,7 +3,7 @@
 // character it stands for before it is drawn.
 #pragma once
 
-#include "platform/backend/code_page.h"
+#include "platform/host/code_page.h"
 
 namespace korvi::platform::tui {
 

@@ -5,16 +5,14 @@
 #include <string>
 
 #include "platform/api/pmwin.h"
-#include "platform/backend/control_text.h"
-#include "platform/backend/icon_pixels.h"
-#include "platform/backend/line_breaking.h"
-#include "platform/backend/paint_order.h"
-#include "platform/backend/scroll_position.h"
+#include "platform/presentation/control_text.h"
+#include "platform/presentation/icon_pixels.h"
+#include "platform/presentation/line_breaking.h"
+#include "platform/presentation/paint_order.h"
+#include "platform/presentation/scroll_position.h"
 #include "platform/tui/cp850.h"
 #include "platform/tui/drawing_raster.h"
 #include "platform/tui/terminal_colours.h"
-#include "platform/window/resource_table.h"
-#include "platform/window/window_core.h"
 
 namespace korvi::platform::tui {
 namespace {
@@ -173,7 +171,7 @@ void draw_icon_static(CellCanvas& canvas, const Control& control, const CellRect
         rect.row + (rect.height - 1) / 2, WARNING_PICTURE, rect.width, CLR_RED, ATTR_BOLD);
     return;
   }
-  if (const IconResource* icon = find_icon(control.resource)) draw_icon(canvas, *icon, rect);
+  if (control.iconImage != nullptr) draw_icon(canvas, *control.iconImage, rect);
 }
 
 void draw_push_button(CellCanvas& canvas, const Control& control, const CellRect& rect,

@@ -4,7 +4,7 @@
 
 #include "platform/api/pmstddlg.h"
 #include "platform/api/pmwin.h"
-#include "platform/backend/scroll_position.h"
+#include "platform/presentation/scroll_position.h"
 #include "platform/tui/dialog_view.h"
 
 namespace korvi::platform::tui {

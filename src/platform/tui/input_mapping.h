@@ -10,8 +10,8 @@
 #include <chrono>
 #include <cstddef>
 
-#include "platform/backend/double_click.h"
-#include "platform/backend/key_mapping.h"
+#include "platform/presentation/double_click.h"
+#include "platform/presentation/key_mapping.h"
 #include "platform/backend/window_model.h"
 #include "platform/tui/key_input.h"
 #include "platform/tui/screen_layout.h"

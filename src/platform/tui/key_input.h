@@ -3,7 +3,7 @@
 // column and row.
 #pragma once
 
-#include "platform/backend/key_mapping.h"
+#include "platform/presentation/key_mapping.h"
 
 namespace korvi::platform::tui {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/api/os2def.h"
-#include "platform/backend/popup.h"
+#include "platform/presentation/popup.h"
 #include "platform/tui/terminal_screen.h"
 
 namespace korvi::platform::tui {

@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/backend/timer_schedule.h"
+#include "platform/presentation/timer_schedule.h"
 #include "platform/tui/dialog_view.h"
 #include "platform/tui/input_mapping.h"
 #include "platform/tui/key_input.h"
 #include "platform/tui/screen_layout.h"
 #include "platform/tui/terminal_screen.h"
 #include "platform/tui/terminal_session.h"
-#include "platform/window/window_core.h"
+#include "platform/window/user_input.h"
 
 namespace korvi::platform {
 namespace {

@@ -30,6 +30,8 @@ Control make_control(const DialogItem& item) {
   control.visible = (item.style & WS_VISIBLE) != 0;
   control.enabled = (item.style & WS_DISABLED) == 0;
   control.resource = item.resource;
+  if ((item.style & SS_KIND_MASK) == SS_ICON && item.controlClass == ControlClass::Static)
+    control.iconImage = find_icon(item.resource);
   return control;
 }
 
@@ -128,6 +130,7 @@ MRESULT WinDefDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
       return MRFROMLONG(0);
     case WM_SETICON:
       dialog->icon = LONGFROMMP(mp1);
+      dialog->iconImage = pointer_icon(dialog->icon);
       desktop_changed();
       return MRFROMLONG(TRUE);
     default: return MRFROMLONG(0);

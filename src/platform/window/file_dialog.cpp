@@ -12,7 +12,7 @@
 
 #include "platform/api/pmstddlg.h"
 #include "platform/api/pmwin.h"
-#include "platform/base/text_case.h"
+#include "platform/host/text_case.h"
 #include "platform/files/host_path.h"
 #include "platform/files/path_view.h"
 #include "platform/harness/transcript.h"

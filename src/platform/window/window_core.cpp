@@ -4,7 +4,6 @@
 #include <map>
 #include <utility>
 
-#include "platform/base/base_process.h"
 #include "platform/api/pmgpi.h"
 #include "platform/api/pmwin.h"
 #include "platform/window/resource_table.h"
@@ -42,13 +41,11 @@ void use_backend(std::unique_ptr<Backend> backend) {
 
 }  // namespace
 
-void platform_reset_for_tests() {
+void reset_window_services() {
   CoreState& state = core();
   if (state.backend) state.backend->shutdown();
   state = CoreState{};
   clear_resources();
-  transcript_close();
-  set_exit_handler(nullptr);
 }
 
 void install_backend(std::unique_ptr<Backend> backend) {

@@ -1,5 +1,6 @@
 // The window-services core: the process-wide window table and backend of the
-// stand-in, and the entry points a backend uses while the user edits.
+// stand-in, for the window services' own files, the base services and the
+// tests. A backend uses user_input.h alone.
 //
 // The platform calls (pmwin.h, pmgpi.h, pmstddlg.h) are implemented on top of
 // this; the installer never includes this header.
@@ -13,13 +14,14 @@
 #include "platform/backend/backend.h"
 #include "platform/api/resources.h"
 #include "platform/backend/window_model.h"
+#include "platform/window/user_input.h"
 
 namespace korvi::platform {
 
 // Forgets every dialog, timer, pointer, registered resource and the backend,
-// and lets the next WinInitialize read KORVI_UI, KORVI_SCRIPT and
-// KORVI_TRANSCRIPT again. For tests and in-process runs.
-void platform_reset_for_tests();
+// and lets the next WinInitialize read KORVI_UI and KORVI_SCRIPT again
+// (the window services' part of platform_reset_for_tests, entry/test_reset.h).
+void reset_window_services();
 
 // Uses `backend` instead of choosing one (until the next reset): for tests
 // and harnesses that drive the core themselves.
@@ -31,22 +33,6 @@ Backend& current_backend();
 const Desktop& desktop();
 // The open dialog with handle `hwnd`, or null.
 Dialog* find_dialog(HWND hwnd);
-
-// ---- Entry points for a backend, while the user works in the waiting dialog.
-
-// Moves the focus to control `index` of `dialog` (ignored when the control
-// is hidden, disabled or out of range).
-void user_set_focus(HWND dialog, std::size_t index);
-// The user edited entry field `field`: its text becomes `text`, cut to the
-// field's limit, with the caret at `caret` (kept inside the text).
-void user_edit_entry(HWND field, const std::string& text, std::size_t caret);
-// The user selected line `index` of list box or combination box `control`.
-void user_select_item(HWND control, std::size_t index);
-// The user moved dialog `dialog` to lower-left corner (x, y), screen pixels;
-// kept whole on the screen, so that its title bar can always be reached.
-// The program is told nothing, as the installer's dialogs ask for their
-// position when they need it.
-void user_move_dialog(HWND dialog, LONG x, LONG y);
 
 // The icon of a pointer handle from WinLoadPointer (a dialog's icon), or null.
 const IconResource* pointer_icon(HPOINTER pointer);

@@ -1,4 +1,4 @@
-#include "platform/base/host_text.h"
+#include "platform/host/host_text.h"
 
 #include <iconv.h>
 

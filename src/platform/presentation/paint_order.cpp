@@ -1,4 +1,4 @@
-#include "platform/backend/paint_order.h"
+#include "platform/presentation/paint_order.h"
 
 #include <algorithm>
 

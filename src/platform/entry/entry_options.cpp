@@ -1,4 +1,4 @@
-#include "platform/base/entry_options.h"
+#include "platform/entry/entry_options.h"
 
 #include <fcntl.h>
 #include <unistd.h>

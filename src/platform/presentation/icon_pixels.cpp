@@ -1,4 +1,4 @@
-#include "platform/backend/icon_pixels.h"
+#include "platform/presentation/icon_pixels.h"
 
 #include <cstddef>
 

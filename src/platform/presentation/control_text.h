@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/api/os2def.h"
-#include "platform/backend/popup.h"
+#include "platform/presentation/popup.h"
 #include "platform/backend/window_model.h"
 
 namespace korvi::platform {

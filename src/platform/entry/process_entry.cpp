@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "platform/backend/answerer.h"
-#include "platform/base/entry_options.h"
+#include "platform/entry/entry_options.h"
 #include "platform/files/path_view.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/backend/timer_schedule.h"
+#include "platform/presentation/timer_schedule.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@
 #include <utility>
 
 #include "platform/backend/backend.h"
-#include "platform/backend/popup.h"
+#include "platform/presentation/popup.h"
 #include "platform/backend/window_model.h"
 
 namespace korvi::platform {

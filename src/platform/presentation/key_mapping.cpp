@@ -1,13 +1,13 @@
-#include "platform/backend/key_mapping.h"
+#include "platform/presentation/key_mapping.h"
 
 #include <algorithm>
 #include <cwctype>
 
 #include "platform/api/pmstddlg.h"
 #include "platform/api/pmwin.h"
-#include "platform/backend/code_page.h"
-#include "platform/backend/control_text.h"
-#include "platform/backend/scroll_position.h"
+#include "platform/host/code_page.h"
+#include "platform/presentation/control_text.h"
+#include "platform/presentation/scroll_position.h"
 
 namespace korvi::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/backend/control_text.h"
+#include "platform/presentation/control_text.h"
 
 #include "platform/api/pmwin.h"
 

@@ -1,4 +1,4 @@
-#include "platform/backend/code_page.h"
+#include "platform/host/code_page.h"
 
 #include <array>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "platform/backend/scroll_position.h"
+#include "platform/presentation/scroll_position.h"
 
 namespace korvi::platform {
 

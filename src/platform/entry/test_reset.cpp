@@ -1,0 +1,19 @@
+#include "platform/entry/test_reset.h"
+
+#include "platform/backend/answerer.h"
+#include "platform/base/base_process.h"
+#include "platform/harness/fault_injection.h"
+#include "platform/harness/transcript.h"
+#include "platform/window/window_core.h"
+
+namespace korvi::platform {
+
+void platform_reset_for_tests() {
+  reset_window_services();
+  transcript_close();
+  fault_injection::reset();
+  set_exit_handler(nullptr);
+  set_answerer_maker(nullptr);
+}
+
+}  // namespace korvi::platform
