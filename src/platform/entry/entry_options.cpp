@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/backend/answerer.h"
-#include "platform/base/host_reason.h"
+#include "platform/host/host_reason.h"
 #include "platform/files/host_path.h"
 
 namespace korvi::platform {

@@ -1,4 +1,4 @@
-#include "platform/base/host_reason.h"
+#include "platform/host/host_reason.h"
 
 #include <cctype>
 #include <cstring>
