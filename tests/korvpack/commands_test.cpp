@@ -25,18 +25,6 @@ namespace {
 namespace layout = korvi::layout;
 using korvpack::ExitStatus;
 
-struct InProcess {
-  ExitStatus status;
-  std::string out;
-  std::string err;
-};
-
-InProcess run_in_process(const std::vector<std::string>& args) {
-  std::ostringstream out, err;
-  const ExitStatus status = korvpack::run_command(args, out, err);
-  return {status, out.str(), err.str()};
-}
-
 class Commands : public KorvpackTest {
  protected:
   fs::path build_sample(const std::string& name = "setup.exe") const {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <sys/wait.h>
 #include <zlib.h>
@@ -35,6 +36,12 @@ bool zlib_inflate(const unsigned char* packed, std::size_t size, std::string& ou
   const bool complete = status == Z_STREAM_END && z.avail_in == 0;
   inflateEnd(&z);
   return complete;
+}
+
+InProcess run_in_process(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  const korvpack::ExitStatus status = korvpack::run_command(args, out, err);
+  return {status, out.str(), err.str()};
 }
 
 ProgramRun run_korvpack(const std::vector<std::string>& args) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "korvpack/commands.h"
 #include "korvpack/installer_writer.h"
 #include "korvpack/pack_manifest.h"
 #include "korvpack/records.h"
@@ -35,6 +36,14 @@ struct ProgramRun {
 };
 // Runs the korvpack program with `args` (each quoted for the shell).
 ProgramRun run_korvpack(const std::vector<std::string>& args);
+
+// A command run in this process, its two outputs apart.
+struct InProcess {
+  korvpack::ExitStatus status;
+  std::string out;
+  std::string err;
+};
+InProcess run_in_process(const std::vector<std::string>& args);
 
 class KorvpackTest : public ::testing::Test {
  protected:

@@ -1,0 +1,28 @@
+// korvpack check: the self-check trailer of an installer file verified.
+#include "korvpack/command_table.h"
+#include "korvpack/installer_file.h"
+#include "korvpack/verdict_text.h"
+
+namespace korvpack {
+
+ExitStatus run_check(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+  const std::string& path = arguments.operands[0];
+  std::string error;
+  std::optional<InstallerFile> file = InstallerFile::open(path, error);
+  if (!file) {
+    err << "korvpack: " << error << "\n";
+    return ExitStatus::Unusable;
+  }
+  const korvi::payload::TrailerReport report = check_trailer(*file);
+  switch (report.verdict) {
+    case korvi::payload::TrailerVerdict::Match:
+      out << path << ": " << trailer_reason(report) << "\n";
+      return ExitStatus::Ok;
+    case korvi::payload::TrailerVerdict::Unreadable:
+      err << "korvpack: " << cannot_read(path) << "\n";
+      return ExitStatus::Unusable;
+    default: out << path << ": " << trailer_reason(report) << "\n"; return ExitStatus::Failed;
+  }
+}
+
+}  // namespace korvpack

@@ -1,0 +1,136 @@
+// korvpack list: an installer file's records and its entries as the
+// installer sees them.
+#include <cstdio>
+#include <iomanip>
+
+#include <langinfo.h>
+
+#include "core/compiler_quirks.h"
+#include "core/layout.h"
+#include "korvpack/command_table.h"
+#include "korvpack/installer_file.h"
+#include "korvpack/text_encoding.h"
+#include "korvpack/verdict_text.h"
+#include "payload/file_entries.h"
+
+namespace korvpack {
+namespace {
+
+namespace layout = korvi::layout;
+namespace payload = korvi::payload;
+
+const char* kind_name(std::uint32_t tag) {
+  switch (tag) {
+    case layout::TAG_TITLE: return "title";
+    case layout::TAG_INTRO: return "intro";
+    case layout::TAG_LICENCE: return "licence";
+    case layout::TAG_DEFAULT_DIR: return "directory";
+    case layout::TAG_FILE_NAME: return "file-name";
+    case layout::TAG_FILE_DATA: return "file-data";
+    default: return "unknown";
+  }
+}
+
+// Control bytes and '"' shown C-style, so a listing stays on its lines;
+// the code page 850 characters in `codeset` (the terminal's), or as they
+// are stored when `codeset` is null (--raw).
+std::string printable(const std::string& text, const char* codeset) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      shown += '\\';
+      shown += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      shown += hex;
+    } else if (byte >= 0x80 && codeset != nullptr) {
+      shown += cp850_to_codeset(std::string_view(&c, 1), codeset);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::string record_detail(const ListedRecord& listed, const char* codeset) {
+  const payload::Record& record = listed.record;
+  switch (record.tag) {
+    case layout::TAG_TITLE:
+    case layout::TAG_DEFAULT_DIR:
+      KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
+      return "\"" + printable(listed.body, codeset) + "\"";
+      KORVI_GCC_FALSE_POSITIVE_END
+    case layout::TAG_INTRO:
+    case layout::TAG_LICENCE: return std::to_string(record.body_size()) + " text bytes";
+    case layout::TAG_FILE_NAME: {
+      if (!payload::holds_time_stamp(record)) return "body too short for a time stamp";
+      const auto stamp =
+          layout::read_u32(reinterpret_cast<const unsigned char*>(listed.body.data()));
+      KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
+      return "\"" + printable(listed.body.substr(layout::FILE_TIME_STAMP_SIZE), codeset) + "\" " +
+             format_time_stamp(stamp);
+      KORVI_GCC_FALSE_POSITIVE_END
+    }
+    default: return std::to_string(record.body_size()) + " packed bytes";
+  }
+}
+
+void write_records(const PayloadContents& contents, const char* codeset, std::ostream& out) {
+  out << "records, in file order:\n";
+  out << "  position      length  kind       content\n";
+  for (const ListedRecord& listed : contents.records) {
+    out << "  " << std::setw(8) << listed.record.start << "  " << std::setw(10)
+        << listed.record.length << "  " << std::left << std::setw(9) << kind_name(listed.record.tag)
+        << std::right << "  " << record_detail(listed, codeset) << "\n";
+  }
+}
+
+void write_entries(const PayloadContents& contents, const char* codeset, std::ostream& out) {
+  out << "entries, as the installer sees them (last file first): " << contents.entries.size()
+      << "\n";
+  for (std::size_t i = 0; i < contents.entries.size(); ++i) {
+    const FileEntry& entry = contents.entries[i];
+    const std::string type = entry.typeLetter != 0 ? std::string(1, entry.typeLetter) : "-";
+    out << "  " << std::setw(2) << i << "  "
+        << (entry.name ? printable(*entry.name, codeset) : "(no name)") << "  " << type << "  \""
+        << printable(entry.title.value_or(""), codeset) << "\"  "
+        << format_time_stamp(entry.timeStamp) << "  " << entry.dataSize << " packed bytes at "
+        << entry.dataPos << "\n";
+  }
+}
+
+}  // namespace
+
+ExitStatus run_list(const Arguments& arguments, std::ostream& out, std::ostream& err) {
+  const std::string& path = arguments.operands[0];
+  const char* codeset = arguments.has("--raw") ? nullptr : nl_langinfo(CODESET);
+  std::string error;
+  std::optional<InstallerFile> file = InstallerFile::open(path, error);
+  if (!file) {
+    err << "korvpack: " << error << "\n";
+    return ExitStatus::Unusable;
+  }
+  const PayloadContents contents = read_contents(*file);
+  const payload::TrailerReport check = check_trailer(*file);
+  // Neither a record nor the payload head: whatever the file is, it holds no payload.
+  if (contents.records.empty() && contents.end.stop != payload::WalkStop::Head) {
+    err << "korvpack: \"" << path << "\": is not an installer file (" << walk_stop_reason(contents)
+        << "; " << trailer_reason(check) << ")\n";
+    return ExitStatus::Unusable;
+  }
+  out << path << ": " << file->length() << " bytes\n";
+  if (contents.end.stop == payload::WalkStop::Head) {
+    out << "code image     at 0, " << contents.end.position << " bytes\n";
+    out << "payload head   at " << contents.end.position << "\n";
+  }
+  write_records(contents, codeset, out);
+  if (contents.end.stop != payload::WalkStop::Head)
+    out << "walk stopped: " << walk_stop_reason(contents) << "\n";
+  out << "trailer        at " << check.coveredLength << ": " << trailer_reason(check) << "\n";
+  write_entries(contents, codeset, out);
+  return ExitStatus::Ok;
+}
+
+}  // namespace korvpack
