@@ -1,6 +1,7 @@
 #include "app/unattended_policy.h"
 
 #include <utility>
+#include <vector>
 
 #include "app/installer_run.h"
 #include "platform/host/host_text.h"
@@ -74,6 +75,22 @@ std::string one_line(std::string text) {
   return text;
 }
 
+// A static text's lines: the payload's introduction keeps its CR LF line
+// ends (and its last line's CR).
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    start = end + 1;
+  }
+  return lines;
+}
+
 // A stop; its reason may quote the program's texts, so it is made host text.
 Answer stopped(const std::string& reason) { return Answer::stop(platform::host_text(reason)); }
 
@@ -83,16 +100,31 @@ UnattendedPolicy::UnattendedPolicy(std::string target, std::FILE* log)
     : target_(std::move(target)), log_(log) {}
 
 void UnattendedPolicy::shown(const Desktop& desktop) {
+  if (introduced_) print_new_lines(desktop);
+}
+
+void UnattendedPolicy::print(const std::string& line) {
+  std::fprintf(log_, "%s\n", platform::host_text(line).c_str());
+}
+
+void UnattendedPolicy::print_new_lines(const Desktop& desktop) {
   const auto* lines = message_lines(desktop);
   if (lines == nullptr) return;
   if (lines->size() < printed_) printed_ = 0;  // the list was emptied
-  for (; printed_ < lines->size(); ++printed_) {
-    std::fprintf(log_, "%s\n", platform::host_text((*lines)[printed_]).c_str());
-  }
+  for (; printed_ < lines->size(); ++printed_) print((*lines)[printed_]);
   std::fflush(log_);
 }
 
 Answer UnattendedPolicy::answer(const Desktop& desktop) {
+  if (!introduced_) {
+    const Dialog* wizard = open_template(desktop, WIZARD_DIALOG_ID);
+    const Control* introduction = wizard != nullptr ? control(*wizard, INTRO_LINE_ID) : nullptr;
+    if (introduction != nullptr) {
+      introduced_ = true;
+      for (const std::string& line : text_lines(introduction->text)) print(line);
+      print_new_lines(desktop);
+    }
+  }
   const Dialog& waiting = *desktop.stack.back();
   switch (waiting.kind) {
     case DialogKind::MessageBox:
@@ -128,6 +160,13 @@ Answer UnattendedPolicy::wizard_answer(const Desktop& desktop) {
     return stopped("the unattended run stops: the wizard did not go on" +
                    (lines.empty() ? std::string() : " (" + lines + ")") +
                    "; nothing more is installed");
+  }
+  if (wizardState == WizardState::Finished) {
+    // The verdict, after every line: the last thing a reader of the output sees.
+    const Dialog* wizard = open_template(desktop, WIZARD_DIALOG_ID);
+    const Control* prompt = wizard != nullptr ? control(*wizard, PROMPT_LINE_ID) : nullptr;
+    if (prompt != nullptr && !prompt->text.empty()) print(prompt->text);
+    std::fflush(log_);
   }
   if (wizardState == WizardState::TargetDirectory && !target_.empty()) {
     nextPressed_.insert(wizardState);

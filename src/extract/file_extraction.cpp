@@ -155,6 +155,7 @@ std::int64_t FileExtraction::extract_entry(InstallManifest& manifest, std::FILE*
   OutputFile output(crt::fopen(outputPath.c_str(), "wb"));
   if (sharedState->outputFile == nullptr) {
     result.failure = ExtractionFailure::NotCreated;
+    result.hostError = crt::error_number();
     return 0;
   }
   manifest.packedSize = entry.dataSize;

@@ -39,6 +39,7 @@ enum class ExtractionFailure {
 struct ExtractionOutcome {
   ExtractionFailure failure = ExtractionFailure::None;
   deflate::DecodeResult decodeResult = deflate::DecodeResult::Ok;  // when the stream ran
+  int hostError = 0;  // NotCreated: the C library's error number, 0 when it gave none
 };
 
 // One installation's extraction: it owns the decoder that all its entries

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/limits.h"
+#include "platform/api/crt.h"
 
 namespace korvi {
 namespace {
@@ -23,7 +24,9 @@ std::string failure_line(const ManifestEntry& entry, const ExtractionOutcome& ou
       return "Not installed: " + name + " (its name leads outside the target directory)";
     case ExtractionFailure::PathTooLong: return "Not installed: " + name + PATH_TOO_LONG_REASON;
     case ExtractionFailure::NotCreated:
-      return "Not installed: " + path + " (the file could not be created)";
+      // The host's reason tells a full disk from a folder in the way.
+      return "Not installed: " + path + " (the file could not be created" +
+             (outcome.hostError != 0 ? ": " + crt::error_text(outcome.hostError) : "") + ")";
     case ExtractionFailure::NoMemory: return "Not installed: " + path + NO_MEMORY_REASON;
     case ExtractionFailure::StreamFailed:
       // A decode table that could not be had mid-stream leaves what was

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -165,11 +170,13 @@ TEST_F(CommandLine, UnattendedInstallsWhereAskedAndPrintsTheMessages) {
     expect_installed(c.folder);
 
     const auto transcript = parse_transcript_file(transcriptFile());
-    std::string expected;
+    // The introduction first, the verdict last.
+    std::string expected = "The tool, version 1\n";
     for (const std::string& line : item_texts(transcript, "list", 100, 101)) {
       expected +=
           (line == "Licence of the tool, Z\x81rich" ? "Licence of the tool, Zürich" : line) + "\n";
     }
+    expected += "The installation completed without error.\n";
     EXPECT_EQ(installed.out, expected);
     EXPECT_THAT(installed.out, HasSubstr("Licence of the tool, Zürich\n"));
     EXPECT_THAT(installed.out, HasSubstr("Copy of 5000 bytes for "));
@@ -204,6 +211,65 @@ TEST_F(CommandLine, UnattendedStopsWhereTheTargetIsRefused) {
   }
   EXPECT_FALSE(fs::exists(target("APPS")));
   EXPECT_FALSE(fs::exists(object_store::store_path()));
+}
+
+// A file that cannot be created names the host's reason, and the output
+// ends with the verdict. As root, the read-only folder is tried by an
+// unprivileged user, whom its mode does stop.
+TEST_F(CommandLine, AFileThatCannotBeCreatedNamesTheHostsReason) {
+  const fs::path folder = target("APPS/TOOL");
+  fs::create_directories(folder / "README.TXT");
+  const Outcome folderInTheWay = run("--unattended");
+  EXPECT_EQ(folderInTheWay.exitCode, 2) << folderInTheWay.err;
+  EXPECT_THAT(folderInTheWay.out,
+              HasSubstr("Not installed: C:\\APPS\\TOOL\\README.TXT (the file could not be "
+                        "created: is a directory)\n"));
+  EXPECT_THAT(folderInTheWay.out,
+              ::testing::EndsWith("\nThe installation completed with errors, see the messages\n"));
+
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec);
+  std::string unprivileged;
+  if (::geteuid() == 0) {
+    fs::permissions(root_.path(), fs::perms::all);  // the store is made there
+    unprivileged = "setpriv --reuid=65534 --regid=65534 --clear-groups";
+  }
+  const Outcome readOnly = run("--unattended", unprivileged);
+  EXPECT_EQ(readOnly.exitCode, 2) << readOnly.err;
+  EXPECT_THAT(readOnly.out, HasSubstr("Not installed: C:\\APPS\\TOOL\\TOOL.EXE (the file could "
+                                      "not be created: permission denied)\n"));
+}
+
+// A reader that goes away (`| head -n 3`) stops the lines, not the run: here
+// the pipe has no reader from the start, so every write to it fails.
+TEST_F(CommandLine, UnattendedOutputIntoAPipeWithoutReaderInstallsEverything) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  const std::string program = installer_.string();
+  std::string option = "--unattended";
+  char* argv[] = {const_cast<char*>(program.c_str()), option.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(ends[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  InstallerRun run;
+  set_wait_status(run, status);
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.exitCode, 0);
+  expect_installed(target("APPS/TOOL"));
+  const auto objects = object_store::load_store();
+  ASSERT_TRUE(objects.has_value());
+  EXPECT_EQ(objects->size(), 3u);  // the folder and an object for each file
 }
 
 // A ';' in the target path, from the package's default directory, from

@@ -555,7 +555,8 @@ TEST_F(InstallerEndToEnd, UnsafeNamesAreRefusedAndNothingLeavesTheTarget) {
     expected.push_back("Not installed: " + *name +
                        " (its name leads outside the target directory)");
   }
-  expected.push_back("Not installed: " + TARGET + "SUB\\INNER.TXT (the file could not be created)");
+  expected.push_back("Not installed: " + TARGET +
+                     "SUB\\INNER.TXT (the file could not be created: no such file or directory)");
   EXPECT_TRUE(in_order(run.list_lines(), expected));
   EXPECT_TRUE(in_order(run.list_lines(), {"A file of the package has no name and is not installed",
                                           "Not installed: a file without name"}));

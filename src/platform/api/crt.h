@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 // The host's C library defines some of the names below as macros (through
 // <sys/stat.h>, which test frameworks include); the platform's names win in
@@ -50,5 +51,10 @@ struct utimbuf {
 };
 // Sets a file's access and modification times; 0 on success, -1 otherwise.
 int utime(const char* path, const utimbuf* times);
+
+// The error number of the last call that failed (the C library's errno),
+// and its text as a line for a person names it: "permission denied".
+int error_number();
+std::string error_text(int error);
 
 }  // namespace crt

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/host_reason.h"
 #include "platform/harness/fault_injection.h"
 #include "platform/files/path_view.h"
 
@@ -243,5 +244,9 @@ int utime(const char* path, const utimbuf* times) {
   // A link at the name is not followed, as a write does not follow it.
   return ::utimensat(AT_FDCWD, host->c_str(), both, AT_SYMLINK_NOFOLLOW) == 0 ? kDone : kFailed;
 }
+
+int error_number() { return errno; }
+
+std::string error_text(int error) { return korvi::platform::host_reason(error); }
 
 }  // namespace crt
