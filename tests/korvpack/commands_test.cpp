@@ -173,8 +173,8 @@ TEST_F(Commands, BuildFromAManifestFileAndList) {
       "file-name  \"APP.HLP!HApp help\\x00\" 1970-01-01 00:16:40",
       "trailer        at " + std::to_string(file.size() - 50) + ": trailer matches",
       "entries, as the installer sees them (last file first): 2",
-      " 0  APP.HLP  H  \"App help\"  1970-01-01 00:16:40",
-      " 1  APP.EXE  P  \"App\"  2004-01-10 13:37:04",
+      " 0  APP.HLP  H  \"App help\"  1970-01-01 00:16:40  10 bytes installed, ",
+      " 1  APP.EXE  P  \"App\"  2004-01-10 13:37:04  13 bytes installed, ",
   };
   std::size_t from = 0;
   for (const std::string& line : expected) {
@@ -182,6 +182,23 @@ TEST_F(Commands, BuildFromAManifestFileAndList) {
     EXPECT_NE(at, std::string::npos) << "missing in order: " << line << "\n" << list.out;
     if (at != std::string::npos) from = at + line.size();
   }
+
+  // A stream whose first block is of the reserved type: its entry says how
+  // it fails, the other entry is listed as before.
+  std::optional<korvpack::InstallerFile> opened = korvpack::InstallerFile::open(out);
+  ASSERT_TRUE(opened);
+  const std::uint32_t helpData = korvpack::read_contents(*opened).entries[0].dataPos;
+  Bytes damaged = file;
+  damaged[helpData] = 0x07;  // final block, type 3
+  const InProcess damagedList =
+      run_in_process({"list", write_bytes("damaged.exe", damaged).string()});
+  EXPECT_EQ(damagedList.status, ExitStatus::Ok) << damagedList.err;
+  EXPECT_NE(damagedList.out.find("\"App help\"  1970-01-01 00:16:40  decoding fails with result "),
+            std::string::npos)
+      << damagedList.out;
+  EXPECT_NE(damagedList.out.find("\"App\"  2004-01-10 13:37:04  13 bytes installed, "),
+            std::string::npos)
+      << damagedList.out;
 }
 
 // Only a file that carries the installer program's note goes in front of a

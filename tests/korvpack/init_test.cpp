@@ -33,14 +33,15 @@ TEST_F(Init, ManifestBuildsIntoAnInstallerThatInstalls) {
     char letter;  // guessed from the extension; 0: left out
   };
   const Source sources[] = {{"TOOL.EXE", 'P'}, {"README.TXT", 'T'}, {"GUIDE.INF", 'H'},
-                            {"RUN.CMD", 'V'},  {"DATA.DLL", 'U'},   {"readme.txt", 0}};
+                            {"RUN.CMD", 'V'},  {"DATA.DLL", 'U'},   {"readme.txt", 0},
+                            {"ReadMe.md", 'T'}};
   for (const Source& s : sources) write("mytool/" + s.name, "contents of " + s.name);
   fs::create_directories(tool / "sub");
   ASSERT_EQ(::mkfifo((tool / "pipe").c_str(), 0600), 0);
 
   const ProgramRun init = run_korvpack({"init", tool.string(), "-o", manifest.string()});
   ASSERT_EQ(init.exitCode, 0) << init.output;
-  EXPECT_NE(init.output.find("wrote " + manifest.string() + ": 5 files"), std::string::npos)
+  EXPECT_NE(init.output.find("wrote " + manifest.string() + ": 6 files"), std::string::npos)
       << init.output;
   for (const std::string left :
        {"mytool/sub\": a folder, left out", "mytool/pipe\": not a regular file, left out",
@@ -57,6 +58,17 @@ TEST_F(Init, ManifestBuildsIntoAnInstallerThatInstalls) {
     EXPECT_EQ(text.find(s.letter != 0 ? section + s.letter : section) != std::string::npos,
               s.letter != 0)
         << s.name;
+  }
+  // Each section's comment says which letter it got, why, and what it makes.
+  for (const std::string note :
+       {"# type P from the extension .EXE: a desktop object that runs it\nsource = mytool/TOOL.EXE",
+        "# type T from its name, a README: a desktop object that opens it in the editor\n"
+        "source = mytool/ReadMe.md",
+        "# type H from the extension .INF: a desktop object that opens it in the help viewer\n",
+        "# type V from the extension .CMD: a desktop object that runs it in a command window\n",
+        "# type U: no desktop object (P runs the file, V in a command window, T opens it in the "
+        "editor, H in the help viewer, D makes a shadow of it)\nsource = mytool/DATA.DLL"}) {
+    EXPECT_NE(text.find(note), std::string::npos) << text;
   }
 
   const fs::path installer = dir / "mytool-setup.exe";
@@ -75,13 +87,14 @@ TEST_F(Init, ManifestBuildsIntoAnInstallerThatInstalls) {
   }
   std::sort(installed.begin(), installed.end());
   EXPECT_EQ(installed, (std::vector<std::string>{"DATA.DLL", "GUIDE.INF", "README.TXT", "RUN.CMD",
-                                                 "TOOL.EXE"}));
+                                                 "ReadMe.md", "TOOL.EXE"}));
   std::vector<std::string> titles;
   for (const auto& object :
        object_store::load_store().value_or(std::vector<object_store::StoredObject>{}))
     titles.push_back(object.title);
   // The folder first, then the objects of the files, the last file first.
-  EXPECT_EQ(titles, (std::vector<std::string>{"mytool", "TOOL", "RUN", "README", "GUIDE"}));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"mytool", "TOOL", "ReadMe", "RUN", "README", "GUIDE"}));
 }
 
 // The introduction and the licence named as the manifest's comment says, UTF-8

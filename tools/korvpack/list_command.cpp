@@ -8,6 +8,7 @@
 #include "core/compiler_quirks.h"
 #include "core/layout.h"
 #include "korvpack/command_table.h"
+#include "korvpack/entry_decoder.h"
 #include "korvpack/installer_file.h"
 #include "korvpack/text_encoding.h"
 #include "korvpack/verdict_text.h"
@@ -18,6 +19,7 @@ namespace {
 
 namespace layout = korvi::layout;
 namespace payload = korvi::payload;
+namespace deflate = korvi::deflate;
 
 const char* kind_name(std::uint32_t tag) {
   switch (tag) {
@@ -87,17 +89,30 @@ void write_records(const PayloadContents& contents, const char* codeset, std::os
   }
 }
 
-void write_entries(const PayloadContents& contents, const char* codeset, std::ostream& out) {
+// "SIZE bytes installed", its stream decoded to count them (the decoder's
+// window alone is held), or how the stream fails.
+std::string installed_size(EntryDecoder& decoder, const FileEntry& entry) {
+  const deflate::DecodeResult result =
+      decoder.decode(entry, [](const unsigned char*, std::size_t) { return true; });
+  if (result == deflate::DecodeResult::Ok)
+    return std::to_string(decoder.written()) + " bytes installed";
+  return "decoding fails with result " + std::to_string(static_cast<std::int32_t>(result)) +
+         " after " + std::to_string(decoder.written()) + " bytes";
+}
+
+void write_entries(InstallerFile& file, const PayloadContents& contents, const char* codeset,
+                   std::ostream& out) {
   out << "entries, as the installer sees them (last file first): " << contents.entries.size()
       << "\n";
+  EntryDecoder decoder(file.stream());
   for (std::size_t i = 0; i < contents.entries.size(); ++i) {
     const FileEntry& entry = contents.entries[i];
     const std::string type = entry.typeLetter != 0 ? std::string(1, entry.typeLetter) : "-";
     out << "  " << std::setw(2) << i << "  "
         << (entry.name ? printable(*entry.name, codeset) : "(no name)") << "  " << type << "  \""
         << printable(entry.title.value_or(""), codeset) << "\"  "
-        << format_time_stamp(entry.timeStamp) << "  " << entry.dataSize << " packed bytes at "
-        << entry.dataPos << "\n";
+        << format_time_stamp(entry.timeStamp) << "  " << installed_size(decoder, entry) << ", "
+        << entry.dataSize << " packed bytes at " << entry.dataPos << "\n";
   }
 }
 
@@ -129,7 +144,7 @@ ExitStatus run_list(const Arguments& arguments, std::ostream& out, std::ostream&
   if (contents.end.stop != payload::WalkStop::Head)
     out << "walk stopped: " << walk_stop_reason(contents) << "\n";
   out << "trailer        at " << check.coveredLength << ": " << trailer_reason(check) << "\n";
-  write_entries(contents, codeset, out);
+  write_entries(*file, contents, codeset, out);
   return ExitStatus::Ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "core/layout.h"
 #include "core/limits.h"
@@ -43,6 +44,20 @@ std::string stem(const std::string& name) {
   return dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// The letter of a known extension.
+std::optional<char> letter_of_extension(const std::string& name) {
+  static const std::map<std::string, char> LETTERS = {
+      {"EXE", 'P'}, {"COM", 'P'}, {"CMD", 'V'}, {"BAT", 'V'}, {"TXT", 'T'}, {"DOC", 'T'},
+      {"ME", 'T'},  {"1ST", 'T'}, {"INI", 'T'}, {"INF", 'H'}, {"HLP", 'H'},
+  };
+  const auto found = LETTERS.find(upper_extension(name));
+  if (found == LETTERS.end()) return std::nullopt;
+  return found->second;
+}
+
+// README, ReadMe.md, readme.first: a text to read first, whatever its extension.
+bool is_readme(const std::string& name) { return folded_name(stem(name)) == "README"; }
+
 std::string source_path(const fs::path& file, const fs::path& manifestFolder) {
   std::error_code error;
   const fs::path relative =
@@ -53,12 +68,25 @@ std::string source_path(const fs::path& file, const fs::path& manifestFolder) {
 }  // namespace
 
 char guessed_type_letter(const std::string& name) {
-  static const std::map<std::string, char> LETTERS = {
-      {"EXE", 'P'}, {"COM", 'P'}, {"CMD", 'V'}, {"BAT", 'V'}, {"TXT", 'T'}, {"DOC", 'T'},
-      {"ME", 'T'},  {"1ST", 'T'}, {"INI", 'T'}, {"INF", 'H'}, {"HLP", 'H'},
-  };
-  const auto found = LETTERS.find(upper_extension(name));
-  return found == LETTERS.end() ? 'U' : found->second;
+  if (const std::optional<char> letter = letter_of_extension(name)) return *letter;
+  return is_readme(name) ? 'T' : 'U';
+}
+
+std::string type_letter_note(const std::string& name) {
+  const char letter = guessed_type_letter(name);
+  const std::string from = letter_of_extension(name) ? "the extension ." + upper_extension(name)
+                                                     : std::string("its name, a README");
+  std::string makes;
+  switch (letter) {
+    case 'P': makes = "a desktop object that runs it"; break;
+    case 'V': makes = "a desktop object that runs it in a command window"; break;
+    case 'T': makes = "a desktop object that opens it in the editor"; break;
+    case 'H': makes = "a desktop object that opens it in the help viewer"; break;
+    default:
+      return "type U: no desktop object (P runs the file, V in a command window, T opens it in "
+             "the editor, H in the help viewer, D makes a shadow of it)";
+  }
+  return std::string("type ") + letter + " from " + from + ": " + makes;
 }
 
 InitResult manifest_for_folder(const fs::path& folder, const fs::path& manifestFolder) {
@@ -106,8 +134,8 @@ InitResult manifest_for_folder(const fs::path& folder, const fs::path& manifestF
       continue;
     }
     const char letter = guessed_type_letter(name);
-    files += "\n[file]\nsource = " + source + "\nname   = " + name +
-             "\ntype   = " + std::string(1, letter) +
+    files += "\n[file]\n# " + type_letter_note(name) + "\nsource = " + source +
+             "\nname   = " + name + "\ntype   = " + std::string(1, letter) +
              "\ntitle  =" + (letter == 'U' ? std::string() : " " + stem(name)) + "\n";
     ++result.files;
   }

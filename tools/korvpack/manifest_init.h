@@ -22,8 +22,12 @@ InitResult manifest_for_folder(const std::filesystem::path& folder,
                                const std::filesystem::path& manifestFolder);
 
 // The type letter guessed from a name's extension: P for a program, V for
-// a command script, T for a text the editor opens, H for a help file, U
-// (no desktop object) for anything else.
+// a command script, T for a text the editor opens (a README of any or no
+// extension too), H for a help file, U (no desktop object) for anything else.
 char guessed_type_letter(const std::string& name);
+
+// The manifest's comment on that letter: which it is, why, and what object
+// it makes ("type P from the extension .EXE: a desktop object that runs it").
+std::string type_letter_note(const std::string& name);
 
 }  // namespace korvpack
