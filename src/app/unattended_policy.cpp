@@ -91,8 +91,9 @@ std::vector<std::string> text_lines(const std::string& text) {
   return lines;
 }
 
-// A stop; its reason may quote the program's texts, so it is made host text.
-Answer stopped(const std::string& reason) { return Answer::stop(platform::host_text(reason)); }
+// A stop; its reason may quote the program's texts, which the stand-in shows
+// escaped and in the locale's encoding.
+Answer stopped(const std::string& reason) { return Answer::stop(reason); }
 
 }  // namespace
 
@@ -104,7 +105,7 @@ void UnattendedPolicy::shown(const Desktop& desktop) {
 }
 
 void UnattendedPolicy::print(const std::string& line) {
-  std::fprintf(log_, "%s\n", platform::host_text(line).c_str());
+  std::fprintf(log_, "%s\n", platform::screen_text(line).c_str());
 }
 
 void UnattendedPolicy::print_new_lines(const Desktop& desktop) {

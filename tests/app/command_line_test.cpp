@@ -59,14 +59,15 @@ class CommandLine : public ::testing::Test {
 
   // Runs the installer through the shell with `arguments`, the variables in
   // `environment` ("NAME=value ..." quoted as needed) and standard input
-  // from /dev/null or a pipe; no KORVI_* setting leaks in from outside.
+  // from /dev/null or a pipe; no KORVI_* setting leaks in from outside, and
+  // the locale is a UTF-8 one unless `environment` sets LC_ALL.
   Outcome run(const std::string& arguments, const std::string& environment = "",
               Input input = Input::DevNull) const {
     const std::string out = (root_.path() / "out.txt").string();
     const std::string err = (root_.path() / "err.txt").string();
     const std::string program =
-        "env -u KORVI_UI -u KORVI_SCRIPT -u KORVI_UNATTENDED -u KORVI_TARGET -u DISPLAY -u "
-        "WAYLAND_DISPLAY " +
+        "LC_ALL=C.UTF-8 env -u KORVI_UI -u KORVI_SCRIPT -u KORVI_UNATTENDED -u KORVI_TARGET -u "
+        "DISPLAY -u WAYLAND_DISPLAY " +
         environment + " " + shell_quote(installer_.string()) + " " + arguments + " >" +
         shell_quote(out) + " 2>" + shell_quote(err);
     const std::string command =
@@ -320,6 +321,36 @@ TEST_F(CommandLine, ASemicolonInTheTargetIsAPathThatCannotBeMade) {
   }
   EXPECT_TRUE(fs::is_empty(root_.drive('C')));
   EXPECT_FALSE(fs::exists(object_store::store_path()));
+}
+
+// A hostile licence, title or file name reaches no terminal raw: standard
+// output and the stop line show its control bytes as list does, then in the
+// locale's encoding (ASCII stand-ins in C); the transcript keeps the bytes.
+TEST_F(CommandLine, ControlBytesOfTheProductReachNoTerminalRaw) {
+  korvpack::PackManifest product =
+      tool_with_readme("Z\x81rich \x1B]0;owned\x07\x1B[2J over\rwritten\r\n", 5000);
+  product.title = "Tool\x08\x08\x08\x08Evil";
+  installer_ = pack_installer(root_, product);
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(locale);
+    fs::remove_all(target("APPS"));
+    const Outcome installed =
+        run("--unattended --transcript " + shell_quote(transcriptFile().string()),
+            std::string("LC_ALL=") + locale);
+    EXPECT_EQ(installed.exitCode, 0) << installed.err;
+    const std::string zurich = locale == std::string("C") ? "Zurich" : "Zürich";
+    EXPECT_THAT(installed.out,
+                HasSubstr(zurich + " \\x1B]0;owned\\x07\\x1B[2J over\\x0Dwritten\r\n"));
+    EXPECT_EQ(installed.out.find('\x1B'), std::string::npos);
+    EXPECT_EQ(installed.out.find('\x08'), std::string::npos);
+    const auto transcript = parse_transcript_file(transcriptFile());
+    EXPECT_THAT(item_texts(transcript, "list", 100, 101)[0], HasSubstr("\x1B]0;owned\x07"));
+  }
+  // The stop line repeats the wizard's words, with the path typed in them.
+  const Outcome stopped = run("--unattended --target " + shell_quote("C:\\X\x1B[2J\x07"));
+  EXPECT_EQ(stopped.exitCode, 2);
+  EXPECT_THAT(stopped.err, HasSubstr("Unable to create path [C:\\X\\x1B[2J\\x07\\]"));
+  EXPECT_EQ(stopped.err.find('\x1B'), std::string::npos) << stopped.err;
 }
 
 TEST_F(CommandLine, UnattendedStopsOnADamagedInstallerFile) {

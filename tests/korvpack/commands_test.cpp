@@ -458,7 +458,8 @@ TEST_F(Commands, ASignalDuringABuildLeavesNoTemporaryFile) {
 }
 
 // list shows the stored code page 850 texts in the terminal's encoding,
-// --raw as the bytes stored, and as \xNN where the terminal has no such letter.
+// --raw as the bytes stored, and by ASCII stand-ins where the terminal has
+// no such letter.
 TEST_F(Commands, ListShowsTextsInTheTerminalsEncoding) {
   korvpack::PackManifest manifest = sample_manifest();
   manifest.title = "Caf\x82 \xC4";
@@ -484,11 +485,7 @@ TEST_F(Commands, ListShowsTextsInTheTerminalsEncoding) {
        "\"Caf\x82 \xC4\\x00\"",
        "\"Gr\x94\xE1"
        "e\""},
-      {"C",
-       {"list"},
-       "\"Caf\\x82 \\xC4\\x00\"",
-       "\"Gr\\x94\\xE1"
-       "e\""},
+      {"C", {"list"}, "\"Cafe -\\x00\"", "\"Grose\""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + " " + c.args.back());

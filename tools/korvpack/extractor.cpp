@@ -13,6 +13,7 @@
 #include "korvpack/file_replacement.h"
 #include "korvpack/installer_file.h"
 #include "korvpack/pack_manifest.h"
+#include "platform/host/host_text.h"
 
 namespace korvpack {
 
@@ -39,8 +40,9 @@ class EntryExtractor {
       return false;
     }
     const std::string& name = *entry.name;
+    const std::string shown = korvi::platform::screen_text(name);
     if (const std::string problem = installed_name_problem(name); !problem.empty()) {
-      out_ << name << ": refused: " << problem << "\n";
+      out_ << shown << ": refused: " << korvi::platform::screen_text(problem) << "\n";
       return false;
     }
     const fs::path path = extracted_path(dir_, name);
@@ -48,8 +50,8 @@ class EntryExtractor {
     fs::create_directories(path.parent_path(), error);
     // A file already at the name stays as it was unless the entry's file is whole.
     FileReplacement output(path);
-    if (!output.stream()) return cannot_be_created(name);
-    name_ = &name;
+    if (!output.stream()) return cannot_be_created(shown);
+    name_ = &shown;
     std::FILE* const stream = output.stream();
     const deflate::DecodeResult decoded =
         decoder_.decode(entry, [stream](const unsigned char* bytes, std::size_t size) {
@@ -62,25 +64,25 @@ class EntryExtractor {
       // A close that fails loses written bytes: a failed write.
       const deflate::DecodeResult result =
           decoded != deflate::DecodeResult::Ok ? decoded : deflate::DecodeResult::WriteFailed;
-      out_ << name << ": decoding failed with result " << static_cast<std::int32_t>(result)
+      out_ << shown << ": decoding failed with result " << static_cast<std::int32_t>(result)
            << "; the partial file was removed\n";
       return false;
     }
     // The bytes are whole: a time stamp that cannot be set does not keep them out.
     const bool stamped = output.set_time(entry.timeStamp);
-    if (!output.commit()) return cannot_be_created(name);
+    if (!output.commit()) return cannot_be_created(shown);
     if (!stamped) {
-      out_ << name << ": " << decoder_.written() << " bytes, but its time stamp cannot be set\n";
+      out_ << shown << ": " << decoder_.written() << " bytes, but its time stamp cannot be set\n";
       return false;
     }
-    if (!quiet_) out_ << name << ": " << decoder_.written() << " bytes\n";
+    if (!quiet_) out_ << shown << ": " << decoder_.written() << " bytes\n";
     return true;
   }
 
  private:
   // "NAME: cannot be created (REASON)", the reason taken from errno.
-  bool cannot_be_created(const std::string& name) {
-    out_ << name << ": cannot be created (" << std::strerror(errno) << ")\n";
+  bool cannot_be_created(const std::string& shown) {
+    out_ << shown << ": cannot be created (" << std::strerror(errno) << ")\n";
     return false;
   }
 

@@ -9,6 +9,7 @@
 #include "korvpack/host_file.h"
 #include "korvpack/manifest_init.h"
 #include "korvpack/signal_cleanup.h"
+#include "platform/host/host_text.h"
 
 namespace korvpack {
 namespace {
@@ -72,13 +73,14 @@ ExitStatus run_init(const Arguments& arguments, std::ostream& out, std::ostream&
   }
   const InitResult result = manifest_for_folder(folder, manifest.parent_path());
   for (const std::string& warning : result.warnings)
-    err << "korvpack: warning: " << warning << "\n";
+    err << "korvpack: warning: " << korvi::platform::screen_host_text(warning) << "\n";
   std::string problem;
   if (!write_new_text(manifest, result.text, force, problem)) {
     err << "korvpack: " << problem << "\n";
     return ExitStatus::Unusable;
   }
-  out << "wrote " << manifest.string() << ": " << result.files << " files\n";
+  out << "wrote " << korvi::platform::screen_host_text(manifest.string()) << ": " << result.files
+      << " files\n";
   return ExitStatus::Ok;
 }
 

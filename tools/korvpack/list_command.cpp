@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <iomanip>
 
-#include <langinfo.h>
-
 #include "core/compiler_quirks.h"
 #include "core/layout.h"
 #include "korvpack/command_table.h"
@@ -13,6 +11,7 @@
 #include "korvpack/text_encoding.h"
 #include "korvpack/verdict_text.h"
 #include "payload/file_entries.h"
+#include "platform/host/host_text.h"
 
 namespace korvpack {
 namespace {
@@ -33,36 +32,30 @@ const char* kind_name(std::uint32_t tag) {
   }
 }
 
-// Control bytes and '"' shown C-style, so a listing stays on its lines;
-// the code page 850 characters in `codeset` (the terminal's), or as they
-// are stored when `codeset` is null (--raw).
-std::string printable(const std::string& text, const char* codeset) {
+// A text of the installer file in a quoted field of the listing, shown the
+// way the installer shows its lines; with `raw` (--raw) the code page 850
+// bytes are left as they are stored, only the escapes applied.
+std::string printable(const std::string& text, bool raw) {
+  using korvi::platform::Quoting;
+  if (!raw) return korvi::platform::screen_text(text, Quoting::Field);
   std::string shown;
   for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      shown += '\\';
+    if (static_cast<unsigned char>(c) >= 0x80) {
       shown += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-      shown += hex;
-    } else if (byte >= 0x80 && codeset != nullptr) {
-      shown += cp850_to_codeset(std::string_view(&c, 1), codeset);
     } else {
-      shown += c;
+      shown += korvi::platform::screen_text(std::string_view(&c, 1), Quoting::Field);
     }
   }
   return shown;
 }
 
-std::string record_detail(const ListedRecord& listed, const char* codeset) {
+std::string record_detail(const ListedRecord& listed, bool raw) {
   const payload::Record& record = listed.record;
   switch (record.tag) {
     case layout::TAG_TITLE:
     case layout::TAG_DEFAULT_DIR:
       KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-      return "\"" + printable(listed.body, codeset) + "\"";
+      return "\"" + printable(listed.body, raw) + "\"";
       KORVI_GCC_FALSE_POSITIVE_END
     case layout::TAG_INTRO:
     case layout::TAG_LICENCE: return std::to_string(record.body_size()) + " text bytes";
@@ -71,7 +64,7 @@ std::string record_detail(const ListedRecord& listed, const char* codeset) {
       const auto stamp =
           layout::read_u32(reinterpret_cast<const unsigned char*>(listed.body.data()));
       KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-      return "\"" + printable(listed.body.substr(layout::FILE_TIME_STAMP_SIZE), codeset) + "\" " +
+      return "\"" + printable(listed.body.substr(layout::FILE_TIME_STAMP_SIZE), raw) + "\" " +
              format_time_stamp(stamp);
       KORVI_GCC_FALSE_POSITIVE_END
     }
@@ -79,13 +72,13 @@ std::string record_detail(const ListedRecord& listed, const char* codeset) {
   }
 }
 
-void write_records(const PayloadContents& contents, const char* codeset, std::ostream& out) {
+void write_records(const PayloadContents& contents, bool raw, std::ostream& out) {
   out << "records, in file order:\n";
   out << "  position      length  kind       content\n";
   for (const ListedRecord& listed : contents.records) {
     out << "  " << std::setw(8) << listed.record.start << "  " << std::setw(10)
         << listed.record.length << "  " << std::left << std::setw(9) << kind_name(listed.record.tag)
-        << std::right << "  " << record_detail(listed, codeset) << "\n";
+        << std::right << "  " << record_detail(listed, raw) << "\n";
   }
 }
 
@@ -100,7 +93,7 @@ std::string installed_size(EntryDecoder& decoder, const FileEntry& entry) {
          " after " + std::to_string(decoder.written()) + " bytes";
 }
 
-void write_entries(InstallerFile& file, const PayloadContents& contents, const char* codeset,
+void write_entries(InstallerFile& file, const PayloadContents& contents, bool raw,
                    std::ostream& out) {
   out << "entries, as the installer sees them (last file first): " << contents.entries.size()
       << "\n";
@@ -109,10 +102,10 @@ void write_entries(InstallerFile& file, const PayloadContents& contents, const c
     const FileEntry& entry = contents.entries[i];
     const std::string type = entry.typeLetter != 0 ? std::string(1, entry.typeLetter) : "-";
     out << "  " << std::setw(2) << i << "  "
-        << (entry.name ? printable(*entry.name, codeset) : "(no name)") << "  " << type << "  \""
-        << printable(entry.title.value_or(""), codeset) << "\"  "
-        << format_time_stamp(entry.timeStamp) << "  " << installed_size(decoder, entry) << ", "
-        << entry.dataSize << " packed bytes at " << entry.dataPos << "\n";
+        << (entry.name ? printable(*entry.name, raw) : "(no name)") << "  " << type << "  \""
+        << printable(entry.title.value_or(""), raw) << "\"  " << format_time_stamp(entry.timeStamp)
+        << "  " << installed_size(decoder, entry) << ", " << entry.dataSize << " packed bytes at "
+        << entry.dataPos << "\n";
   }
 }
 
@@ -120,7 +113,7 @@ void write_entries(InstallerFile& file, const PayloadContents& contents, const c
 
 ExitStatus run_list(const Arguments& arguments, std::ostream& out, std::ostream& err) {
   const std::string& path = arguments.operands[0];
-  const char* codeset = arguments.has("--raw") ? nullptr : nl_langinfo(CODESET);
+  const bool raw = arguments.has("--raw");
   std::string error;
   std::optional<InstallerFile> file = InstallerFile::open(path, error);
   if (!file) {
@@ -140,11 +133,11 @@ ExitStatus run_list(const Arguments& arguments, std::ostream& out, std::ostream&
     out << "code image     at 0, " << contents.end.position << " bytes\n";
     out << "payload head   at " << contents.end.position << "\n";
   }
-  write_records(contents, codeset, out);
+  write_records(contents, raw, out);
   if (contents.end.stop != payload::WalkStop::Head)
     out << "walk stopped: " << walk_stop_reason(contents) << "\n";
   out << "trailer        at " << check.coveredLength << ": " << trailer_reason(check) << "\n";
-  write_entries(*file, contents, codeset, out);
+  write_entries(*file, contents, raw, out);
   return ExitStatus::Ok;
 }
 

@@ -14,6 +14,7 @@
 #include "korvpack/host_file.h"
 #include "korvpack/installer_file.h"
 #include "payload/entry_name.h"
+#include "platform/host/host_text.h"
 #include "platform/host/text_case.h"
 #include "platform/desktop/object_store.h"
 #include "platform/files/path_view.h"
@@ -23,8 +24,14 @@ namespace korvpack {
 namespace fs = std::filesystem;
 namespace layout = korvi::layout;
 namespace deflate = korvi::deflate;
+using korvi::platform::screen_text;
 
 namespace {
+
+// A title inside the quotes of a line.
+std::string shown_title(std::string_view title) {
+  return screen_text(title, korvi::platform::Quoting::Field);
+}
 
 constexpr char PATH_SEPARATOR = '\\';
 constexpr std::string_view FOLDER_CLASS = "WPFolder";
@@ -146,8 +153,8 @@ RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, st
     if (!entry.name || !korvi::is_installable_entry(entry.name->c_str(), targetPath.c_str()))
       continue;
     removable.push_back(&entry);
-    const std::string shown = targetPath + *entry.name;
-    const std::optional<std::string> host = path_view::to_host(shown);
+    const std::optional<std::string> host = path_view::to_host(targetPath + *entry.name);
+    const std::string shown = screen_text(targetPath + *entry.name);
     std::error_code status;
     if (!host || !fs::is_regular_file(fs::symlink_status(*host, status))) {
       out << "not there " << shown << "\n";
@@ -174,8 +181,8 @@ RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, st
     if (!korvi::makes_object(entry->typeLetter)) continue;
     if (const auto* object = entry_object_in(*objects, going, *entry, folderId, targetPath)) {
       going.push_back(object->handle);
-      out << verb << "desktop object " << object->handle << " \"" << object->title << "\" ("
-          << object->objectId << ")\n";
+      out << verb << "desktop object " << object->handle << " \"" << shown_title(object->title)
+          << "\" (" << screen_text(object->objectId) << ")\n";
     }
   }
   // The folder goes with the last object in it: another install of the
@@ -192,9 +199,10 @@ RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, st
         });
     if (emptied) {
       going.push_back(object.handle);
-      out << verb << "desktop folder " << object.handle << " \"" << object.title << "\"\n";
+      out << verb << "desktop folder " << object.handle << " \"" << shown_title(object.title)
+          << "\"\n";
     } else {
-      out << "kept desktop folder " << object.handle << " \"" << object.title
+      out << "kept desktop folder " << object.handle << " \"" << shown_title(object.title)
           << "\": it holds objects of another installation\n";
     }
   }
@@ -216,10 +224,10 @@ RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, st
       empty = empty && std::find(gone.begin(), gone.end(), left.path()) != gone.end();
     }
     if (!empty || status) {
-      out << "kept folder " << target << ": it is not empty\n";
+      out << "kept folder " << screen_text(target) << ": it is not empty\n";
       kept = true;
     } else if (request.dryRun || fs::remove(host, status)) {
-      out << verb << "folder " << target << "\n";
+      out << verb << "folder " << screen_text(target) << "\n";
     }
   }
   return kept ? RemoveOutcome::SomethingKept : RemoveOutcome::AllRemoved;

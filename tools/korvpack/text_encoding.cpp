@@ -1,7 +1,6 @@
 #include "korvpack/text_encoding.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 
 #include <iconv.h>
@@ -14,8 +13,6 @@ constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr std::string_view CODE_PAGE = "CP850";
 const iconv_t NO_CONVERSION = reinterpret_cast<iconv_t>(-1);
 constexpr std::size_t CONVERSION_FAILED = static_cast<std::size_t>(-1);
-// The most bytes one character takes in any codeset iconv writes.
-constexpr std::size_t MAX_CHARACTER_BYTES = 16;
 
 struct IconvCloser {
   void operator()(void* handle) const { iconv_close(static_cast<iconv_t>(handle)); }
@@ -52,12 +49,6 @@ std::string with_cr_lf(const std::string& text) {
   return out;
 }
 
-std::string escaped(unsigned char byte) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "\\x%02X", byte);
-  return hex;
-}
-
 }  // namespace
 
 Converted utf8_to_cp850(std::string_view utf8, bool crLf) {
@@ -83,32 +74,6 @@ Converted utf8_to_cp850(std::string_view utf8, bool crLf) {
   result.text = crLf ? with_cr_lf(out) : out;
   result.ok = true;
   return result;
-}
-
-std::string cp850_to_codeset(std::string_view cp850, const char* codeset) {
-  const Iconv conversion = open_conversion(codeset, CODE_PAGE.data());
-  std::string shown;
-  for (const char c : cp850) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) {
-      shown += escaped(byte);
-      continue;
-    }
-    if (byte < 0x80 || !conversion) {
-      shown += byte < 0x80 ? std::string(1, c) : escaped(byte);
-      continue;
-    }
-    char one = c;
-    char* in = &one;
-    std::size_t inLeft = 1;
-    char bytes[MAX_CHARACTER_BYTES];
-    char* out = bytes;
-    std::size_t outLeft = sizeof bytes;
-    const bool converted = iconv(static_cast<iconv_t>(conversion.get()), &in, &inLeft, &out,
-                                 &outLeft) != CONVERSION_FAILED;
-    shown += converted ? std::string(bytes, out) : escaped(byte);
-  }
-  return shown;
 }
 
 }  // namespace korvpack

@@ -1,5 +1,5 @@
-// Texts between the packager's UTF-8 and the installer's code page 850
-// (glibc's iconv), and back for showing them on a terminal.
+// Texts from the packager's UTF-8 into the installer's code page 850
+// (glibc's iconv).
 #pragma once
 
 #include <cstddef>
@@ -23,9 +23,5 @@ struct Converted {
 // UTF-8 to code page 850. A byte-order mark at the start is dropped; with
 // `crLf`, a line feed alone becomes CR LF (an existing CR LF stays).
 Converted utf8_to_cp850(std::string_view utf8, bool crLf);
-
-// Code page 850 bytes as `codeset` (nl_langinfo(CODESET)) writes them; a
-// character the codeset has not, and every control byte, as \xNN.
-std::string cp850_to_codeset(std::string_view cp850, const char* codeset);
 
 }  // namespace korvpack

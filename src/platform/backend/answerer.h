@@ -23,7 +23,7 @@ inline constexpr ULONG ANSWERER_STOPPED_EXIT = 2;
 // The answerer's reply: an action for the waiting dialog, or a stop.
 struct Answer {
   std::optional<InputEvent> action;  // none: stop the run
-  std::string stopReason;            // with a stop: why, one line for a person
+  std::string stopReason;            // with a stop: why, one line for a person (code page 850)
 
   static Answer act(InputEvent event) { return Answer{std::move(event), {}}; }
   static Answer stop(std::string reason) { return Answer{std::nullopt, std::move(reason)}; }

@@ -5,6 +5,7 @@
 
 #include "platform/api/doscalls.h"
 #include "platform/backend/screen_setting.h"
+#include "platform/host/host_text.h"
 #include "platform/files/host_file.h"
 #include "platform/harness/transcript.h"
 
@@ -96,7 +97,7 @@ InputEvent HeadlessBackend::answered_action(const Desktop& desktop) {
 }
 
 void HeadlessBackend::stop_run(const std::string& reason) {
-  std::fprintf(errors_, "korvinst: %s\n", reason.c_str());
+  std::fprintf(errors_, "korvinst: %s\n", screen_text(reason).c_str());
   std::fflush(errors_);
   DosExit(EXIT_PROCESS, ANSWERER_STOPPED_EXIT);
 }

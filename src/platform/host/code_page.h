@@ -20,4 +20,8 @@ std::u32string decode_cp850(std::string_view text);
 // lacks it (or it is a control character).
 std::optional<char> encode_cp850(char32_t character);
 
+// A plain ASCII stand-in for a character that a host's encoding cannot
+// show: accents dropped, line drawing as + - |, blocks as #, else '?'.
+char ascii_fallback(char32_t character);
+
 }  // namespace korvi::platform

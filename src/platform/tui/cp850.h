@@ -7,12 +7,9 @@
 
 namespace korvi::platform::tui {
 
+using platform::ascii_fallback;
 using platform::cp850_to_unicode;
 using platform::decode_cp850;
 using platform::encode_cp850;
-
-// A plain ASCII stand-in for a character that the terminal's encoding cannot
-// show: accents dropped, line drawing as + - |, blocks as #, else '?'.
-char ascii_fallback(char32_t character);
 
 }  // namespace korvi::platform::tui
