@@ -1,6 +1,7 @@
 #include "payload/trailer_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace korvi::payload {
@@ -57,6 +58,12 @@ TrailerReport check_trailer(SequentialSource& source, std::uint64_t fileLength,
     report.verdict = TrailerVerdict::NothingCovered;
     return report;
   }
+  // The stored length has 32 bits: a longer file cannot match it, whatever
+  // its low bits say, and is judged without a pass over its bytes.
+  if (report.coveredLength > UINT32_MAX) {
+    report.verdict = TrailerVerdict::LengthDiffers;
+    return report;
+  }
   const std::uint64_t missing =
       crc_of_covered_bytes(source, report.coveredLength, storage, report.computedCrc);
   // The position now stands at the trailer. A file that shrank while it was
@@ -69,7 +76,7 @@ TrailerReport check_trailer(SequentialSource& source, std::uint64_t fileLength,
   report.storedLength = layout::read_u32(storage.trailer + layout::TRAILER_LENGTH_OFFSET);
   if (report.storedCrc != report.computedCrc) {
     report.verdict = TrailerVerdict::CrcDiffers;
-  } else if (report.storedLength != static_cast<std::uint32_t>(report.coveredLength)) {
+  } else if (report.storedLength != report.coveredLength) {
     report.verdict = TrailerVerdict::LengthDiffers;
   } else {
     report.verdict = TrailerVerdict::Match;

@@ -51,8 +51,9 @@ struct TrailerCheckStorage {
   Crc16Table table = {};
 };
 
-// Judges a file of `fileLength` bytes. The stored length holds the covered
-// length's low 32 bits when it matches. The trailer is read
+// Judges a file of `fileLength` bytes. The stored length must equal the
+// covered length: a file of more than 4 GiB - 1 covered bytes never matches
+// (LengthDiffers, without reading the covered bytes). The trailer is read
 // twice: before the CRC, and again from where the CRC's reads ended, so that
 // a file that shrank while it was read cannot pass.
 TrailerReport check_trailer(SequentialSource& source, std::uint64_t fileLength,

@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "core/crc16.h"
 #include "core/layout.h"
 #include "korvpack/installer_writer.h"
 #include "korvpack/records.h"
@@ -372,6 +373,69 @@ TEST_F(CommandLine, UnattendedStopsOnADamagedInstallerFile) {
   EXPECT_THAT(item_texts(transcript, "list", 100, 101), IsEmpty());  // the wizard never opened
   EXPECT_EQ(joined(transcript.back()), "exit 2");
   EXPECT_FALSE(fs::exists(target("APPS")));
+}
+
+// An installer file longer than its trailer's 32-bit covered length can
+// count: 4 GiB of zeros (a hole: no disk is used) between the program and
+// its payload, and a trailer whose length is the true one modulo 2^32 and
+// whose CRC matches. The self-check and korvpack check both call it damaged.
+TEST_F(CommandLine, AnInstallerFileBeyondWhatItsTrailerCanCountIsDamaged) {
+  const std::string packed = read_host_file(installer_);
+  const std::size_t stubSize = fs::file_size(KORVINST_PATH);
+  const std::string stub = packed.substr(0, stubSize);
+  const std::string payload =
+      packed.substr(stubSize, packed.size() - stubSize - korvi::layout::TRAILER_SIZE);
+  // The program and its own CRC, high byte first, clear the register, which
+  // the zeros then leave clear: the file's CRC is the payload's alone.
+  std::string front = stub;
+  const std::uint16_t stubCrc =
+      korvi::crc16(reinterpret_cast<const unsigned char*>(stub.data()), stub.size());
+  front += static_cast<char>(stubCrc >> 8);
+  front += static_cast<char>(stubCrc & 0xFF);
+  constexpr std::uint64_t HOLE = std::uint64_t{1} << 32;
+  const std::uint64_t covered = front.size() + HOLE + payload.size();
+  const korvpack::Trailer trailer = korvpack::make_trailer(
+      korvi::crc16(reinterpret_cast<const unsigned char*>(payload.data()), payload.size()),
+      static_cast<std::uint32_t>(covered));
+
+  const fs::path huge = root_.path() / "host" / "huge-setup.exe";
+  const int file = ::open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0755);
+  ASSERT_GE(file, 0);
+  const auto put = [&](const void* bytes, std::size_t size) {
+    return ::write(file, bytes, size) == static_cast<ssize_t>(size);
+  };
+  ASSERT_TRUE(put(front.data(), front.size()));
+  ASSERT_GE(::lseek(file, static_cast<off_t>(HOLE), SEEK_CUR), 0);
+  ASSERT_TRUE(put(payload.data(), payload.size()));
+  ASSERT_TRUE(put(trailer.data(), trailer.size()));
+  ::close(file);
+  ASSERT_EQ(fs::file_size(huge), covered + korvi::layout::TRAILER_SIZE);
+  installer_ = huge;
+
+  const fs::path script = root_.write_file(root_.path() / "ok.script", "press OK\n");
+  const Outcome stopped = run("--transcript " + shell_quote(transcriptFile().string()),
+                              "KORVI_UI=headless KORVI_SCRIPT=" + shell_quote(script.string()));
+  EXPECT_EQ(stopped.exitCode, 1) << stopped.err;
+  const auto transcript = parse_transcript_file(transcriptFile());
+  ASSERT_FALSE(lines_of(transcript, "msgbox").empty());
+  EXPECT_THAT(joined(lines_of(transcript, "msgbox")[0]), HasSubstr("This program file is corrupt"));
+
+  const Outcome unattended = run("--unattended");
+  EXPECT_EQ(unattended.exitCode, 2);
+  EXPECT_THAT(unattended.err, HasSubstr("the installer file is damaged"));
+  EXPECT_TRUE(fs::is_empty(root_.drive('C')));
+  EXPECT_FALSE(fs::exists(object_store::store_path()));
+
+  const std::string checkOut = (root_.path() / "check.txt").string();
+  InstallerRun check;
+  set_wait_status(check, std::system((shell_quote(KORVPACK_PATH) + " check " +
+                                      shell_quote(huge.string()) + " >" + shell_quote(checkOut))
+                                         .c_str()));
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_THAT(read_host_file(checkOut),
+              HasSubstr("covered length differs: stored " +
+                        std::to_string(static_cast<std::uint32_t>(covered)) + ", actual " +
+                        std::to_string(covered)));
 }
 
 // No terminal and no script: one line that says what to do, exit 255,

@@ -1,5 +1,6 @@
 #include "korvpack/verdict_text.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace korvpack {
@@ -49,7 +50,9 @@ std::string trailer_reason(const payload::TrailerReport& report) {
              hex(report.computedCrc, 4);
     case payload::TrailerVerdict::LengthDiffers:
       return "covered length differs: stored " + std::to_string(report.storedLength) + ", actual " +
-             std::to_string(static_cast<std::uint32_t>(report.coveredLength));
+             std::to_string(report.coveredLength) +
+             (report.coveredLength > UINT32_MAX ? " (more than the trailer's 32 bits can hold)"
+                                                : "");
     case payload::TrailerVerdict::Unreadable: return "the file cannot be read to its end";
   }
   return "";
