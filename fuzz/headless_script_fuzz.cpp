@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace korvi::platform;
   platform_reset_for_tests();
   std::string text(reinterpret_cast<const char*>(data), size);
-  install_backend(std::make_unique<HeadlessBackend>(script_lines(text), quiet));
+  install_backend(std::make_unique<HeadlessBackend>(ScriptReader::of_text(text), quiet));
   register_dialog_template(TEMPLATE);
   const ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, proc, NULLHANDLE, 800, nullptr);
   if (result != DID_OK && result != DID_CANCEL && result != DID_ERROR) {

@@ -443,6 +443,8 @@ TEST_F(CommandLine, AnInstallerFileBeyondWhatItsTrailerCanCountIsDamaged) {
 // set, even an empty one, keeps its own ending.
 TEST_F(CommandLine, WithoutTerminalOrScriptSaysHowToRunIt) {
   const fs::path emptyScript = root_.write_file(root_.path() / "empty.script", "");
+  const fs::path longLine = root_.write_file(root_.path() / "long.script",
+                                             "# a script\n\npress " + std::string(4097, 'N'));
   struct Case {
     const char* name;
     Input input;
@@ -454,6 +456,15 @@ TEST_F(CommandLine, WithoutTerminalOrScriptSaysHowToRunIt) {
            Case{"stdin from a pipe", Input::Pipe, "", NO_TERMINAL},
            Case{"empty script", Input::DevNull, "KORVI_SCRIPT=" + shell_quote(emptyScript.string()),
                 "korvinst: script used up (the script has no actions) while dialog 100 waits for "
+                "input\n"},
+           // Read only when it is a regular file: a device such as /dev/zero never ends.
+           Case{"a device as script", Input::DevNull, "KORVI_SCRIPT=/dev/null",
+                "korvinst: cannot read the script /dev/null: it is not a regular file\n"
+                "korvinst: script used up (the script has no actions) while dialog 100 waits for "
+                "input\n"},
+           Case{"a script line over the limit", Input::DevNull,
+                "KORVI_SCRIPT=" + shell_quote(longLine.string()),
+                "korvinst: script line 3 is longer than 4096 bytes while dialog 100 waits for "
                 "input\n"},
        }) {
     SCOPED_TRACE(c.name);

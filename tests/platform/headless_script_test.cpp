@@ -33,6 +33,40 @@ TEST(HeadlessScriptTest, SkipsBlankAndCommentLinesKeepingLineNumbers) {
   EXPECT_EQ(lines[1].text, "type 117  x ");
 }
 
+// A line holds at most SCRIPT_LINE_LIMIT bytes besides its line end; a
+// longer one comes back marked at its number, and nothing is read after it.
+TEST(HeadlessScriptTest, ALineOverTheLimitEndsTheScriptAtItsNumber) {
+  using korvi::platform::SCRIPT_LINE_LIMIT;
+  const std::string full = "type 117 " + std::string(SCRIPT_LINE_LIMIT - 9, 'x');
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t actions;  // lines read before the end or the long line
+    bool endsTooLong;
+    std::size_t lastNumber;
+  };
+  const Case cases[] = {
+      {"at the limit", "wait\n" + full + "\npress OK\n", 3, false, 3},
+      {"at the limit, CR LF", "wait\r\n" + full + "\r\npress OK", 3, false, 3},
+      {"one byte over", "wait\n" + full + "y\npress OK\n", 2, true, 2},
+      {"one byte over, no line end", "wait\n\n" + full + "yz", 2, true, 3},
+      {"a comment over the limit", "# " + std::string(SCRIPT_LINE_LIMIT, '#') + "\nwait\n", 1, true,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto lines = script_lines(c.text);
+    ASSERT_EQ(lines.size(), c.actions);
+    EXPECT_EQ(lines.back().tooLong, c.endsTooLong);
+    EXPECT_EQ(lines.back().number, c.lastNumber);
+    if (c.endsTooLong) {
+      EXPECT_TRUE(lines.back().text.empty());
+    } else {
+      EXPECT_EQ(lines[1].text, full);
+    }
+  }
+}
+
 TEST(HeadlessScriptTest, ParsesEveryAction) {
   struct Case {
     const char* line;

@@ -38,7 +38,7 @@ constexpr DialogTemplate SMALL_TEMPLATE{901, SMALL_ITEMS};
 class QueueBackend : public korvi::platform::HeadlessBackend {
  public:
   QueueBackend(std::vector<InputEvent> events, std::FILE* errors)
-      : HeadlessBackend(std::vector<korvi::platform::ScriptLine>{}, errors),
+      : HeadlessBackend(korvi::platform::ScriptReader::of_text({}), errors),
         events_(events.begin(), events.end()) {}
   InputEvent next_event(const korvi::platform::Desktop& desktop) override {
     if (events_.empty()) return HeadlessBackend::next_event(desktop);
@@ -79,7 +79,7 @@ WindowTest::~WindowTest() {
 
 void WindowTest::start(const std::string& script) {
   korvi::platform::install_backend(std::make_unique<korvi::platform::HeadlessBackend>(
-      korvi::platform::script_lines(script), errors_));
+      korvi::platform::ScriptReader::of_text(script), errors_));
   WinInitialize(0);
   register_test_dialogs();
 }

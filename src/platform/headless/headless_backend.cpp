@@ -22,8 +22,10 @@ InputEvent event_of(EventKind kind) {
 
 }  // namespace
 
-HeadlessBackend::HeadlessBackend(std::vector<ScriptLine> lines, std::FILE* errors)
-    : lines_(std::move(lines)), errors_(errors) {}
+HeadlessBackend::HeadlessBackend(ScriptReader script, std::FILE* errors)
+    : script_(std::move(script)), errors_(errors) {
+  nextLine_ = script_->next();
+}
 
 HeadlessBackend::HeadlessBackend(std::unique_ptr<Answerer> answerer, std::FILE* errors)
     : answerer_(std::move(answerer)), errors_(errors) {}
@@ -52,11 +54,11 @@ InputEvent HeadlessBackend::next_event(const Desktop& desktop) {
     pending_.pop_front();
     return event;
   }
-  if (answerer_ == nullptr && next_ >= lines_.size()) {
+  if (answerer_ == nullptr && !nextLine_) {
     std::string waiting =
         desktop.stack.empty() ? "nothing" : describe_waiting(*desktop.stack.back());
-    std::string after = lines_.empty() ? "the script has no actions"
-                                       : "after line " + std::to_string(lines_.back().number);
+    std::string after =
+        lastLine_ == 0 ? "the script has no actions" : "after line " + std::to_string(lastLine_);
     std::fprintf(errors_, "korvinst: script used up (%s) while %s waits for input\n", after.c_str(),
                  waiting.c_str());
     return end_of_input();
@@ -76,7 +78,17 @@ InputEvent HeadlessBackend::next_event(const Desktop& desktop) {
 }
 
 InputEvent HeadlessBackend::scripted_action(const Desktop& desktop) {
-  const ScriptLine& line = lines_[next_++];
+  const ScriptLine line = std::move(*nextLine_);
+  nextLine_ = script_->next();
+  lastLine_ = line.number;
+  if (line.tooLong) {
+    std::string waiting =
+        desktop.stack.empty() ? "nothing" : describe_waiting(*desktop.stack.back());
+    std::fprintf(errors_,
+                 "korvinst: script line %zu is longer than %zu bytes while %s waits for input\n",
+                 line.number, SCRIPT_LINE_LIMIT, waiting.c_str());
+    return end_of_input();
+  }
   auto event = parse_action(line);
   if (!event) {
     std::string waiting =
@@ -127,15 +139,16 @@ std::string describe_waiting(const Dialog& dialog) {
 
 namespace {
 
-std::vector<ScriptLine> script_from_environment() {
+ScriptReader script_from_environment() {
   const char* path = std::getenv("KORVI_SCRIPT");
-  if (path == nullptr || *path == '\0') return {};
-  const std::optional<std::string> text = read_host_file(path);
-  if (!text) {
-    std::fprintf(stderr, "korvinst: cannot read the script %s\n", path);
-    return {};
+  if (path == nullptr || *path == '\0') return ScriptReader::of_text({});
+  std::string why;
+  std::optional<ScriptReader> script = ScriptReader::open(path, why);
+  if (!script) {
+    std::fprintf(stderr, "korvinst: cannot read the script %s: %s\n", path, why.c_str());
+    return ScriptReader::of_text({});
   }
-  return script_lines(*text);
+  return std::move(*script);
 }
 
 std::unique_ptr<Backend> with_screen_settings(std::unique_ptr<HeadlessBackend> backend) {

@@ -24,7 +24,7 @@ namespace korvi::platform {
 class HeadlessBackend : public Backend {
  public:
   // `errors` receives the one line on the end of input (standard error by default).
-  explicit HeadlessBackend(std::vector<ScriptLine> lines, std::FILE* errors = stderr);
+  explicit HeadlessBackend(ScriptReader script, std::FILE* errors = stderr);
   explicit HeadlessBackend(std::unique_ptr<Answerer> answerer, std::FILE* errors = stderr);
 
   // The emulated screen (1024 by 768 until set).
@@ -45,10 +45,11 @@ class HeadlessBackend : public Backend {
   InputEvent answered_action(const Desktop& desktop);
   [[noreturn]] void stop_run(const std::string& reason);
 
-  std::vector<ScriptLine> lines_;
+  std::optional<ScriptReader> script_;
   std::unique_ptr<Answerer> answerer_;  // null: the script gives the input
-  std::size_t next_ = 0;
-  bool timersDue_ = true;  // the timers have not fired yet before the next action
+  std::optional<ScriptLine> nextLine_;  // read ahead, to know when the script is used up
+  std::size_t lastLine_ = 0;            // the number of the last action line taken, 0: none
+  bool timersDue_ = true;               // the timers have not fired yet before the next action
   bool ended_ = false;
   std::deque<InputEvent> pending_;
   std::FILE* errors_;
@@ -56,8 +57,9 @@ class HeadlessBackend : public Backend {
   std::optional<render::ScreenRecorder> recorder_;
 };
 
-// Reads KORVI_SCRIPT (no script: no input; an unreadable one is reported on
-// standard error and gives no input), KORVI_SCREEN and KORVI_SNAPSHOT.
+// Reads KORVI_SCRIPT (no script: no input; one that cannot be read, or is
+// no regular file, is reported on standard error and gives no input), KORVI_SCREEN and
+// KORVI_SNAPSHOT.
 std::unique_ptr<Backend> make_headless_backend();
 
 // The backend of an unattended run: the registered answerer maker's answerer

@@ -1,10 +1,16 @@
 #include "platform/headless/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/api/pmwin.h"
 #include "platform/harness/transcript.h"
+#include "platform/host/host_reason.h"
 
 namespace korvi::platform {
 namespace {
@@ -91,20 +97,73 @@ std::string script_origin(const ScriptLine& line) {
          ")";
 }
 
+ScriptReader::ScriptReader(std::unique_ptr<std::FILE, FileCloser> input,
+                           std::unique_ptr<std::string> text)
+    : text_(std::move(text)), input_(std::move(input)) {}
+
+ScriptReader ScriptReader::of_text(std::string text) {
+  auto held = std::make_unique<std::string>(std::move(text));
+  // An empty buffer is no buffer to fmemopen: an empty script reads as none.
+  std::FILE* stream = held->empty() ? nullptr : ::fmemopen(held->data(), held->size(), "r");
+  return ScriptReader(std::unique_ptr<std::FILE, FileCloser>(stream), std::move(held));
+}
+
+std::optional<ScriptReader> ScriptReader::open(const std::string& path, std::string& why) {
+  // Not blocking on a pipe with no writer: the check below refuses it.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) {
+    why = host_reason(errno);
+    return std::nullopt;
+  }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    why = "it is not a regular file";
+    return std::nullopt;
+  }
+  std::FILE* stream = ::fdopen(descriptor, "r");
+  if (stream == nullptr) {
+    why = host_reason(errno);
+    ::close(descriptor);
+    return std::nullopt;
+  }
+  return ScriptReader(std::unique_ptr<std::FILE, FileCloser>(stream));
+}
+
+std::optional<ScriptLine> ScriptReader::next() {
+  while (!ended_ && input_ != nullptr) {
+    std::string line;
+    int c = 0;
+    bool tooLong = false;
+    // One byte over the limit is room for the CR that is dropped.
+    while ((c = std::getc(input_.get())) != EOF && c != '\n') {
+      if (line.size() > SCRIPT_LINE_LIMIT) {
+        tooLong = true;
+        break;
+      }
+      line += static_cast<char>(c);
+    }
+    if (c == EOF && line.empty() && !tooLong) {
+      ended_ = true;
+      break;
+    }
+    ++number_;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (tooLong || line.size() > SCRIPT_LINE_LIMIT) {
+      ended_ = true;
+      return ScriptLine{number_, {}, true};
+    }
+    if (c == EOF) ended_ = true;
+    if (is_blank(line) || trimmed(line).front() == COMMENT) continue;
+    return ScriptLine{number_, std::move(line)};
+  }
+  return std::nullopt;
+}
+
 std::vector<ScriptLine> script_lines(const std::string& text) {
   std::vector<ScriptLine> lines;
-  std::size_t number = 0;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ++number;
-    start = end + 1;
-    if (is_blank(line) || trimmed(line).front() == COMMENT) continue;
-    lines.push_back(ScriptLine{number, line});
-  }
+  ScriptReader reader = ScriptReader::of_text(text);
+  while (auto line = reader.next()) lines.push_back(std::move(*line));
   return lines;
 }
 
