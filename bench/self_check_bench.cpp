@@ -7,6 +7,9 @@
 // The file is KORVI_CHECK_INSTALLER (a host path; bench/run builds one of a
 // few hundred megabytes); without it a synthetic installer file of 64 MiB
 // with a correct trailer is written to the temporary folder.
+// KORVI_BENCH_CRC16_PATH chooses the CRC's path: 512 or 256 (the fold on
+// registers of that many bits), 128, or sliced; without it the fastest the
+// CPU has, as the installer takes.
 #include <benchmark/benchmark.h>
 
 #include "interleaved_main.h"
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "core/crc16.h"
+#include "core/crc16_paths.h"
 #include "app/installer_check.h"
 #include "core/shared_state.h"
 #include "korvpack/host_file.h"
@@ -73,6 +77,38 @@ fs::path installer_file() {
   return write_synthetic_installer();
 }
 
+struct NamedPath {
+  const char* name;
+  korvi::Crc16Path path;
+};
+constexpr NamedPath CRC16_PATHS[] = {{"512", korvi::Crc16Path::FoldedWidest},
+                                     {"256", korvi::Crc16Path::FoldedWide},
+                                     {"128", korvi::Crc16Path::Folded},
+                                     {"sliced", korvi::Crc16Path::Sliced}};
+
+// The path KORVI_BENCH_CRC16_PATH names; false when it names none this CPU has.
+bool chosen_crc16_path(korvi::Crc16Path& path) {
+  const char* given = std::getenv("KORVI_BENCH_CRC16_PATH");
+  if (given == nullptr || *given == '\0') {
+    path = korvi::fastest_crc16_path();
+    return true;
+  }
+  for (const NamedPath& named : CRC16_PATHS) {
+    if (std::string(given) == named.name) {
+      path = named.path;
+      return korvi::crc16_path_available(path);
+    }
+  }
+  return false;
+}
+
+const char* crc16_path_name(korvi::Crc16Path path) {
+  for (const NamedPath& named : CRC16_PATHS) {
+    if (named.path == path) return named.name;
+  }
+  return "bytewise";
+}
+
 // The program name as the platform hands it: the host root is drive Z.
 std::string program_name(const fs::path& host) { return "Z:" + host.string(); }
 
@@ -121,11 +157,14 @@ void check_reads(benchmark::State& state, const fs::path* path) {
   read_blocks(state, *path, korvi::CHECK_BUFFER_SIZE, CHECK_STREAM_BUFFER);
 }
 
+korvi::Crc16Path crc16Path = korvi::Crc16Path::Bytewise;
+
 void self_check(benchmark::State& state, const fs::path* path) {
   const std::string name = program_name(*path);
   char targetPath[korvi::TARGET_PATH_SIZE] = {};
   for (auto _ : state) {
-    if (korvi::check_installer_file(name.c_str(), targetPath) != korvi::CheckResult::Ok) {
+    if (korvi::check_installer_file(name.c_str(), targetPath, crc16Path) !=
+        korvi::CheckResult::Ok) {
       state.SkipWithError("the installer file does not pass its check");
       break;
     }
@@ -182,8 +221,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "self_check_bench: no installer file to read\n");
     return 1;
   }
-  std::printf("installer file %s, %lld bytes\n", path.c_str(),
-              static_cast<long long>(file_bytes(path)));
+  if (!chosen_crc16_path(crc16Path)) {
+    std::fprintf(stderr, "self_check_bench: this CPU has no CRC-16 path %s\n",
+                 std::getenv("KORVI_BENCH_CRC16_PATH"));
+    return 2;
+  }
+  std::printf("installer file %s, %lld bytes, CRC-16 path %s\n", path.c_str(),
+              static_cast<long long>(file_bytes(path)), crc16_path_name(crc16Path));
   using Measured = void (*)(benchmark::State&, const fs::path*);
   const std::pair<const char*, Measured> measured[] = {
       {"plain_read", plain_read}, {"check_reads", check_reads}, {"self_check", self_check}};

@@ -5,7 +5,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
+#include "core/crc16_paths.h"
 #include "core/shared_state.h"
 #include "payload/trailer_check.h"
 #include "platform/api/crt.h"
@@ -29,6 +31,7 @@ constexpr std::size_t PAGE_ALIGNMENT = 4096;
 // the heap: the buffer is too large for the stack).
 struct CheckStorage {
   alignas(PAGE_ALIGNMENT) unsigned char buffer[CHECK_BUFFER_SIZE];
+  alignas(PAGE_ALIGNMENT) unsigned char backBuffer[CHECK_BUFFER_SIZE];
   payload::TrailerCheckStorage check;
 };
 
@@ -57,14 +60,26 @@ bool has_extension(const char* name, std::size_t length) {
   return length >= EXTENSION_DOT_FROM_END && name[length - EXTENSION_DOT_FROM_END] == '.';
 }
 
-CheckResult check_open_file(std::FILE* stream, CheckStorage& storage) {
+// The back half of a large file is read through a stream of its own on the
+// same name (see check_trailer); without one the check reads on one thread.
+CheckResult check_open_file(const InstallerFileOpening& opening, Crc16Path path,
+                            CheckStorage& storage) {
+  std::FILE* stream = opening.stream;
   if (crt::fseek(stream, 0, SEEK_END) != 0) return CheckResult::Mismatch;
   const long length = crt::ftell(stream);
   if (length < 0) return CheckResult::Mismatch;
   storage.check.buffer = storage.buffer;
   storage.check.bufferSize = sizeof storage.buffer;
+  storage.check.backBuffer = storage.backBuffer;
+  storage.check.path = path;
   CheckedFile file(stream);
-  switch (payload::check_trailer(file, static_cast<std::uint64_t>(length), storage.check).verdict) {
+  const bool split = static_cast<std::uint64_t>(length) >= payload::SPLIT_CHECK_FROM;
+  const Stream backStream(split ? crt::fopen(opening.name, "rb") : nullptr);
+  std::optional<CheckedFile> back;
+  if (backStream) back.emplace(backStream.get());
+  switch (payload::check_trailer(file, static_cast<std::uint64_t>(length), storage.check,
+                                 back ? &*back : nullptr)
+              .verdict) {
     case payload::TrailerVerdict::Match: return CheckResult::Ok;
     case payload::TrailerVerdict::NothingCovered: return CheckResult::CannotOpen;
     default: return CheckResult::Mismatch;
@@ -95,13 +110,17 @@ InstallerFileOpening open_installer_file(const char* programName, char* targetPa
   return opening;
 }
 
-CheckResult check_installer_file(const char* programName, char* targetPath) {
+CheckResult check_installer_file(const char* programName, char* targetPath, Crc16Path path) {
   std::unique_ptr<CheckStorage> storage(new (std::nothrow) CheckStorage);
   if (!storage) return CheckResult::NoMemory;
   const InstallerFileOpening opening = open_installer_file(programName, targetPath);
   if (opening.result != CheckResult::Ok) return opening.result;
-  Stream stream(opening.stream);
-  return check_open_file(stream.get(), *storage);
+  const Stream stream(opening.stream);
+  return check_open_file(opening, path, *storage);
+}
+
+CheckResult check_installer_file(const char* programName, char* targetPath) {
+  return check_installer_file(programName, targetPath, fastest_crc16_path());
 }
 
 CheckResult check_installer_file(const char* programName) {

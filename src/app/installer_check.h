@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "core/crc16_paths.h"
+
 namespace korvi {
 
 // Results of check_installer_file; the numbers are part of the contract with
@@ -18,7 +20,8 @@ enum class CheckResult : int {
   Mismatch = 9999,  // no marker in the last 50 bytes, or CRC or length differ
 };
 
-// Size of the buffer the check reads the file through: the reads fill it
+// Size of each of the check's two buffers (one a half of a large file, see
+// check_trailer): the reads fill it
 // straight from the file (the stream's own buffer is smaller, so it is
 // passed by) and it stays in the CPU's second-level cache, so that the CRC
 // runs on what the read just brought in, with no second copy.
@@ -42,6 +45,9 @@ InstallerFileOpening open_installer_file(const char* programName, char* targetPa
 
 // The whole check, building the ".EXE" name in `targetPath` when needed.
 CheckResult check_installer_file(const char* programName, char* targetPath);
+// The same with the CRC on one given path, which must be available; the
+// benchmarks and tests run it on each path the CPU has.
+CheckResult check_installer_file(const char* programName, char* targetPath, Crc16Path path);
 
 // The check as start-up runs it: the name is built in the shared state
 // block's targetPath (in storage of the check's own while no block exists).

@@ -26,6 +26,14 @@ std::uint16_t update_crc16_bytewise(const Crc16Table& table, std::uint16_t crc,
 std::uint16_t update_crc16(const Crc16Table& table, std::uint16_t crc, const unsigned char* data,
                            std::size_t size);
 
+// The register after bytes A then B from register 0, from `front` (the CRC of
+// A from 0), `back` (the CRC of B from 0) and B's length: two parts of a file
+// can run through the CRC apart. The register is linear in its input, so
+// running B after A adds to B's own CRC the front register carried over as
+// many zero bytes, which is a multiplication by x^(8 * length) modulo the
+// polynomial.
+std::uint16_t combine_crc16(std::uint16_t front, std::uint16_t back, std::uint64_t backLength);
+
 // The whole CRC of a buffer, from register 0.
 std::uint16_t crc16(const unsigned char* data, std::size_t size);
 

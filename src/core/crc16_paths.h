@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/crc16.h"
+
 namespace korvi {
 
 enum class Crc16Path {
@@ -25,6 +27,11 @@ Crc16Path fastest_crc16_path();
 // must be available.
 std::uint16_t update_crc16_by(Crc16Path path, std::uint16_t crc, const unsigned char* data,
                               std::size_t size);
+
+// update_crc16 by one path (the table for inputs too short for it), so that
+// the benchmarks and tests can run the check on each path the CPU has.
+std::uint16_t update_crc16_on(Crc16Path path, const Crc16Table& table, std::uint16_t crc,
+                              const unsigned char* data, std::size_t size);
 
 // The paths themselves (crc16_sliced.cpp, crc16_folded.cpp).
 std::uint16_t update_crc16_sliced(std::uint16_t crc, const unsigned char* data, std::size_t size);

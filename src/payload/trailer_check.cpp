@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace korvi::payload {
 namespace {
@@ -16,28 +18,70 @@ bool has_marker(const unsigned char* trailer) {
                       layout::TRAILER_MARKER_COMPARED) == 0;
 }
 
-// Runs exactly `covered` bytes from the start of the file through the CRC;
-// answers how many bytes were missing.
-std::uint64_t crc_of_covered_bytes(SequentialSource& source, std::uint64_t covered,
-                                   TrailerCheckStorage& storage, std::uint16_t& crc) {
-  storage.table = build_crc16_table();
-  crc = 0;
-  if (!source.seek(0)) return covered;
-  std::uint64_t remaining = covered;
+// The back half starts on a boundary of this many bytes, so that its reads
+// stay aligned in the file as the front half's are.
+constexpr std::uint64_t SPLIT_ALIGNMENT = 64 * 1024;
+
+// One stretch of the covered bytes through one source and one buffer.
+struct CoveredPart {
+  SequentialSource& source;
+  unsigned char* buffer;
+  std::uint64_t from;
+  std::uint64_t length;
+  std::uint16_t crc = 0;      // from register 0, of what was read
+  std::uint64_t missing = 0;  // bytes of the stretch that did not come
+};
+
+void run_part(CoveredPart& part, const TrailerCheckStorage& storage) {
+  part.missing = part.length;
+  if (!part.source.seek(part.from)) return;
   for (;;) {
-    const std::size_t wanted = std::min<std::size_t>(remaining, storage.bufferSize);
-    const std::size_t delivered = source.read(storage.buffer, wanted);
+    const std::size_t wanted = std::min<std::uint64_t>(part.missing, storage.bufferSize);
+    const std::size_t delivered = part.source.read(part.buffer, wanted);
     if (delivered == 0) break;
-    remaining -= delivered;
-    crc = update_crc16(storage.table, crc, storage.buffer, delivered);
+    part.missing -= delivered;
+    part.crc = update_crc16_on(storage.path, storage.table, part.crc, part.buffer, delivered);
   }
-  return remaining;
 }
 
+// The two halves on two threads; false when no thread could be started,
+// which leaves `front` to do the whole.
+bool run_halves(CoveredPart& front, CoveredPart& back, const TrailerCheckStorage& storage) {
+  try {
+    std::thread reader([&back, &storage] { run_part(back, storage); });
+    run_part(front, storage);
+    reader.join();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  return true;
+}
+
+// Runs exactly `covered` bytes from the start of the file through the CRC,
+// then leaves `source` at the trailer; answers how many bytes were missing.
+std::uint64_t crc_of_covered_bytes(SequentialSource& source, SequentialSource* backHalf,
+                                   std::uint64_t covered, TrailerCheckStorage& storage,
+                                   std::uint16_t& crc) {
+  storage.table = build_crc16_table();
+  CoveredPart whole{source, storage.buffer, 0, covered};
+  if (backHalf != nullptr && storage.backBuffer != nullptr && covered >= SPLIT_CHECK_FROM) {
+    const std::uint64_t half = covered / 2 / SPLIT_ALIGNMENT * SPLIT_ALIGNMENT;
+    CoveredPart front{source, storage.buffer, 0, half};
+    CoveredPart back{*backHalf, storage.backBuffer, half, covered - half};
+    if (run_halves(front, back, storage)) {
+      crc = combine_crc16(front.crc, back.crc, back.length);
+      if (!source.seek(covered)) return covered;
+      return front.missing + back.missing;
+    }
+  }
+  run_part(whole, storage);
+  crc = whole.crc;
+  return whole.missing;
+}
 }  // namespace
 
 TrailerReport check_trailer(SequentialSource& source, std::uint64_t fileLength,
-                            TrailerCheckStorage& storage) {
+                            TrailerCheckStorage& storage, SequentialSource* backHalf) {
   TrailerReport report;
   if (fileLength < layout::TRAILER_SIZE) {
     report.verdict = TrailerVerdict::TooShort;
@@ -65,7 +109,7 @@ TrailerReport check_trailer(SequentialSource& source, std::uint64_t fileLength,
     return report;
   }
   const std::uint64_t missing =
-      crc_of_covered_bytes(source, report.coveredLength, storage, report.computedCrc);
+      crc_of_covered_bytes(source, backHalf, report.coveredLength, storage, report.computedCrc);
   // The position now stands at the trailer. A file that shrank while it was
   // read leaves bytes missing and the position elsewhere: it cannot pass.
   if (missing != 0 || !read_trailer(source, storage.trailer)) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/crc16.h"
+#include "core/crc16_paths.h"
 #include "core/layout.h"
 
 namespace korvi::payload {
@@ -42,11 +43,20 @@ struct TrailerReport {
   std::uint32_t storedLength = 0;
 };
 
+// From this many covered bytes on, check_trailer reads the two halves on two
+// threads when it is given a second source; below it a second thread costs
+// more than it saves.
+inline constexpr std::uint64_t SPLIT_CHECK_FROM = 8u << 20;
+
 // The working storage of one check: the caller's, so that the installer can
 // have it as one allocation and korvpack read in larger blocks.
 struct TrailerCheckStorage {
   unsigned char* buffer = nullptr;  // the covered bytes pass through it
   std::size_t bufferSize = 0;
+  // The back half's own buffer of bufferSize bytes, when a second source
+  // reads it (check_trailer).
+  unsigned char* backBuffer = nullptr;
+  Crc16Path path = fastest_crc16_path();  // how the CRC runs
   unsigned char trailer[layout::TRAILER_SIZE] = {};
   Crc16Table table = {};
 };
@@ -56,7 +66,14 @@ struct TrailerCheckStorage {
 // (LengthDiffers, without reading the covered bytes). The trailer is read
 // twice: before the CRC, and again from where the CRC's reads ended, so that
 // a file that shrank while it was read cannot pass.
+//
+// Given `backHalf`, a second source on the same file, and storage's
+// backBuffer, a large file's back half is read and run through the CRC on a
+// second thread while this one does the front half: each thread folds what
+// its own read just brought in, so the CRC of one half runs while the other
+// half is read, and the two registers are combined at the end. Every byte is
+// still read once.
 TrailerReport check_trailer(SequentialSource& source, std::uint64_t fileLength,
-                            TrailerCheckStorage& storage);
+                            TrailerCheckStorage& storage, SequentialSource* backHalf = nullptr);
 
 }  // namespace korvi::payload

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/crc16.h"
+#include "core/crc16_paths.h"
 #include "core/shared_state.h"
 #include "korvpack/installer_writer.h"
 #include "korvpack/records.h"
@@ -164,6 +165,37 @@ TEST_F(InstallerCheck, DamageAcrossItsReadBlocks) {
     Bytes file = good;
     flip(file, position);
     EXPECT_EQ(check_installer_file(write("case.exe", file).c_str(), targetPath),
+              CheckResult::Mismatch);
+  }
+}
+
+// A large file's two halves are read on two threads and their registers
+// combined: a change in either half or on either side of the split is seen,
+// on every CRC path the CPU has, and a file cut short still cannot pass.
+TEST_F(InstallerCheck, LargeFileReadInTwoHalves) {
+  constexpr std::size_t covered = 9 * 1024 * 1024 + 4321;
+  const std::string random = korvi_test::random_bytes(covered, 5);
+  Bytes good(random.begin(), random.end());
+  korvpack::append_trailer(good);
+  const std::size_t middle = covered / 2;
+  const std::size_t positions[] = {0,      middle - 70000, middle - 4321, middle - 4320,
+                                   middle, middle + 65536, covered - 1};
+  for (const Crc16Path path :
+       {Crc16Path::Sliced, Crc16Path::Folded, Crc16Path::FoldedWide, Crc16Path::FoldedWidest}) {
+    if (!crc16_path_available(path)) continue;
+    SCOPED_TRACE(static_cast<int>(path));
+    const std::string name = write("large.exe", good);
+    EXPECT_EQ(check_installer_file(name.c_str(), targetPath, path), CheckResult::Ok);
+    for (const std::size_t position : positions) {
+      SCOPED_TRACE(position);
+      Bytes file = good;
+      flip(file, position);
+      EXPECT_EQ(check_installer_file(write("large.exe", file).c_str(), targetPath, path),
+                CheckResult::Mismatch);
+    }
+    Bytes cut = good;
+    cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(middle), cut.begin() + middle + 1);
+    EXPECT_EQ(check_installer_file(write("large.exe", cut).c_str(), targetPath, path),
               CheckResult::Mismatch);
   }
 }

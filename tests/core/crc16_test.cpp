@@ -86,6 +86,39 @@ std::vector<unsigned char> random_bytes(std::size_t size, unsigned seed) {
   return bytes;
 }
 
+// Two parts run apart and combined give the register of the whole, for
+// every kind of split: an empty part on either side, a part shorter than a
+// fold's block, parts of any length.
+TEST(Crc16, CombinedPartsEqualTheWhole) {
+  const std::vector<unsigned char> bytes = random_bytes(70001, 3);
+  for (const std::size_t split :
+       {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{4096},
+        std::size_t{33333}, bytes.size() - 1, bytes.size()}) {
+    SCOPED_TRACE(split);
+    const std::size_t backLength = bytes.size() - split;
+    EXPECT_EQ(combine_crc16(crc16(bytes.data(), split), crc16(bytes.data() + split, backLength),
+                            backLength),
+              crc16(bytes.data(), bytes.size()));
+  }
+}
+
+// A back part of many gigabytes: carrying a register over a + b zero bytes is
+// carrying it over a, then over b, and over a run that wraps the register's
+// order (2^32 and more) as well.
+TEST(Crc16, CombinedOverLongLengths) {
+  const std::vector<unsigned char> zeros(100000, 0);
+  for (const std::uint16_t front :
+       {std::uint16_t{1}, std::uint16_t{0x8000}, std::uint16_t{0xBEEF}}) {
+    SCOPED_TRACE(front);
+    const Crc16Table table = build_crc16_table();
+    EXPECT_EQ(combine_crc16(front, 0, zeros.size()),
+              update_crc16_bytewise(table, front, zeros.data(), zeros.size()));
+    const std::uint64_t a = (std::uint64_t{1} << 33) + 12345;
+    const std::uint64_t b = (std::uint64_t{5} << 40) + 7;
+    EXPECT_EQ(combine_crc16(combine_crc16(front, 0, a), 0, b), combine_crc16(front, 0, a + b));
+  }
+}
+
 // Every path against the byte-wise reference: each length up to past two
 // strides of the widest fold (256 bytes), at every offset within 64 bytes (so
 // every alignment a 512-bit load meets), from a register that is not zero.

@@ -332,5 +332,42 @@ TEST(TrailerCheck, Verdicts) {
   }
 }
 
+// With a second source, a large file's back half comes from it: what that
+// source delivers is what counts, so a back half that differs, is cut short
+// or cannot be reached does not pass, and one that is the same does.
+TEST(TrailerCheck, BackHalfFromASecondSource) {
+  using payload::TrailerVerdict;
+  Bytes good(payload::SPLIT_CHECK_FROM + 777);
+  for (std::size_t i = 0; i < good.size(); ++i) good[i] = static_cast<unsigned char>(i * 131 >> 3);
+  korvpack::append_trailer(good);
+  Bytes changedAtEnd = good;
+  changedAtEnd.at(good.size() - layout::TRAILER_SIZE - 1) ^= 1;
+  Bytes cut = good;
+  cut.resize(good.size() - layout::TRAILER_SIZE - 1);
+  struct Case {
+    const char* what;
+    Bytes back;
+    TrailerVerdict verdict;
+  };
+  const Case cases[] = {
+      {"the same bytes", good, TrailerVerdict::Match},
+      {"its last covered byte differs", changedAtEnd, TrailerVerdict::CrcDiffers},
+      {"cut short inside the back half", cut, TrailerVerdict::Unreadable},
+      {"too short to reach the back half", Bytes(100), TrailerVerdict::Unreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFile file(good);
+    MemoryFile back(c.back);
+    std::vector<unsigned char> buffer(4096);
+    std::vector<unsigned char> backBuffer(buffer.size());
+    payload::TrailerCheckStorage storage;
+    storage.buffer = buffer.data();
+    storage.backBuffer = backBuffer.data();
+    storage.bufferSize = buffer.size();
+    EXPECT_EQ(payload::check_trailer(file, file.length(), storage, &back).verdict, c.verdict);
+  }
+}
+
 }  // namespace
 }  // namespace korvi_test
