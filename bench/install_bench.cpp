@@ -1,19 +1,28 @@
-// A whole headless installation with the real korvinst program against
-// unzip extracting a zip of the same files (made by zip -9) into an empty
-// folder, each as its own process: wall time and peak memory (max RSS).
-// Repetitions run in random interleaving, so neither program always runs
-// first; the table at the end gives the medians, the ratio of the times
-// and both programs' peak memory.
+// A whole headless installation with the real korvinst program against the
+// extractors of this machine on the same files, each into an empty folder
+// and as its own process: unzip and bsdtar of a zip -9, tar with igzip of a
+// gzip -9 tar, tar with zstd of a zstd -19 tar. Wall time and peak memory.
+// Repetitions run in random interleaving, so no program always runs first;
+// the table at the end gives the medians, the ratio of korvinst's time to
+// each other's and every program's peak memory.
+//
+// Peak memory is the measured program's own high-water mark (VmHWM), read
+// from /proc while the program stands stopped at its exit: the resource
+// usage a parent gets from wait4 starts from what the process had before its
+// exec, which for a child of this program is this program's own peak.
 //
 // KORVI_INSTALL_PRODUCTS names product folders (colon-separated), each with
-// setup.exe (the installer file), product.zip and install.script, as
-// bench/run makes them; the folder's name labels its rows.
+// setup.exe (the installer file), product.zip and install.script, and
+// product.tar.gz and product.tar.zst for the tar rows when there, as
+// bench/run makes them; the folder's name labels its rows. The programs
+// write below the temporary folder (TMPDIR): bench/run runs this once on
+// tmpfs and once on the disk. An extractor that is not installed is left out.
 #include <benchmark/benchmark.h>
 
 #include "interleaved_main.h"
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
+#include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,8 +50,24 @@ struct Product {
   fs::path scratch;  // emptied before every run
 };
 
+// The high-water mark of a live process's memory in kilobytes, 0 when unknown.
+long peak_kilobytes(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string word;
+  while (status >> word) {
+    if (word == "VmHWM:") {
+      long kilobytes = 0;
+      status >> kilobytes;
+      return kilobytes;
+    }
+  }
+  return 0;
+}
+
 // Runs a program to its end with the given extra environment; answers its
-// exit status and fills in its peak memory in kilobytes.
+// exit status and fills in its peak memory in kilobytes. The child is traced
+// (it stops after its exec and at its exit, nowhere else), so that its peak
+// can be read at its exit, before the system releases its memory.
 int run_process(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv,
                 long& maxRssKilobytes) {
   std::vector<std::string> envText;
@@ -54,18 +80,32 @@ int run_process(const std::vector<std::string>& argv, const std::vector<std::str
   for (const std::string& e : envText) env.push_back(const_cast<char*>(e.c_str()));
   env.push_back(nullptr);
 
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || dup2(in, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0) _exit(127);
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    execve(args[0], args.data(), env.data());
+    _exit(127);
+  }
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid) return -1;
-  maxRssKilobytes = usage.ru_maxrss;
+  // The stop after the exec.
+  if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) return -1;
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
+  int signal = 0;
+  for (;;) {
+    ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(signal)));
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) break;
+    signal = 0;
+    if (status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+      maxRssKilobytes = peak_kilobytes(pid);
+    } else if (WSTOPSIG(status) != SIGTRAP) {
+      signal = WSTOPSIG(status);  // the program's own signal, handed on
+    }
+  }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -98,22 +138,55 @@ void install_korvinst(benchmark::State& state, const Product* product) {
   report_memory(state, maxRss);
 }
 
-void extract_unzip(benchmark::State& state, const Product* product) {
-  const fs::path target = product->scratch / "unzipped";
-  const std::vector<std::string> argv = {
-      "/usr/bin/unzip", "-q", "-o", (product->folder / "product.zip").string(), "-d",
-      target.string()};
+// An extractor of the same files: its program, the archive in the
+// product's folder it reads, and its arguments before and after the archive
+// (the target folder follows them).
+struct Extractor {
+  const char* label;
+  const char* program;
+  const char* archive;
+  std::vector<std::string> before;
+  std::vector<std::string> after;
+};
+
+const Extractor EXTRACTORS[] = {
+    {"unzip", "/usr/bin/unzip", "product.zip", {"-q", "-o"}, {"-d"}},
+    {"bsdtar", "/usr/bin/bsdtar", "product.zip", {"-x", "-f"}, {"-C"}},
+    {"tar-igzip", "/usr/bin/tar", "product.tar.gz", {"-I", "igzip", "-x", "-f"}, {"-C"}},
+    {"tar-zstd", "/usr/bin/tar", "product.tar.zst", {"--zstd", "-x", "-f"}, {"-C"}},
+};
+
+struct ExtractorRun {
+  const Extractor* extractor;
+  const Product* product;
+};
+
+void extract(benchmark::State& state, const ExtractorRun* run) {
+  const Extractor& extractor = *run->extractor;
+  const fs::path target = run->product->scratch / extractor.label;
+  std::vector<std::string> argv = {extractor.program};
+  argv.insert(argv.end(), extractor.before.begin(), extractor.before.end());
+  argv.push_back((run->product->folder / extractor.archive).string());
+  argv.insert(argv.end(), extractor.after.begin(), extractor.after.end());
+  argv.push_back(target.string());
   long maxRss = 0;
   for (auto _ : state) {
     state.PauseTiming();
     empty_folder(target);
     state.ResumeTiming();
     if (run_process(argv, {}, maxRss) != 0) {
-      state.SkipWithError("unzip did not end with 0");
+      state.SkipWithError("the extractor did not end with 0");
       break;
     }
   }
   report_memory(state, maxRss);
+}
+
+bool extractor_applies(const Extractor& extractor, const Product& product) {
+  if (!fs::exists(extractor.program) || !fs::exists(product.folder / extractor.archive))
+    return false;
+  return extractor.before.size() < 2 || extractor.before[0] != "-I" ||
+         std::system(("command -v " + extractor.before[1] + " >/dev/null").c_str()) == 0;
 }
 
 struct Figures {
@@ -142,19 +215,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   void print_table(const std::vector<Product>& products) const {
     std::printf(
-        "\ninstallation (medians of %d runs, interleaved in random order; peak memory the largest "
-        "seen)\n",
-        REPETITIONS);
-    std::printf("%-10s %12s %12s %8s %14s %14s\n", "payload", "korvinst ms", "unzip ms", "ratio",
-                "korvinst MB", "unzip MB");
+        "\ninstallation in %s (medians of %d runs, interleaved in random order; peak memory the "
+        "largest seen, of the program alone)\n",
+        fs::temp_directory_path().c_str(), REPETITIONS);
+    std::printf("%-10s %-12s %12s %12s %8s %14s %14s\n", "payload", "against", "korvinst ms",
+                "other ms", "ratio", "korvinst MB", "other MB");
     for (const Product& product : products) {
       const auto korvi = figures_.find("korvinst/" + product.label);
-      const auto unzip = figures_.find("unzip/" + product.label);
-      if (korvi == figures_.end() || unzip == figures_.end()) continue;
-      std::printf("%-10s %12.1f %12.1f %8.3f %14.2f %14.2f\n", product.label.c_str(),
-                  korvi->second.medianMs, unzip->second.medianMs,
-                  korvi->second.medianMs / unzip->second.medianMs, korvi->second.maxRssMb,
-                  unzip->second.maxRssMb);
+      if (korvi == figures_.end()) continue;
+      for (const Extractor& extractor : EXTRACTORS) {
+        const auto other = figures_.find(std::string(extractor.label) + "/" + product.label);
+        if (other == figures_.end()) continue;
+        std::printf("%-10s %-12s %12.1f %12.1f %8.3f %14.2f %14.2f\n", product.label.c_str(),
+                    extractor.label, korvi->second.medianMs, other->second.medianMs,
+                    korvi->second.medianMs / other->second.medianMs, korvi->second.maxRssMb,
+                    other->second.maxRssMb);
+      }
     }
   }
 
@@ -193,12 +269,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "install_bench: set KORVI_INSTALL_PRODUCTS (bench/run does)\n");
     return 1;
   }
+  std::vector<ExtractorRun> runs;
+  runs.reserve(products.size() * std::size(EXTRACTORS));
   for (const Product& product : products) {
-    using Measured = void (*)(benchmark::State&, const Product*);
-    const std::pair<const char*, Measured> measured[] = {{"korvinst/", install_korvinst},
-                                                         {"unzip/", extract_unzip}};
-    for (const auto& [prefix, function] : measured)
-      register_whole_runs(prefix + product.label, function, &product, REPETITIONS);
+    register_whole_runs("korvinst/" + product.label, install_korvinst, &product, REPETITIONS);
+    for (const Extractor& extractor : EXTRACTORS) {
+      if (!extractor_applies(extractor, product)) continue;
+      runs.push_back({&extractor, &product});
+      register_whole_runs(std::string(extractor.label) + "/" + product.label, extract, &runs.back(),
+                          REPETITIONS);
+    }
   }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
