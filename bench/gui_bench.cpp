@@ -77,7 +77,7 @@ void BM_FullScreenRedraw(benchmark::State& state) {
   Desktop desktop;
   desktop.stack = {&dialog};
   desktop.screen = {1024, 768};
-  render::ViewState view;
+  ViewState view;
   render::Framebuffer screen(1024, 768);
   for (auto _ : state) {
     render::render_screen(desktop, view, screen);

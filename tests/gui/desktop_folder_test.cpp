@@ -29,10 +29,10 @@ class DesktopFolder : public MappedScreen {
   }
   void click_folder(Clock::time_point when) {
     ASSERT_EQ(layout_.folders.size(), 1u);
-    const render::PixelRect& icon = layout_.folders[0];
+    const ScreenRect& icon = layout_.folders[0];
     click(icon.x + icon.width / 2, icon.y + 10, when);
   }
-  int count(const render::PixelRect& area, Rgb colour) const {
+  int count(const ScreenRect& area, Rgb colour) const {
     int found = 0;
     for (int y = area.y; y < area.bottom(); ++y)
       for (int x = area.x; x < area.right(); ++x) found += screen_.at(x, y) == colour;
@@ -50,11 +50,11 @@ TEST_F(DesktopFolder, DoubleClickOpensItsWindowAndAClickClosesIt) {
 
   click_folder(start_ + 1s + 200ms);
   ASSERT_TRUE(layout_.folderWindow);
-  const render::PixelRect window = *layout_.folderWindow;
-  const render::PixelRect dialog = layout_.dialogs[0].window;
+  const ScreenRect window = *layout_.folderWindow;
+  const ScreenRect dialog = layout_.dialogs[0].rect;
   EXPECT_FALSE(window.right() > dialog.x && window.bottom() > dialog.y) << "under the dialog";
-  const render::PixelRect titleBar{window.x + 1, window.y + 1, window.width - 2, 19};
-  const render::PixelRect body{window.x + 1, window.y + 20, window.width - 2, window.height - 21};
+  const ScreenRect titleBar{window.x + 1, window.y + 1, window.width - 2, 19};
+  const ScreenRect body{window.x + 1, window.y + 20, window.width - 2, window.height - 21};
   EXPECT_GT(count(titleBar, 0xffffff), 20);  // the folder's title
   EXPECT_GT(count(body, 0x000000), 2 * 40);  // two lines of objects
   EXPECT_EQ(count(body, render::scheme::DESKTOP), 0);

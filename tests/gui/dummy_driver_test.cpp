@@ -165,8 +165,8 @@ TEST_F(DummyDriver, EachChangedScreenIsPicturedAsTheRendererPaintsIt) {
   ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files[0].filename(), "0001-dialog-300.png");
   for (std::size_t i = 0; i < files.size(); ++i) {
-    render::ViewState view;
-    if (i == 1) view.popup = {render::PopupKind::SystemMenu, dialog_.hwnd, 0, dialog_.systemMenu};
+    ViewState view;
+    if (i == 1) view.popup = {PopupKind::SystemMenu, dialog_.hwnd, 0, dialog_.systemMenu};
     render::Framebuffer expected(WIDTH, HEIGHT);
     render::render_screen(desktop_, view, expected);
     const auto shown = korvi_test::read_png(files[i]);
@@ -179,12 +179,12 @@ TEST_F(DummyDriver, DraggingTheThumbsScrollsTheListWithThem) {
   const Control list = gui::wide_list(80, 3, {20, 60, 160, 120}, 40);
   dialog_.controls.push_back(list);
 
-  render::PixelRect rect = render::control_rect(list, FRAME.cy);
+  ScreenRect rect = render::control_rect(list, FRAME.cy);
   rect.x += static_cast<int>(FRAME.x);
   rect.y += HEIGHT - static_cast<int>(FRAME.y + FRAME.cy);
-  const render::ListParts parts = render::list_parts(list, rect, render::ListScroll{});
-  const render::PixelRect& down = parts.verticalThumb;
-  const render::PixelRect& across = parts.horizontalThumb;
+  const ListParts parts = render::list_parts(list, rect, ListScroll{});
+  const ScreenRect& down = parts.verticalThumb;
+  const ScreenRect& across = parts.horizontalThumb;
   ASSERT_LT(down.height, parts.verticalTrack.height);
   ASSERT_LT(across.width, parts.horizontalTrack.width);
 
@@ -202,7 +202,7 @@ TEST_F(DummyDriver, DraggingTheThumbsScrollsTheListWithThem) {
   push_key(SDLK_n, KMOD_LALT);
   EXPECT_EQ(backend_->next_event(desktop_).kind, EventKind::Press);
 
-  render::ViewState view;
+  ViewState view;
   view.lists[list.hwnd].top = list.items.size() - static_cast<std::size_t>(parts.rows);
   // 160 pixels less the edges (2 either side) and the vertical bar (16) leave
   // 140 for the text; the widest line and its margins (2 either side) are 195.
@@ -302,7 +302,7 @@ TEST_F(MovedDialog, ArrowKeysAndTheTitleBarMoveItAndEscPutsItBack) {
   shown.stack = {&dialogAtOk};
   shown.screen = {WIDTH, HEIGHT};
   render::Framebuffer expected(WIDTH, HEIGHT);
-  render::ViewState view;
+  ViewState view;
   render::render_screen(shown, view, expected);
   const auto last = korvi_test::read_png(pictures.back());
   ASSERT_TRUE(last);

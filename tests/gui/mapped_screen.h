@@ -5,17 +5,17 @@
 #include <gtest/gtest.h>
 
 #include "platform/backend/window_model.h"
-#include "platform/gui/input_mapping.h"
+#include "platform/presentation/pointer_mapping.h"
 #include "platform/render/framebuffer.h"
 #include "platform/render/screen_renderer.h"
-#include "platform/render/view_state.h"
+#include "platform/presentation/view_state.h"
 
 namespace korvi::platform::gui {
 
 class MappedScreen : public ::testing::Test {
  protected:
   static constexpr int WIDTH = 640, HEIGHT = 480;
-  using Clock = InputMapping::Clock;
+  using Clock = PointerMapping::Clock;
 
   explicit MappedScreen(Rect frame) {
     dialog_.hwnd = 77;
@@ -26,15 +26,16 @@ class MappedScreen : public ::testing::Test {
 
   void paint() { layout_ = render::render_screen(desktop_, view_, screen_); }
   Action map(const Key& key, Clock::time_point when = Clock::now()) {
-    return mapping_.map(key, dialog_, layout_, view_, when);
+    return mapping_.map(key, dialog_, layout_, view_, metrics_, when);
   }
 
   Dialog dialog_;
   Desktop desktop_;
-  render::ViewState view_;
-  render::ScreenLayout layout_;
+  ViewState view_;
+  ScreenLayout layout_;
   render::Framebuffer screen_{WIDTH, HEIGHT};
-  InputMapping mapping_;
+  render::PixelMetrics metrics_;
+  PointerMapping mapping_{"window"};
 };
 
 }  // namespace korvi::platform::gui

@@ -278,7 +278,7 @@ TEST(ListBox, HighlightsTheSelectionAndMovesTheThumbWithTheTopLine) {
   for (int i = 0; i < 30; ++i) list.items.push_back("line " + std::to_string(i));
   list.selection = 1;
   Dialog dialog = dialog_with(list);
-  const PixelRect rect = control_rect(dialog.controls[0], SMALL_FRAME.cy);
+  const ScreenRect rect = control_rect(dialog.controls[0], SMALL_FRAME.cy);
 
   ViewState atTop;
   const Painted top = paint({&dialog}, atTop);
@@ -333,20 +333,20 @@ TEST(Frame, TitleBarButtonsAndTheMinimizedIcon) {
   below.frame = {0, 0, 200, 100};
   const Painted p = paint({&below, &dialog});
   ASSERT_EQ(p.layout.dialogs.size(), 2u);
-  const DialogLayout& waiting = p.layout.dialogs[1];
+  const DialogPlace& waiting = p.layout.dialogs[1];
   ASSERT_TRUE(waiting.titleBar && waiting.systemMenuButton && waiting.minimizeButton);
   EXPECT_EQ(waiting.titleBar->height, TITLE_BAR_HEIGHT);
   EXPECT_EQ(waiting.titleBar->y, SCREEN_HEIGHT - static_cast<int>(SMALL_FRAME.y + SMALL_FRAME.cy));
   EXPECT_LT(waiting.systemMenuButton->x, waiting.minimizeButton->x);
   // Active and inactive title bars differ.
-  const PixelRect bar = *waiting.titleBar, lower = *p.layout.dialogs[0].titleBar;
+  const ScreenRect bar = *waiting.titleBar, lower = *p.layout.dialogs[0].titleBar;
   EXPECT_EQ(p.screen.at(bar.x + 30, bar.y + 2), colour_value(SYSCLR_ACTIVETITLETEXTBGND));
   EXPECT_NE(p.screen.at(lower.x + 30, lower.y + 2), colour_value(SYSCLR_ACTIVETITLETEXTBGND));
 
   dialog.minimized = true;
   const Painted small = paint({&dialog});
   EXPECT_TRUE(small.layout.dialogs[0].minimized);
-  EXPECT_GT(small.layout.dialogs[0].window.y, SCREEN_HEIGHT / 2);  // at the bottom of the desktop
+  EXPECT_GT(small.layout.dialogs[0].rect.y, SCREEN_HEIGHT / 2);  // at the bottom of the desktop
 }
 
 TEST(Desktop, FoldersStandAsIconsWithTheirTitlesBehindTheDialogs) {
@@ -374,11 +374,12 @@ TEST(Popup, SystemMenuOpensBelowItsButtonWithTheSelectionHighlighted) {
       PopupKind::SystemMenu, dialog.hwnd, 1, {SC_RESTORE, SC_MOVE, SC_CLOSE, SC_TASKMANAGER}};
   const Painted p = paint({&dialog}, view);
   ASSERT_TRUE(p.layout.popup);
-  EXPECT_EQ(p.layout.popup->height, 4 * MENU_ITEM_HEIGHT);
-  EXPECT_GE(p.layout.popup->y, p.layout.dialogs[0].systemMenuButton->bottom());
-  EXPECT_EQ(p.screen.at(p.layout.popup->x + 1, p.layout.popup->y + MENU_ITEM_HEIGHT + 1),
-            colour_value(CLR_DARKBLUE));
-  EXPECT_EQ(p.screen.at(p.layout.popup->x + 1, p.layout.popup->y + 1), PALE_GRAY);
+  EXPECT_EQ(p.layout.popup->lines.height, 4 * MENU_ITEM_HEIGHT);
+  EXPECT_GE(p.layout.popup->lines.y, p.layout.dialogs[0].systemMenuButton->bottom());
+  EXPECT_EQ(
+      p.screen.at(p.layout.popup->lines.x + 1, p.layout.popup->lines.y + MENU_ITEM_HEIGHT + 1),
+      colour_value(CLR_DARKBLUE));
+  EXPECT_EQ(p.screen.at(p.layout.popup->lines.x + 1, p.layout.popup->lines.y + 1), PALE_GRAY);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ Composed compose(const Dialog& dialog, ViewState& view, int columns = 80, int ro
   Dialog copy = dialog;
   desktop.stack.push_back(&copy);
   Composed result;
-  result.screen = compose_screen(desktop, view, columns, rows, result.layout);
+  result.screen = compose_screen(desktop, view, CellMetrics{}, columns, rows, result.layout);
   return result;
 }
 
@@ -76,14 +76,14 @@ TEST(DialogView, FrameAtItsPlaceWithCaptionMarkerAndMinimizeButton) {
   const Composed c = compose(small_dialog(), view);
   // The top of the frame: y 272 in a 384-pixel screen is row 7; x 160 is column 20.
   ASSERT_EQ(c.layout.dialogs.size(), 1u);
-  EXPECT_EQ(c.layout.dialogs[0].rect.column, 20);
-  EXPECT_EQ(c.layout.dialogs[0].rect.row, 7);
+  EXPECT_EQ(c.layout.dialogs[0].rect.x, 20);
+  EXPECT_EQ(c.layout.dialogs[0].rect.y, 7);
   const std::string title = c.row(7).substr(20);
   EXPECT_EQ(title.rfind("[≡]", 0), 0u) << title;
   EXPECT_NE(title.find("Setup"), std::string::npos);
   EXPECT_NE(c.row(7).find("[_]"), std::string::npos);
-  ASSERT_TRUE(c.layout.dialogs[0].systemMenuMarker.has_value());
-  EXPECT_EQ(c.layout.dialogs[0].systemMenuMarker->column, 20);
+  ASSERT_TRUE(c.layout.dialogs[0].systemMenuButton.has_value());
+  EXPECT_EQ(c.layout.dialogs[0].systemMenuButton->x, 20);
 }
 
 TEST(DialogView, PushButtonsShowMnemonicDefaultAndFocus) {
@@ -98,16 +98,15 @@ TEST(DialogView, PushButtonsShowMnemonicDefaultAndFocus) {
   const Composed c = compose(dialog, view);
   const auto& places = c.layout.dialogs[0].controls;
   ASSERT_EQ(places.size(), 2u);
-  const CellRect next = places[0].index == 0 ? places[0].rect : places[1].rect;
-  const std::string row = c.row(next.row);
+  const ScreenRect next = places[0].index == 0 ? places[0].rect : places[1].rect;
+  const std::string row = c.row(next.y);
   EXPECT_NE(row.find("►  Next>>  ◄"), std::string::npos) << row;
   EXPECT_NE(row.find("[  Cancel  ]"), std::string::npos) << row;
-  const Cell mnemonic = c.screen.at(next.column + 3, next.row);
+  const Cell mnemonic = c.screen.at(next.x + 3, next.y);
   EXPECT_EQ(mnemonic.glyph, U'N');
   EXPECT_TRUE(mnemonic.attributes & ATTR_UNDERLINE);
-  const CellRect cancel = places[0].index == 1 ? places[0].rect : places[1].rect;
-  EXPECT_TRUE(c.screen.at(cancel.column + 5, cancel.row).attributes & ATTR_BOLD)
-      << "the default button";
+  const ScreenRect cancel = places[0].index == 1 ? places[0].rect : places[1].rect;
+  EXPECT_TRUE(c.screen.at(cancel.x + 5, cancel.y).attributes & ATTR_BOLD) << "the default button";
 }
 
 TEST(DialogView, StaticTextsAlignAndWrap) {
@@ -121,7 +120,7 @@ TEST(DialogView, StaticTextsAlignAndWrap) {
                                     WS_VISIBLE | SS_TEXT | DT_WORDBREAK));
   ViewState view;
   const Composed c = compose(dialog, view);
-  const int top = c.layout.dialogs[0].rect.row;
+  const int top = c.layout.dialogs[0].rect.y;
   EXPECT_EQ(c.row(top + 2).substr(20, 40), std::string(16, ' ') + "Centred" + std::string(17, ' '));
   EXPECT_EQ(c.row(top + 3).substr(20 + 35, 5), "Right");
   // Line feeds break lines; the rest wraps at blanks within 12 cells.
@@ -148,17 +147,17 @@ TEST(DialogView, EntryFieldScrollsToKeepTheCaretInView) {
   dialog.focus = 0;
   ViewState view;
   Composed c = compose(dialog, view);
-  const CellRect rect = c.layout.dialogs[0].controls[0].rect;
+  const ScreenRect rect = c.layout.dialogs[0].controls[0].rect;
   ASSERT_EQ(rect.width, 10);
   // Nine characters and the caret behind them.
-  EXPECT_EQ(c.row(rect.row).substr(static_cast<std::size_t>(rect.column), 10), "LONG\\PATH ");
+  EXPECT_EQ(c.row(rect.y).substr(static_cast<std::size_t>(rect.x), 10), "LONG\\PATH ");
   ASSERT_TRUE(c.layout.caret.has_value());
-  EXPECT_EQ(c.layout.caret->column, rect.column + 9);
+  EXPECT_EQ(c.layout.caret->x, rect.x + 9);
   // Back to the start: the view follows the caret.
   dialog.controls[0].caret = 0;
   c = compose(dialog, view);
-  EXPECT_EQ(c.row(rect.row).substr(static_cast<std::size_t>(rect.column), 10), "C:\\A\\VERY\\");
-  EXPECT_EQ(c.layout.caret->column, rect.column);
+  EXPECT_EQ(c.row(rect.y).substr(static_cast<std::size_t>(rect.x), 10), "C:\\A\\VERY\\");
+  EXPECT_EQ(c.layout.caret->x, rect.x);
 }
 
 TEST(DialogView, ListBoxShowsItsEndAfterTheProgramScrolledPastIt) {
@@ -170,13 +169,13 @@ TEST(DialogView, ListBoxShowsItsEndAfterTheProgramScrolledPastIt) {
   dialog.controls.push_back(list);
   ViewState view;
   const Composed c = compose(dialog, view);
-  const CellRect rect = c.layout.dialogs[0].controls[0].rect;
+  const ScreenRect rect = c.layout.dialogs[0].controls[0].rect;
   ASSERT_EQ(rect.height, 5);
   // Four lines above the horizontal scroll bar: lines 16 to 19, a vertical bar beside them.
-  EXPECT_EQ(c.row(rect.row).substr(static_cast<std::size_t>(rect.column), 7), "line 16");
-  EXPECT_EQ(c.row(rect.row + 3).substr(static_cast<std::size_t>(rect.column), 7), "line 19");
-  EXPECT_EQ(c.screen.at(rect.column + rect.width - 1, rect.row).glyph, U'▲');
-  EXPECT_EQ(c.screen.at(rect.column, rect.row + 4).glyph, U'◄');
+  EXPECT_EQ(c.row(rect.y).substr(static_cast<std::size_t>(rect.x), 7), "line 16");
+  EXPECT_EQ(c.row(rect.y + 3).substr(static_cast<std::size_t>(rect.x), 7), "line 19");
+  EXPECT_EQ(c.screen.at(rect.x + rect.width - 1, rect.y).glyph, U'▲');
+  EXPECT_EQ(c.screen.at(rect.x, rect.y + 4).glyph, U'◄');
 }
 
 // Left half: red above, see-through below; right half: green above, blue below.
@@ -206,13 +205,13 @@ TEST(DialogView, IconsAreDrawnSmallFromTheirImages) {
   dialog.controls.push_back(picture);
   ViewState view;
   const Composed c = compose(dialog, view);
-  const CellRect rect = c.layout.dialogs[0].controls[0].rect;
+  const ScreenRect rect = c.layout.dialogs[0].controls[0].rect;
   ASSERT_EQ(rect.width, 2);
-  const Cell left = c.screen.at(rect.column, rect.row);
+  const Cell left = c.screen.at(rect.x, rect.y);
   EXPECT_EQ(left.glyph, U'▀');
   EXPECT_EQ(left.foreground, CLR_RED);
   EXPECT_EQ(left.background, DIALOG_COLOUR) << "the see-through half shows the dialog";
-  const Cell right = c.screen.at(rect.column + 1, rect.row);
+  const Cell right = c.screen.at(rect.x + 1, rect.y);
   EXPECT_EQ(right.glyph, U'▀');
   EXPECT_EQ(right.foreground, CLR_GREEN);
   EXPECT_EQ(right.background, CLR_BLUE);
@@ -243,12 +242,12 @@ TEST(DialogView, SystemMenuListsTheRemainingItems) {
   view.popup = Popup{PopupKind::SystemMenu, 10, 2, small_dialog().systemMenu};
   const Composed c = compose(small_dialog(), view);
   ASSERT_TRUE(c.layout.popup.has_value());
-  const int top = c.layout.popup->rect.row;
+  const int top = c.layout.popup->lines.y;
   EXPECT_NE(c.row(top).find("Restore"), std::string::npos);
   EXPECT_NE(c.row(top + 1).find("Move"), std::string::npos);
   EXPECT_NE(c.row(top + 2).find("Close"), std::string::npos);
   EXPECT_NE(c.row(top + 3).find("Window list"), std::string::npos);
-  EXPECT_TRUE(c.screen.at(c.layout.popup->rect.column + 1, top + 2).attributes & ATTR_REVERSE);
+  EXPECT_TRUE(c.screen.at(c.layout.popup->lines.x + 1, top + 2).attributes & ATTR_REVERSE);
 }
 
 }  // namespace

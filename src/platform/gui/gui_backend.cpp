@@ -16,21 +16,19 @@
 #include "platform/presentation/timer_schedule.h"
 #include "platform/desktop/object_store.h"
 #include "platform/files/host_path.h"
-#include "platform/gui/input_mapping.h"
 #include "platform/gui/sdl_library.h"
 #include "platform/gui/tone_player.h"
 #include "platform/render/framebuffer.h"
 #include "platform/render/screen_renderer.h"
+#include "platform/presentation/pointer_mapping.h"
 #include "platform/render/snapshot.h"
-#include "platform/render/view_state.h"
+#include "platform/presentation/view_state.h"
 #include "platform/window/user_input.h"
 
 namespace korvi::platform {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using gui::Key;
-using gui::KeyKind;
 
 constexpr const char* WINDOW_TITLE = "korvinst";
 constexpr int MAX_SCALE = 8;
@@ -128,18 +126,18 @@ class GuiBackend final : public Backend {
       if (sdl_.WaitEventTimeout(&event, wait < 0 ? IDLE_WAIT_MS : std::max(wait, 1)) == 0) continue;
       const std::optional<Key> key = translate(event, desktop);
       if (!key) continue;
-      const gui::Action action =
-          mapping_.map(*key, *desktop.stack.back(), layout_, view_, Clock::now());
+      const Action action =
+          mapping_.map(*key, *desktop.stack.back(), layout_, view_, metrics_, Clock::now());
       dirty_ = true;
       switch (action.kind) {
-        case gui::ActionKind::Event: return action.event;
-        case gui::ActionKind::Focus: user_set_focus(action.hwnd, action.index); break;
-        case gui::ActionKind::Edit: user_edit_entry(action.hwnd, action.text, action.caret); break;
-        case gui::ActionKind::Select: user_select_item(action.hwnd, action.index); break;
-        case gui::ActionKind::Move: user_move_dialog(action.hwnd, action.x, action.y); break;
-        case gui::ActionKind::Refuse: tones_.play(REFUSE_HZ, REFUSE_MS); break;
-        case gui::ActionKind::Redraw:  // the window is drawn again anyway
-        case gui::ActionKind::None: break;
+        case ActionKind::Event: return action.event;
+        case ActionKind::Focus: user_set_focus(action.hwnd, action.index); break;
+        case ActionKind::Edit: user_edit_entry(action.hwnd, action.text, action.caret); break;
+        case ActionKind::Select: user_select_item(action.hwnd, action.index); break;
+        case ActionKind::Move: user_move_dialog(action.hwnd, action.x, action.y); break;
+        case ActionKind::Refuse: tones_.play(REFUSE_HZ, REFUSE_MS); break;
+        case ActionKind::Redraw:  // the window is drawn again anyway
+        case ActionKind::None: break;
       }
     }
   }
@@ -280,8 +278,7 @@ class GuiBackend final : public Backend {
         return key;
       case SDL_MOUSEMOTION:
         // Only a drag wants to know; other motion would repaint for nothing.
-        if (view_.tracking.kind == render::TrackKind::None ||
-            view_.tracking.kind == render::TrackKind::MoveByKeys)
+        if (view_.tracking.kind == TrackKind::None || view_.tracking.kind == TrackKind::MoveByKeys)
           return std::nullopt;
         key.kind = KeyKind::MouseMotion;
         key.x = event.motion.x / scale_;
@@ -300,10 +297,9 @@ class GuiBackend final : public Backend {
 
   // One typed character of several, done at once (editing only; never an event).
   void apply_now(const Key& key, const Desktop& desktop) {
-    const gui::Action action =
-        mapping_.map(key, *desktop.stack.back(), layout_, view_, Clock::now());
-    if (action.kind == gui::ActionKind::Edit)
-      user_edit_entry(action.hwnd, action.text, action.caret);
+    const Action action =
+        mapping_.map(key, *desktop.stack.back(), layout_, view_, metrics_, Clock::now());
+    if (action.kind == ActionKind::Edit) user_edit_entry(action.hwnd, action.text, action.caret);
   }
 
   static InputEvent plain_event(EventKind kind) {
@@ -330,9 +326,10 @@ class GuiBackend final : public Backend {
   int scale_;
   render::Framebuffer picture_;
   render::Framebuffer onScreen_{0, 0};
-  render::ViewState view_;
-  render::ScreenLayout layout_;
-  gui::InputMapping mapping_;
+  ViewState view_;
+  ScreenLayout layout_;
+  render::PixelMetrics metrics_;
+  PointerMapping mapping_{"window"};
   TimerSchedule timers_;
   gui::TonePlayer tones_;
   std::optional<render::SnapshotSeries> snapshots_;

@@ -21,18 +21,18 @@ constexpr int TEXT_MARGIN = 2;
 constexpr int FOCUS_GAP = 2;  // between a button's label and its focus mark
 constexpr Rgb TRACK_COLOUR = 0xe6e6e6;
 
-int centred_top(const PixelRect& rect, const FontFace& face) {
+int centred_top(const ScreenRect& rect, const FontFace& face) {
   return rect.y + (rect.height - line_height(face)) / 2;
 }
 
-void draw_push_button(WindowSurface& surface, const Control& control, const PixelRect& rect,
+void draw_push_button(WindowSurface& surface, const Control& control, const ScreenRect& rect,
                       ControlState state) {
   const FontFace& face = dialog_font();
   surface.fill_top_down(rect, scheme::BUTTON_FACE);
   // The default button's outline is two pixels, the others' one.
   const int outline = state.isDefault ? 2 : 1;
   for (int i = 0; i < outline; ++i) draw_outline(surface, inset(rect, i), scheme::OUTLINE);
-  const PixelRect face_rect = inset(rect, outline);
+  const ScreenRect face_rect = inset(rect, outline);
   draw_edge(surface, face_rect, state.pressed ? Relief::Sunken : Relief::Raised,
             state.pressed ? 1 : BUTTON_EDGE);
 
@@ -42,7 +42,7 @@ void draw_push_button(WindowSurface& surface, const Control& control, const Pixe
   const int x = rect.x + (rect.width - width) / 2 + shift;
   const int top = centred_top(rect, face) + shift;
   const Rgb colour = control.enabled ? scheme::WINDOW_TEXT : scheme::DISABLED_TEXT;
-  const PixelRect clip = inset(face_rect, 1);
+  const ScreenRect clip = inset(face_rect, 1);
   draw_text(surface, x, top, label.text, face, colour, clip);
   if (label.mnemonic < label.text.size()) {
     const int from = x + text_advance(label.text, label.mnemonic, face);
@@ -50,12 +50,12 @@ void draw_push_button(WindowSurface& surface, const Control& control, const Pixe
     surface.fill_top_down({from, top + face.ascent, to - from, 1}, colour);
   }
   if (state.focused) {
-    const PixelRect mark{x - FOCUS_GAP, top, width + 2 * FOCUS_GAP, line_height(face)};
+    const ScreenRect mark{x - FOCUS_GAP, top, width + 2 * FOCUS_GAP, line_height(face)};
     draw_dotted_outline(surface, mark, scheme::WINDOW_TEXT);
   }
 }
 
-void draw_static_text(WindowSurface& surface, const Control& control, const PixelRect& rect) {
+void draw_static_text(WindowSurface& surface, const Control& control, const ScreenRect& rect) {
   const FontFace& face = dialog_font();
   const bool wordBreak = (control.style & DT_WORDBREAK) != 0;
   const auto lines = wrap_text(control.text, rect.width, wordBreak, face);
@@ -76,14 +76,14 @@ void draw_static_text(WindowSurface& surface, const Control& control, const Pixe
   }
 }
 
-void draw_entry_field(WindowSurface& surface, const Control& control, const PixelRect& rect,
+void draw_entry_field(WindowSurface& surface, const Control& control, const ScreenRect& rect,
                       ControlState state, ViewState& view) {
   const FontFace& face = dialog_font();
   draw_edge(surface, rect, Relief::Sunken, 1);
   draw_edge(surface, inset(rect, 1), Relief::Sunken, 1);
   surface.fill_top_down({rect.x + 1, rect.y + 1, rect.width - 2, 1}, scheme::OUTLINE);
   surface.fill_top_down({rect.x + 1, rect.y + 1, 1, rect.height - 2}, scheme::OUTLINE);
-  const PixelRect inner = inset(rect, FIELD_EDGE);
+  const ScreenRect inner = inset(rect, FIELD_EDGE);
   surface.fill_top_down(inner, scheme::FIELD);
   // The text scrolls only as far as keeps the caret inside the field.
   const int visible = std::max(inner.width - 2 * TEXT_MARGIN, 1);
@@ -103,10 +103,10 @@ void draw_entry_field(WindowSurface& surface, const Control& control, const Pixe
 // A scroll bar's parts: an arrow button at each end, the track between them
 // and, when there is something to scroll, the raised thumb on it.
 struct BarParts {
-  const PixelRect& before;
-  const PixelRect& after;
-  const PixelRect& track;
-  const PixelRect& thumb;
+  const ScreenRect& before;
+  const ScreenRect& after;
+  const ScreenRect& track;
+  const ScreenRect& thumb;
   Direction towardsBefore;
   Direction towardsAfter;
 };
@@ -121,14 +121,14 @@ void draw_scroll_bar(WindowSurface& surface, const BarParts& bar, bool scrollabl
   }
 }
 
-void draw_list_box(WindowSurface& surface, const Control& control, const PixelRect& rect,
+void draw_list_box(WindowSurface& surface, const Control& control, const ScreenRect& rect,
                    ControlState state, ViewState& view) {
   const FontFace& face = dialog_font();
   ListScroll& scroll = view.lists[control.hwnd];
   follow_program_top(control.topIndex, scroll.programTop, scroll.top);
   ListParts parts = list_parts(control, rect, scroll);
   scroll.top = clamp_top_line(scroll.top, control.items.size(), parts.rows);
-  scroll.offset = std::clamp(scroll.offset, 0, last_sideways_offset(parts));
+  scroll.offset = std::clamp(scroll.offset, 0, parts.lastOffset);
   parts = list_parts(control, rect, scroll);
 
   draw_edge(surface, rect, Relief::Sunken, 1);
@@ -138,7 +138,8 @@ void draw_list_box(WindowSurface& surface, const Control& control, const PixelRe
   for (int r = 0; r < parts.rows; ++r) {
     const std::size_t index = scroll.top + static_cast<std::size_t>(r);
     if (index >= control.items.size()) break;
-    const PixelRect line{parts.text.x, parts.text.y + r * itemHeight, parts.text.width, itemHeight};
+    const ScreenRect line{parts.text.x, parts.text.y + r * itemHeight, parts.text.width,
+                          itemHeight};
     const bool selected = index == control.selection;
     if (selected) surface.fill_top_down(line, scheme::SELECTION);
     draw_text(surface, line.x + TEXT_MARGIN - scroll.offset, line.y, control.items[index], face,
@@ -157,22 +158,22 @@ void draw_list_box(WindowSurface& surface, const Control& control, const PixelRe
     draw_scroll_bar(surface,
                     {parts.leftArrow, parts.rightArrow, parts.horizontalTrack,
                      parts.horizontalThumb, Direction::Left, Direction::Right},
-                    last_sideways_offset(parts) > 0);
+                    parts.lastOffset > 0);
     // The corner between the two bars.
     surface.fill_top_down({parts.upArrow.x, parts.leftArrow.y, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE},
                           scheme::BUTTON_FACE);
   }
 }
 
-void draw_combo_box(WindowSurface& surface, const Control& control, const PixelRect& rect,
+void draw_combo_box(WindowSurface& surface, const Control& control, const ScreenRect& rect,
                     ControlState state) {
   const FontFace& face = dialog_font();
-  const PixelRect field = combo_field(rect);
+  const ScreenRect field = combo_field(rect);
   draw_edge(surface, field, Relief::Sunken, 1);
   draw_outline(surface, inset(field, 1), scheme::OUTLINE);
-  const PixelRect inner = inset(field, FIELD_EDGE);
-  const PixelRect button{inner.right() - SCROLL_BAR_SIZE, inner.y, SCROLL_BAR_SIZE, inner.height};
-  const PixelRect text{inner.x, inner.y, inner.width - SCROLL_BAR_SIZE, inner.height};
+  const ScreenRect inner = inset(field, FIELD_EDGE);
+  const ScreenRect button{inner.right() - SCROLL_BAR_SIZE, inner.y, SCROLL_BAR_SIZE, inner.height};
+  const ScreenRect text{inner.x, inner.y, inner.width - SCROLL_BAR_SIZE, inner.height};
   const bool chosen = control.selection < control.items.size();
   surface.fill_top_down(text, state.focused ? scheme::SELECTION : scheme::FIELD);
   if (chosen)
@@ -182,7 +183,7 @@ void draw_combo_box(WindowSurface& surface, const Control& control, const PixelR
   draw_arrow_button(surface, button, Direction::Down, control.enabled);
 }
 
-void draw_static_icon(WindowSurface& surface, const Control& control, const PixelRect& rect) {
+void draw_static_icon(WindowSurface& surface, const Control& control, const ScreenRect& rect) {
   if ((control.style & SS_KIND_MASK) == SS_SYSICON) {
     draw_system_icon(surface, system_icon_of_pointer(control.resource), rect.x, rect.y);
     return;
@@ -200,7 +201,7 @@ void draw_icon(WindowSurface& surface, const IconResource& icon, int x, int y) {
     }
 }
 
-void paint_control(WindowSurface& surface, const Control& control, const PixelRect& rect,
+void paint_control(WindowSurface& surface, const Control& control, const ScreenRect& rect,
                    ControlState state, ViewState& view) {
   switch (control.controlClass) {
     case ControlClass::Frame: return;

@@ -7,7 +7,7 @@
 
 #include "platform/backend/window_model.h"
 #include "platform/render/framebuffer.h"
-#include "platform/render/view_state.h"
+#include "platform/presentation/view_state.h"
 
 namespace korvi::platform::render {
 
@@ -17,7 +17,7 @@ struct ControlState {
   bool pressed = false;    // held down by the mouse
 };
 
-void paint_control(WindowSurface& surface, const Control& control, const PixelRect& rect,
+void paint_control(WindowSurface& surface, const Control& control, const ScreenRect& rect,
                    ControlState state, ViewState& view);
 
 // A 32 by 32 icon with its mask, its top left corner at (x, y).

@@ -7,15 +7,15 @@ constexpr int ARROW_HALF_WIDTH = 3;  // a 7-pixel base, 4 pixels tall
 
 }  // namespace
 
-PixelRect inset(const PixelRect& rect, int by) {
+ScreenRect inset(const ScreenRect& rect, int by) {
   return {rect.x + by, rect.y + by, rect.width - 2 * by, rect.height - 2 * by};
 }
 
-void draw_edge(WindowSurface& surface, const PixelRect& rect, Relief relief, int thickness) {
+void draw_edge(WindowSurface& surface, const ScreenRect& rect, Relief relief, int thickness) {
   const Rgb upper = relief == Relief::Raised ? scheme::BUTTON_LIGHT : scheme::BUTTON_DARK;
   const Rgb lower = relief == Relief::Raised ? scheme::BUTTON_DARK : scheme::BUTTON_LIGHT;
   for (int i = 0; i < thickness; ++i) {
-    const PixelRect r = inset(rect, i);
+    const ScreenRect r = inset(rect, i);
     if (r.width <= 0 || r.height <= 0) return;
     surface.fill_top_down({r.x, r.y, r.width, 1}, upper);
     surface.fill_top_down({r.x, r.y, 1, r.height}, upper);
@@ -24,14 +24,14 @@ void draw_edge(WindowSurface& surface, const PixelRect& rect, Relief relief, int
   }
 }
 
-void draw_outline(WindowSurface& surface, const PixelRect& rect, Rgb colour) {
+void draw_outline(WindowSurface& surface, const ScreenRect& rect, Rgb colour) {
   surface.fill_top_down({rect.x, rect.y, rect.width, 1}, colour);
   surface.fill_top_down({rect.x, rect.bottom() - 1, rect.width, 1}, colour);
   surface.fill_top_down({rect.x, rect.y, 1, rect.height}, colour);
   surface.fill_top_down({rect.right() - 1, rect.y, 1, rect.height}, colour);
 }
 
-void draw_dotted_outline(WindowSurface& surface, const PixelRect& rect, Rgb colour) {
+void draw_dotted_outline(WindowSurface& surface, const ScreenRect& rect, Rgb colour) {
   for (int x = rect.x; x < rect.right(); ++x)
     if ((x - rect.x) % 2 == 0) {
       surface.set_top_down(x, rect.y, colour);
@@ -44,7 +44,7 @@ void draw_dotted_outline(WindowSurface& surface, const PixelRect& rect, Rgb colo
     }
 }
 
-void draw_arrow(WindowSurface& surface, const PixelRect& rect, Direction direction, Rgb colour) {
+void draw_arrow(WindowSurface& surface, const ScreenRect& rect, Direction direction, Rgb colour) {
   const int cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
   for (int step = 0; step <= ARROW_HALF_WIDTH; ++step) {
     // Row `step` of the triangle, counted from its point.
@@ -60,7 +60,7 @@ void draw_arrow(WindowSurface& surface, const PixelRect& rect, Direction directi
   }
 }
 
-void draw_arrow_button(WindowSurface& surface, const PixelRect& rect, Direction direction,
+void draw_arrow_button(WindowSurface& surface, const ScreenRect& rect, Direction direction,
                        bool enabled) {
   surface.fill_top_down(rect, scheme::BUTTON_FACE);
   draw_edge(surface, rect, Relief::Raised, 1);

@@ -11,20 +11,20 @@ enum class Relief { Raised, Sunken };
 
 // `thickness` pixels inside `rect`: light at the top and left, dark at the
 // bottom and right when raised, the other way round when sunken.
-void draw_edge(WindowSurface& surface, const PixelRect& rect, Relief relief, int thickness);
+void draw_edge(WindowSurface& surface, const ScreenRect& rect, Relief relief, int thickness);
 // A one-pixel outline just inside `rect`.
-void draw_outline(WindowSurface& surface, const PixelRect& rect, Rgb colour);
+void draw_outline(WindowSurface& surface, const ScreenRect& rect, Rgb colour);
 // Every other pixel of the outline just inside `rect`.
-void draw_dotted_outline(WindowSurface& surface, const PixelRect& rect, Rgb colour);
+void draw_dotted_outline(WindowSurface& surface, const ScreenRect& rect, Rgb colour);
 
 enum class Direction { Up, Down, Left, Right };
 // A filled triangle pointing `direction`, centred in `rect`.
-void draw_arrow(WindowSurface& surface, const PixelRect& rect, Direction direction, Rgb colour);
+void draw_arrow(WindowSurface& surface, const ScreenRect& rect, Direction direction, Rgb colour);
 
 // A raised button face with an arrow on it, as scroll bars and drop-down lists have.
-void draw_arrow_button(WindowSurface& surface, const PixelRect& rect, Direction direction,
+void draw_arrow_button(WindowSurface& surface, const ScreenRect& rect, Direction direction,
                        bool enabled);
 
-PixelRect inset(const PixelRect& rect, int by);
+ScreenRect inset(const ScreenRect& rect, int by);
 
 }  // namespace korvi::platform::render

@@ -9,7 +9,7 @@ Framebuffer::Framebuffer(int width, int height, Rgb fill)
       height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill) {}
 
-void Framebuffer::fill(const PixelRect& rect, Rgb colour) {
+void Framebuffer::fill(const ScreenRect& rect, Rgb colour) {
   const int x0 = std::max(rect.x, 0), x1 = std::min(rect.right(), width_);
   const int y0 = std::max(rect.y, 0), y1 = std::min(rect.bottom(), height_);
   for (int y = y0; y < y1; ++y)
@@ -33,11 +33,11 @@ void WindowSurface::set_top_down(int x, int y, Rgb colour) {
   screen_.set(place_.x + x, place_.y + y, colour);
 }
 
-void WindowSurface::fill_top_down(const PixelRect& rect, Rgb colour) {
+void WindowSurface::fill_top_down(const ScreenRect& rect, Rgb colour) {
   const int x0 = std::max(rect.x, 0), x1 = std::min(rect.right(), place_.width);
   const int y0 = std::max(rect.y, 0), y1 = std::min(rect.bottom(), place_.height);
   if (x0 >= x1 || y0 >= y1) return;
-  screen_.fill(PixelRect{place_.x + x0, place_.y + y0, x1 - x0, y1 - y0}, colour);
+  screen_.fill(ScreenRect{place_.x + x0, place_.y + y0, x1 - x0, y1 - y0}, colour);
 }
 
 }  // namespace korvi::platform::render

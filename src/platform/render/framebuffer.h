@@ -6,22 +6,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/presentation/screen_layout.h"
 #include "platform/render/colours.h"
 
 namespace korvi::platform::render {
-
-// A rectangle in screen pixels, rows from the top.
-struct PixelRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool contains(int px, int py) const {
-    return px >= x && py >= y && px < x + width && py < y + height;
-  }
-  int right() const { return x + width; }
-  int bottom() const { return y + height; }
-};
 
 class Framebuffer {
  public:
@@ -32,7 +20,7 @@ class Framebuffer {
   void set(int x, int y, Rgb colour) {
     if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[index(x, y)] = colour;
   }
-  void fill(const PixelRect& rect, Rgb colour);
+  void fill(const ScreenRect& rect, Rgb colour);
   const std::vector<Rgb>& pixels() const { return pixels_; }
   bool operator==(const Framebuffer& other) const = default;
 
@@ -49,21 +37,21 @@ class Framebuffer {
 // Screen pixels seen through a window standing at `place` (rows from the top).
 class WindowSurface {
  public:
-  WindowSurface(Framebuffer& screen, const PixelRect& place) : screen_(screen), place_(place) {}
+  WindowSurface(Framebuffer& screen, const ScreenRect& place) : screen_(screen), place_(place) {}
   int width() const { return place_.width; }
   int height() const { return place_.height; }
-  const PixelRect& place() const { return place_; }
+  const ScreenRect& place() const { return place_; }
   // Window pixel (x, y), origin at the lower left.
   void set(long x, long y, Rgb colour);
   Rgb at(long x, long y) const;
   // Rows from the window's top, as text and controls are laid out.
   void set_top_down(int x, int y, Rgb colour);
-  void fill_top_down(const PixelRect& rect, Rgb colour);
+  void fill_top_down(const ScreenRect& rect, Rgb colour);
   Framebuffer& screen() { return screen_; }
 
  private:
   Framebuffer& screen_;
-  PixelRect place_;
+  ScreenRect place_;
 };
 
 }  // namespace korvi::platform::render

@@ -35,7 +35,7 @@ constexpr int FOLDER_WINDOW_WIDTH = 168;
 constexpr int FOLDER_TITLE_HEIGHT = 20;
 constexpr int FOLDER_TEXT_MARGIN = 4;
 
-PixelRect window_place(const Dialog& dialog, int screenHeight) {
+ScreenRect window_place(const Dialog& dialog, int screenHeight) {
   return {static_cast<int>(dialog.frame.x),
           screenHeight - static_cast<int>(dialog.frame.y + dialog.frame.cy),
           static_cast<int>(dialog.frame.cx), static_cast<int>(dialog.frame.cy)};
@@ -45,25 +45,25 @@ PixelRect window_place(const Dialog& dialog, int screenHeight) {
 // inside the dialog border when there is one and between the side borders
 // (the wizard paints its own), so that the window's own drawing below it
 // is left alone.
-PixelRect title_bar_rect(const Dialog& dialog) {
+ScreenRect title_bar_rect(const Dialog& dialog) {
   const int top = has_dialog_border(dialog) ? SIZE_BORDER : 0;
   return {SIZE_BORDER, top, static_cast<int>(dialog.frame.cx) - 2 * SIZE_BORDER, TITLE_BAR_HEIGHT};
 }
 
-PixelRect offset(const PixelRect& rect, const PixelRect& by) {
+ScreenRect offset(const ScreenRect& rect, const ScreenRect& by) {
   return {rect.x + by.x, rect.y + by.y, rect.width, rect.height};
 }
 
 // A dialog border: a black line outside a raised frame.
 void draw_dialog_border(WindowSurface& surface) {
-  const PixelRect whole{0, 0, surface.width(), surface.height()};
+  const ScreenRect whole{0, 0, surface.width(), surface.height()};
   draw_outline(surface, whole, scheme::OUTLINE);
   for (int i = 1; i < SIZE_BORDER; ++i) draw_outline(surface, inset(whole, i), scheme::BUTTON_FACE);
   draw_edge(surface, inset(whole, 1), Relief::Raised, 1);
   draw_edge(surface, inset(whole, SIZE_BORDER - 1), Relief::Sunken, 1);
 }
 
-void draw_frame_button(WindowSurface& surface, const PixelRect& rect, bool minimize) {
+void draw_frame_button(WindowSurface& surface, const ScreenRect& rect, bool minimize) {
   surface.fill_top_down(rect, scheme::BUTTON_FACE);
   draw_edge(surface, rect, Relief::Raised, 1);
   const int cx = rect.x + rect.width / 2, cy = rect.y + rect.height / 2;
@@ -78,28 +78,28 @@ void draw_frame_button(WindowSurface& surface, const PixelRect& rect, bool minim
 }
 
 void draw_title_bar(WindowSurface& surface, const Dialog& dialog, bool active,
-                    DialogLayout& layout) {
-  PixelRect bar = title_bar_rect(dialog);
+                    DialogPlace& layout) {
+  ScreenRect bar = title_bar_rect(dialog);
   surface.fill_top_down(bar, active ? scheme::ACTIVE_TITLE : INACTIVE_TITLE);
-  layout.titleBar = offset(bar, layout.window);
+  layout.titleBar = offset(bar, layout.rect);
   const int buttonSize = TITLE_BAR_HEIGHT - 2 * FRAME_BUTTON_INSET;
   int left = bar.x, right = bar.right();
   if (dialog.frameFlags & FCF_SYSMENU) {
-    const PixelRect button{bar.x + FRAME_BUTTON_INSET, bar.y + FRAME_BUTTON_INSET, buttonSize,
-                           buttonSize};
+    const ScreenRect button{bar.x + FRAME_BUTTON_INSET, bar.y + FRAME_BUTTON_INSET, buttonSize,
+                            buttonSize};
     draw_frame_button(surface, button, false);
-    layout.systemMenuButton = offset(button, layout.window);
+    layout.systemMenuButton = offset(button, layout.rect);
     left = button.right() + FRAME_BUTTON_INSET;
   }
   if (dialog.frameFlags & FCF_MINBUTTON) {
-    const PixelRect button{bar.right() - FRAME_BUTTON_INSET - buttonSize,
-                           bar.y + FRAME_BUTTON_INSET, buttonSize, buttonSize};
+    const ScreenRect button{bar.right() - FRAME_BUTTON_INSET - buttonSize,
+                            bar.y + FRAME_BUTTON_INSET, buttonSize, buttonSize};
     draw_frame_button(surface, button, true);
-    layout.minimizeButton = offset(button, layout.window);
+    layout.minimizeButton = offset(button, layout.rect);
     right = button.x - FRAME_BUTTON_INSET;
   }
   const FontFace& face = dialog_font(Weight::Bold);
-  const PixelRect space{left, bar.y, right - left, bar.height};
+  const ScreenRect space{left, bar.y, right - left, bar.height};
   const int width = text_width(dialog.caption, face);
   draw_text(surface, space.x + std::max((space.width - width) / 2, 0),
             bar.y + (bar.height - line_height(face)) / 2, dialog.caption, face, scheme::TITLE_TEXT,
@@ -107,8 +107,8 @@ void draw_title_bar(WindowSurface& surface, const Dialog& dialog, bool active,
 }
 
 void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewState& view,
-                 DialogLayout& layout) {
-  WindowSurface surface(screen, layout.window);
+                 DialogPlace& layout) {
+  WindowSurface surface(screen, layout.rect);
   surface.fill_top_down({0, 0, surface.width(), surface.height()}, scheme::DIALOG_BACKGROUND);
   if (has_dialog_border(dialog)) draw_dialog_border(surface);
   for (const DrawOp& op : dialog.drawing) paint_draw_op(op, surface);
@@ -119,7 +119,7 @@ void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewSt
           std::find_if(dialog.controls.rbegin(), dialog.controls.rend(),
                        [](const Control& c) { return c.controlClass == ControlClass::PushButton; });
       if (button != dialog.controls.rend()) {
-        const PixelRect rect = control_rect(*button, dialog.frame.cy);
+        const ScreenRect rect = control_rect(*button, dialog.frame.cy);
         draw_system_icon(surface, *icon, rect.right() + MESSAGE_ICON_MARGIN,
                          rect.y + rect.height / 2 - ICON_PIXELS / 2);
       }
@@ -131,19 +131,23 @@ void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewSt
     state.focused = shows_focus(dialog, i, waiting);
     state.isDefault = is_default_button(dialog, control);
     state.pressed = view.pressed != NULLHANDLE && view.pressed == control.hwnd;
-    paint_control(surface, control, control_rect(control, dialog.frame.cy), state, view);
+    const ScreenRect rect = control_rect(control, dialog.frame.cy);
+    paint_control(surface, control, rect, state, view);
+    const ScreenRect hit =
+        control.controlClass == ControlClass::ComboBox ? combo_field(rect) : rect;
+    layout.controls.push_back({i, offset(hit, layout.rect)});
   }
   // The title bar is a frame control: it stands over the dialog's items.
   if (dialog.frameFlags & FCF_TITLEBAR) draw_title_bar(surface, dialog, waiting, layout);
 }
 
 void draw_minimized(Framebuffer& screen, const Dialog& dialog, bool waiting, int slot,
-                    DialogLayout& layout) {
+                    DialogPlace& layout) {
   layout.minimized = true;
-  layout.window = {MINIMIZED_MARGIN + slot * MINIMIZED_SLOT_WIDTH,
-                   screen.height() - MINIMIZED_MARGIN - MINIMIZED_HEIGHT, MINIMIZED_SLOT_WIDTH,
-                   MINIMIZED_HEIGHT};
-  WindowSurface surface(screen, layout.window);
+  layout.rect = {MINIMIZED_MARGIN + slot * MINIMIZED_SLOT_WIDTH,
+                 screen.height() - MINIMIZED_MARGIN - MINIMIZED_HEIGHT, MINIMIZED_SLOT_WIDTH,
+                 MINIMIZED_HEIGHT};
+  WindowSurface surface(screen, layout.rect);
   const int iconX = (MINIMIZED_SLOT_WIDTH - ICON_PIXELS) / 2;
   if (dialog.iconImage != nullptr)
     draw_icon(surface, *dialog.iconImage, iconX, 0);
@@ -153,8 +157,8 @@ void draw_minimized(Framebuffer& screen, const Dialog& dialog, bool waiting, int
   }
   const FontFace& face = dialog_font();
   const int width = std::min(text_width(dialog.caption, face), MINIMIZED_SLOT_WIDTH);
-  const PixelRect caption{(MINIMIZED_SLOT_WIDTH - width) / 2, ICON_PIXELS + ICON_CAPTION_GAP, width,
-                          line_height(face)};
+  const ScreenRect caption{(MINIMIZED_SLOT_WIDTH - width) / 2, ICON_PIXELS + ICON_CAPTION_GAP,
+                           width, line_height(face)};
   if (waiting) surface.fill_top_down(caption, scheme::SELECTION);
   draw_text(surface, caption.x, caption.y, dialog.caption, face, scheme::SELECTION_TEXT,
             {0, 0, MINIMIZED_SLOT_WIDTH, MINIMIZED_HEIGHT});
@@ -178,8 +182,8 @@ void draw_desktop_folders(Framebuffer& screen, const ViewState& view, ScreenLayo
   for (const std::string& title : view.desktopFolders) {
     const int left = MINIMIZED_MARGIN;
     draw_folder_icon(surface, left + (MINIMIZED_SLOT_WIDTH - ICON_PIXELS) / 2, top);
-    const PixelRect area{left, top + ICON_PIXELS + ICON_CAPTION_GAP, MINIMIZED_SLOT_WIDTH,
-                         3 * line_height(face)};
+    const ScreenRect area{left, top + ICON_PIXELS + ICON_CAPTION_GAP, MINIMIZED_SLOT_WIDTH,
+                          3 * line_height(face)};
     int lineTop = area.y;
     for (const auto& line : wrap_text(title, MINIMIZED_SLOT_WIDTH, true, face)) {
       const int width = text_width(line, face);
@@ -202,22 +206,22 @@ void draw_folder_window(Framebuffer& screen, const ViewState& view, ScreenLayout
   const auto& objects = folder < view.folderContents.size() ? view.folderContents[folder] : empty;
   const FontFace& face = dialog_font();
   const int lines = std::max(static_cast<int>(objects.size()), 1);
-  const PixelRect place{2 * MINIMIZED_MARGIN + MINIMIZED_SLOT_WIDTH, MINIMIZED_MARGIN,
-                        FOLDER_WINDOW_WIDTH,
-                        FOLDER_TITLE_HEIGHT + 2 * FOLDER_TEXT_MARGIN + lines * list_item_height()};
+  const ScreenRect place{2 * MINIMIZED_MARGIN + MINIMIZED_SLOT_WIDTH, MINIMIZED_MARGIN,
+                         FOLDER_WINDOW_WIDTH,
+                         FOLDER_TITLE_HEIGHT + 2 * FOLDER_TEXT_MARGIN + lines * list_item_height()};
   layout.folderWindow = place;
   WindowSurface surface(screen, place);
-  const PixelRect whole{0, 0, place.width, place.height};
+  const ScreenRect whole{0, 0, place.width, place.height};
   surface.fill_top_down(whole, scheme::FIELD);
-  const PixelRect bar{0, 0, place.width, FOLDER_TITLE_HEIGHT};
+  const ScreenRect bar{0, 0, place.width, FOLDER_TITLE_HEIGHT};
   surface.fill_top_down(bar, INACTIVE_TITLE);
   const std::string& title = view.desktopFolders[folder];
   const FontFace& bold = dialog_font(Weight::Bold);
   draw_text(surface, std::max((place.width - text_width(title, bold)) / 2, 0),
             (bar.height - line_height(bold)) / 2, title, bold, scheme::TITLE_TEXT, bar);
-  const PixelRect text{FOLDER_TEXT_MARGIN, FOLDER_TITLE_HEIGHT + FOLDER_TEXT_MARGIN,
-                       place.width - 2 * FOLDER_TEXT_MARGIN,
-                       place.height - FOLDER_TITLE_HEIGHT - 2 * FOLDER_TEXT_MARGIN};
+  const ScreenRect text{FOLDER_TEXT_MARGIN, FOLDER_TITLE_HEIGHT + FOLDER_TEXT_MARGIN,
+                        place.width - 2 * FOLDER_TEXT_MARGIN,
+                        place.height - FOLDER_TITLE_HEIGHT - 2 * FOLDER_TEXT_MARGIN};
   int lineTop = text.y;
   for (const std::string& object : objects) {
     draw_text(surface, text.x, lineTop, object, face, scheme::WINDOW_TEXT, text);
@@ -231,16 +235,16 @@ void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& vi
   const Popup& popup = view.popup;
   if (popup.kind == PopupKind::None || layout.dialogs.empty() || desktop.stack.empty()) return;
   const Dialog& dialog = *desktop.stack.back();
-  const DialogLayout& place = layout.dialogs.back();
+  const DialogPlace& place = layout.dialogs.back();
   const std::vector<std::string> lines = menu_lines(dialog, popup);
-  PixelRect anchor;
+  ScreenRect anchor;
   if (popup.kind == PopupKind::SystemMenu) {
-    anchor = place.systemMenuButton.value_or(PixelRect{place.window.x, place.window.y, 1, 1});
+    anchor = place.systemMenuButton.value_or(ScreenRect{place.rect.x, place.rect.y, 1, 1});
     anchor.width = 0;
   } else {
     for (const Control& control : dialog.controls) {
       if (control.hwnd != popup.owner) continue;
-      anchor = offset(combo_field(control_rect(control, dialog.frame.cy)), place.window);
+      anchor = offset(combo_field(control_rect(control, dialog.frame.cy)), place.rect);
     }
   }
   const FontFace& face = dialog_font();
@@ -249,8 +253,8 @@ void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& vi
     width = std::max(width, text_width(line, face) + 2 * MENU_TEXT_MARGIN);
   const int shown = menu_rows(
       lines.size(), (screen.height() - anchor.bottom() - 2 * MENU_EDGE) / MENU_ITEM_HEIGHT);
-  const PixelRect outer{anchor.x, anchor.bottom(), width + 2 * MENU_EDGE,
-                        shown * MENU_ITEM_HEIGHT + 2 * MENU_EDGE};
+  const ScreenRect outer{anchor.x, anchor.bottom(), width + 2 * MENU_EDGE,
+                         shown * MENU_ITEM_HEIGHT + 2 * MENU_EDGE};
   WindowSurface surface(screen, {0, 0, screen.width(), screen.height()});
   const bool menu = popup.kind == PopupKind::SystemMenu;
   surface.fill_top_down(outer, menu ? scheme::BUTTON_FACE : scheme::FIELD);
@@ -258,24 +262,24 @@ void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& vi
     draw_edge(surface, outer, Relief::Raised, MENU_EDGE);
   else
     draw_outline(surface, outer, scheme::OUTLINE);
-  const PixelRect items = inset(outer, MENU_EDGE);
+  const ScreenRect items = inset(outer, MENU_EDGE);
   const std::size_t first = first_shown_line(popup.selected, static_cast<std::size_t>(shown));
   for (int r = 0; r < shown; ++r) {
     const std::size_t index = first + static_cast<std::size_t>(r);
     if (index >= lines.size()) break;
-    const PixelRect line{items.x, items.y + r * MENU_ITEM_HEIGHT, items.width, MENU_ITEM_HEIGHT};
+    const ScreenRect line{items.x, items.y + r * MENU_ITEM_HEIGHT, items.width, MENU_ITEM_HEIGHT};
     const bool selected = index == popup.selected;
     if (selected) surface.fill_top_down(line, scheme::SELECTION);
     draw_text(surface, line.x + MENU_TEXT_MARGIN,
               line.y + (MENU_ITEM_HEIGHT - line_height(face)) / 2, lines[index], face,
               selected ? scheme::SELECTION_TEXT : scheme::WINDOW_TEXT, line);
   }
-  layout.popup = items;
+  layout.popup = PopupPlace{items, MENU_ITEM_HEIGHT};
 }
 
 }  // namespace
 
-PixelRect control_rect(const Control& control, LONG windowHeight) {
+ScreenRect control_rect(const Control& control, LONG windowHeight) {
   const Rect& r = control.rect;
   return {static_cast<int>(r.x), static_cast<int>(windowHeight - (r.y + r.cy)),
           static_cast<int>(r.cx), static_cast<int>(r.cy)};
@@ -283,13 +287,14 @@ PixelRect control_rect(const Control& control, LONG windowHeight) {
 
 int list_item_height() { return line_height(dialog_font()) + LIST_ITEM_SPACING; }
 
-ListParts list_parts(const Control& control, const PixelRect& rect, const ListScroll& scroll) {
+ListParts list_parts(const Control& control, const ScreenRect& rect, const ListScroll& scroll) {
   ListParts parts;
-  const PixelRect inner = inset(rect, LIST_EDGE);
+  parts.itemHeight = list_item_height();
+  const ScreenRect inner = inset(rect, LIST_EDGE);
   parts.horizontal = (control.style & LS_HORZSCROLL) != 0;
   const int barHeight = parts.horizontal ? SCROLL_BAR_SIZE : 0;
   parts.text = {inner.x, inner.y, inner.width - SCROLL_BAR_SIZE, inner.height - barHeight};
-  parts.rows = std::max(parts.text.height / list_item_height(), 0);
+  parts.rows = std::max(parts.text.height / parts.itemHeight, 0);
   const int barX = parts.text.right();
   parts.upArrow = {barX, inner.y, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE};
   parts.downArrow = {barX, parts.text.bottom() - SCROLL_BAR_SIZE, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE};
@@ -313,6 +318,7 @@ ListParts list_parts(const Control& control, const PixelRect& rect, const ListSc
   }
   for (const auto& item : control.items)
     parts.longest = std::max(parts.longest, text_width(item, dialog_font()));
+  parts.lastOffset = std::max(parts.longest + 2 * LIST_TEXT_MARGIN - parts.text.width, 0);
   if (parts.horizontal) {
     const int barY = parts.text.bottom();
     parts.leftArrow = {inner.x, barY, SCROLL_BAR_SIZE, SCROLL_BAR_SIZE};
@@ -336,11 +342,7 @@ ListParts list_parts(const Control& control, const PixelRect& rect, const ListSc
   return parts;
 }
 
-int last_sideways_offset(const ListParts& parts) {
-  return std::max(parts.longest + 2 * LIST_TEXT_MARGIN - parts.text.width, 0);
-}
-
-PixelRect combo_field(const PixelRect& rect) {
+ScreenRect combo_field(const ScreenRect& rect) {
   return {rect.x, rect.y, rect.width, std::min(COMBO_FIELD_HEIGHT, rect.height)};
 }
 
@@ -351,18 +353,38 @@ ScreenLayout render_screen(const Desktop& desktop, ViewState& view, Framebuffer&
   draw_folder_window(screen, view, layout);
   for (const StackedDialog& entry : stacked_dialogs(desktop)) {
     const Dialog& dialog = *entry.dialog;
-    DialogLayout place;
+    DialogPlace place;
     place.hwnd = dialog.hwnd;
     if (entry.minimizedSlot) {
       draw_minimized(screen, dialog, entry.waiting, *entry.minimizedSlot, place);
     } else {
-      place.window = window_place(dialog, screen.height());
+      place.rect = window_place(dialog, screen.height());
       draw_dialog(screen, dialog, entry.waiting, view, place);
     }
     layout.dialogs.push_back(place);
   }
   draw_popup(screen, desktop, view, layout);
   return layout;
+}
+
+// Entry fields: the sunken edge and the text margin stand before the text.
+constexpr int FIELD_TEXT_INSET = 4;
+constexpr int SIDEWAYS_STEP = 16;  // pixels an arrow of a horizontal scroll bar scrolls
+
+PixelMetrics::PixelMetrics() {
+  sidewaysStep = SIDEWAYS_STEP;
+  fieldTextInset = FIELD_TEXT_INSET;
+  movesDialogs = true;
+  restoreWithOneClick = false;
+}
+
+ListParts PixelMetrics::list_parts(const Control& list, const ScreenRect& rect,
+                                   const ListScroll& scroll) const {
+  return render::list_parts(list, rect, scroll);
+}
+
+std::size_t PixelMetrics::caret_at(const Control& field, int pen) const {
+  return text_index_at(field.text, pen, dialog_font());
 }
 
 }  // namespace korvi::platform::render

@@ -18,7 +18,9 @@
 
 #include "platform/backend/window_model.h"
 #include "platform/render/framebuffer.h"
-#include "platform/render/view_state.h"
+#include "platform/presentation/metrics.h"
+#include "platform/presentation/screen_layout.h"
+#include "platform/presentation/view_state.h"
 
 namespace korvi::platform::render {
 
@@ -26,47 +28,29 @@ inline constexpr int SCROLL_BAR_SIZE = 16;
 inline constexpr int MENU_ITEM_HEIGHT = 16;
 inline constexpr int ICON_PIXELS = 32;
 
-// Where a dialog stands on the screen and where its frame's buttons are
-// (screen pixels, rows from the top).
-struct DialogLayout {
-  HWND hwnd = NULLHANDLE;
-  PixelRect window;
-  bool minimized = false;  // window is then the icon with its caption
-  std::optional<PixelRect> titleBar;
-  std::optional<PixelRect> systemMenuButton;
-  std::optional<PixelRect> minimizeButton;
-};
-
-struct ScreenLayout {
-  std::vector<DialogLayout> dialogs;      // as Desktop::stack
-  std::optional<PixelRect> popup;         // the open menu's or list's lines, MENU_ITEM_HEIGHT each
-  std::vector<PixelRect> folders;         // each desktop folder's icon and title
-  std::optional<PixelRect> folderWindow;  // the open folder's window
-};
-
 // A control's rectangle in its window, rows from the window's top.
-PixelRect control_rect(const Control& control, LONG windowHeight);
+ScreenRect control_rect(const Control& control, LONG windowHeight);
 
-// The parts of a list box, in the same coordinates as its control_rect.
-struct ListParts {
-  PixelRect text;  // where the lines stand
-  int rows = 0;    // lines that fit
-  PixelRect upArrow, downArrow, verticalTrack, verticalThumb;
-  bool horizontal = false;
-  PixelRect leftArrow, rightArrow, horizontalTrack, horizontalThumb;
-  int longest = 0;  // the widest line, pixels
-};
-ListParts list_parts(const Control& control, const PixelRect& rect, const ListScroll& scroll);
-// How far a list scrolls sideways: until the end of its widest line, margins
-// included, meets the right of the text area; 0 when every line fits.
-int last_sideways_offset(const ListParts& parts);
+// The parts of a list box, in the same coordinates as its control_rect. It
+// scrolls sideways until the end of its widest line, margins included, meets
+// the right of the text area; not at all when every line fits.
+ListParts list_parts(const Control& control, const ScreenRect& rect, const ListScroll& scroll);
 int list_item_height();
 
 // The closed drop-down list's field (the top of a combination box's rectangle).
-PixelRect combo_field(const PixelRect& rect);
+ScreenRect combo_field(const ScreenRect& rect);
 
 // Paints the screen (the framebuffer's size is the screen's) and says where
 // things stand.
 ScreenLayout render_screen(const Desktop& desktop, ViewState& view, Framebuffer& screen);
+
+// The window's units: pixels, measured with the dialog font.
+class PixelMetrics final : public Metrics {
+ public:
+  PixelMetrics();
+  ListParts list_parts(const Control& list, const ScreenRect& rect,
+                       const ListScroll& scroll) const override;
+  std::size_t caret_at(const Control& field, int pen) const override;
+};
 
 }  // namespace korvi::platform::render

@@ -10,7 +10,7 @@
 
 #include "platform/backend/window_model.h"
 #include "platform/render/framebuffer.h"
-#include "platform/render/view_state.h"
+#include "platform/presentation/view_state.h"
 
 namespace korvi::platform::render {
 

@@ -47,7 +47,7 @@ void draw_mark(WindowSurface& surface, int x, int y, char mark, Rgb colour, int 
   const char text[] = {mark, '\0'};
   const int width = text_width(text, face);
   const int left = x + CENTRE - width / 2, top = y + CENTRE - line_height(face) / 2 + drop;
-  const PixelRect clip{x, y, SIZE, SIZE};
+  const ScreenRect clip{x, y, SIZE, SIZE};
   draw_text(surface, left, top, text, face, colour, clip);
   draw_text(surface, left + 1, top, text, face, colour, clip);
 }

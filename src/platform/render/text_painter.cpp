@@ -44,7 +44,7 @@ std::size_t text_index_at(std::string_view text, int x, const FontFace& face) {
 }
 
 int draw_text(WindowSurface& surface, int x, int top, std::string_view text, const FontFace& face,
-              Rgb colour, const PixelRect& clip) {
+              Rgb colour, const ScreenRect& clip) {
   const int rows = line_height(face);
   for (char byte : text) {
     const Glyph& glyph = glyph_of(byte, face);

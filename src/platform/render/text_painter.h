@@ -20,7 +20,7 @@ int text_width(std::string_view text, const FontFace& face);
 // Draws `text` with the pen at x, its line's top at `top`, clipped to
 // `clip` (window rows from the top). Answers where the pen ends.
 int draw_text(WindowSurface& surface, int x, int top, std::string_view text, const FontFace& face,
-              Rgb colour, const PixelRect& clip);
+              Rgb colour, const ScreenRect& clip);
 
 // The pen position after the first `count` bytes of `text`.
 int text_advance(std::string_view text, std::size_t count, const FontFace& face);

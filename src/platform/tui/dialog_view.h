@@ -13,21 +13,21 @@
 #include <string>
 #include <string_view>
 
-#include "platform/tui/cell_canvas.h"
-#include "platform/tui/screen_layout.h"
 #include "platform/backend/window_model.h"
+#include "platform/presentation/screen_layout.h"
+#include "platform/presentation/view_state.h"
+#include "platform/tui/cell_canvas.h"
+#include "platform/tui/cell_metrics.h"
 
 namespace korvi::platform::tui {
 
 // Fills `layout` and answers the screen. A dialog larger than the terminal
 // gives a screen that asks to enlarge the terminal (layout.tooSmall).
-CellCanvas compose_screen(const Desktop& desktop, ViewState& view, int columns, int rows,
-                          ScreenLayout& layout);
+CellCanvas compose_screen(const Desktop& desktop, ViewState& view, const CellMetrics& metrics,
+                          int columns, int rows, ScreenLayout& layout);
 
 // A control's cells inside its dialog (row 0 at the dialog's top).
-CellRect control_cells(const Control& control, LONG windowHeight);
-// How many lines of list box `control` show in `rect`.
-int list_rows(const Control& control, const CellRect& rect);
+ScreenRect control_cells(const Control& control, LONG windowHeight);
 // Lines of `text` as a static shows them in `width` cells: broken at line
 // feeds, and with `wordBreak` also wrapped at blanks (a word longer than the
 // width is cut).

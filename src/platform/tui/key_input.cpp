@@ -17,7 +17,7 @@ constexpr wint_t FIRST_PRINTABLE = 32;
 // Alt+key arrives as Esc and the key at once; a lone Esc has nothing behind it.
 constexpr int ALT_FOLLOW_MS = 30;
 
-Key function_key(wint_t code) {
+Key function_key(wint_t code, bool& released) {
   switch (code) {
     case KEY_BTAB: return {KeyKind::BackTab};
     case KEY_ENTER: return {KeyKind::Enter};
@@ -44,6 +44,10 @@ Key function_key(wint_t code) {
         key.kind = KeyKind::WheelDown;
       else if (event.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))
         key.kind = KeyKind::MousePress;
+      else if (event.bstate & BUTTON1_RELEASED)
+        key.kind = KeyKind::MouseRelease;
+      // A click that the terminal reports at once is a press and a release.
+      if (event.bstate & BUTTON1_CLICKED) released = true;
       return key;
     }
     default: return {KeyKind::Ignored};
@@ -68,18 +72,33 @@ Key character_key(wint_t code) {
 
 }  // namespace
 
-Key read_key(int timeoutMs) {
+Key KeyReader::read(int timeoutMs) {
+  if (pendingRelease_) {
+    Key release = *pendingRelease_;
+    pendingRelease_.reset();
+    return release;
+  }
+  bool released = false;
+  Key key = read_one(timeoutMs, released);
+  if (released) {
+    pendingRelease_ = key;
+    pendingRelease_->kind = KeyKind::MouseRelease;
+  }
+  return key;
+}
+
+Key KeyReader::read_one(int timeoutMs, bool& released) {
   timeout(timeoutMs);
   wint_t code = 0;
   const int kind = get_wch(&code);
   if (kind == ERR) return {KeyKind::None};
-  if (kind == KEY_CODE_YES) return function_key(code);
+  if (kind == KEY_CODE_YES) return function_key(code, released);
   if (code != ESCAPE_CODE) return character_key(code);
   timeout(ALT_FOLLOW_MS);
   wint_t next = 0;
   const int nextKind = get_wch(&next);
   if (nextKind == ERR) return {KeyKind::Escape};
-  if (nextKind == KEY_CODE_YES) return function_key(next);
+  if (nextKind == KEY_CODE_YES) return function_key(next, released);
   Key key = character_key(next);
   key.alt = true;
   return key;

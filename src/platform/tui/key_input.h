@@ -3,6 +3,8 @@
 // column and row.
 #pragma once
 
+#include <optional>
+
 #include "platform/presentation/key_mapping.h"
 
 namespace korvi::platform::tui {
@@ -10,7 +12,14 @@ namespace korvi::platform::tui {
 using platform::Key;
 using platform::KeyKind;
 
-// Waits at most `timeoutMs` milliseconds (negative: without limit).
-Key read_key(int timeoutMs);
+class KeyReader {
+ public:
+  // Waits at most `timeoutMs` milliseconds (negative: without limit).
+  Key read(int timeoutMs);
+
+ private:
+  Key read_one(int timeoutMs, bool& released);
+  std::optional<Key> pendingRelease_;  // the second half of a click
+};
 
 }  // namespace korvi::platform::tui

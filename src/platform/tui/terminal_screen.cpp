@@ -126,7 +126,7 @@ int TerminalScreen::pair_for(int foreground, int background) {
   return pair;
 }
 
-void TerminalScreen::show(const CellCanvas& screen, std::optional<CellPosition> caret) {
+void TerminalScreen::show(const CellCanvas& screen, std::optional<ScreenPoint> caret) {
   for (int row = 0; row < screen.rows() && row < rows(); ++row) {
     for (int column = 0; column < screen.columns() && column < columns(); ++column) {
       const Cell& cell = screen.at(column, row);
@@ -158,7 +158,7 @@ void TerminalScreen::show(const CellCanvas& screen, std::optional<CellPosition> 
   }
   if (caret) {
     curs_set(1);
-    move(caret->row, caret->column);
+    move(caret->y, caret->x);
   } else {
     curs_set(0);
   }

@@ -7,15 +7,11 @@
 #include <optional>
 #include <utility>
 
+#include "platform/presentation/screen_layout.h"
 #include "platform/tui/cell_canvas.h"
 #include "platform/tui/terminal_session.h"
 
 namespace korvi::platform::tui {
-
-struct CellPosition {
-  int column = 0;
-  int row = 0;
-};
 
 class TerminalScreen {
  public:
@@ -25,7 +21,7 @@ class TerminalScreen {
   int rows() const;
   // `caret`: where the terminal's cursor stands (an entry field being edited);
   // hidden when none.
-  void show(const CellCanvas& screen, std::optional<CellPosition> caret);
+  void show(const CellCanvas& screen, std::optional<ScreenPoint> caret);
   void bell();
   // The next show() draws every cell again (Ctrl+L, a resized terminal).
   void invalidate();

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/presentation/pointer_mapping.h"
+#include "platform/presentation/screen_layout.h"
 #include "platform/presentation/timer_schedule.h"
+#include "platform/presentation/view_state.h"
+#include "platform/tui/cell_metrics.h"
 #include "platform/tui/dialog_view.h"
-#include "platform/tui/input_mapping.h"
 #include "platform/tui/key_input.h"
-#include "platform/tui/screen_layout.h"
 #include "platform/tui/terminal_screen.h"
 #include "platform/tui/terminal_session.h"
 #include "platform/window/user_input.h"
@@ -24,9 +26,9 @@ constexpr int EARLY_RETURNS_FOR_END = 3;
 class TuiBackend final : public Backend {
  public:
   explicit TuiBackend(std::unique_ptr<tui::TerminalSession> session)
-      : session_(std::move(session)), screen_(*session_) {
-    view_.disabledInRoundBrackets = !session_->colours() && !session_->dims();
-  }
+      : session_(std::move(session)),
+        screen_(*session_),
+        metrics_(!session_->colours() && !session_->dims()) {}
   ~TuiBackend() override { shutdown(); }
 
   Size screen_size() const override {
@@ -43,23 +45,23 @@ class TuiBackend final : public Backend {
       present(desktop);
       const int wait = timers_.wait_ms(Clock::now());
       const auto asked = Clock::now();
-      const tui::Key key = tui::read_key(wait);
-      if (key.kind == tui::KeyKind::None) {
+      const Key key = keys_.read(wait);
+      if (key.kind == KeyKind::None) {
         if (input_gone(wait, Clock::now() - asked)) return end_of_input();
         continue;
       }
       earlyReturns_ = 0;
-      const tui::Action action =
-          mapping_.map(key, *desktop.stack.back(), layout_, view_, Clock::now());
+      const Action action =
+          mapping_.map(key, *desktop.stack.back(), layout_, view_, metrics_, Clock::now());
       switch (action.kind) {
-        case tui::ActionKind::Event: return action.event;
-        case tui::ActionKind::Focus: user_set_focus(action.hwnd, action.index); break;
-        case tui::ActionKind::Edit: user_edit_entry(action.hwnd, action.text, action.caret); break;
-        case tui::ActionKind::Select: user_select_item(action.hwnd, action.index); break;
-        case tui::ActionKind::Redraw: screen_.invalidate(); break;
-        case tui::ActionKind::Refuse: screen_.bell(); break;
-        case tui::ActionKind::Move:  // a terminal moves no dialog
-        case tui::ActionKind::None: break;
+        case ActionKind::Event: return action.event;
+        case ActionKind::Focus: user_set_focus(action.hwnd, action.index); break;
+        case ActionKind::Edit: user_edit_entry(action.hwnd, action.text, action.caret); break;
+        case ActionKind::Select: user_select_item(action.hwnd, action.index); break;
+        case ActionKind::Redraw: screen_.invalidate(); break;
+        case ActionKind::Refuse: screen_.bell(); break;
+        case ActionKind::Move:  // a terminal moves no dialog
+        case ActionKind::None: break;
       }
     }
   }
@@ -75,7 +77,7 @@ class TuiBackend final : public Backend {
   void present(const Desktop& desktop) override {
     if (!session_->active()) return;
     const tui::CellCanvas picture =
-        tui::compose_screen(desktop, view_, screen_.columns(), screen_.rows(), layout_);
+        tui::compose_screen(desktop, view_, metrics_, screen_.columns(), screen_.rows(), layout_);
     screen_.show(picture, layout_.caret);
   }
 
@@ -127,9 +129,11 @@ class TuiBackend final : public Backend {
 
   std::unique_ptr<tui::TerminalSession> session_;
   tui::TerminalScreen screen_;
-  tui::ViewState view_;
-  tui::ScreenLayout layout_;
-  tui::InputMapping mapping_;
+  tui::CellMetrics metrics_;
+  tui::KeyReader keys_;
+  ViewState view_;
+  ScreenLayout layout_;
+  PointerMapping mapping_{"terminal"};
   TimerSchedule timers_;
   std::string rejected_;
   int earlyReturns_ = 0;
