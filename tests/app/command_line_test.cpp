@@ -354,6 +354,33 @@ TEST_F(CommandLine, ControlBytesOfTheProductReachNoTerminalRaw) {
   EXPECT_EQ(stopped.err.find('\x1B'), std::string::npos) << stopped.err;
 }
 
+// The target is typed in the locale's encoding and installed into as code
+// page 850: Ü is taken and shown as typed (the host folder's name in
+// UTF-8); a character the code page lacks is named and nothing runs.
+TEST_F(CommandLine, TheTargetComesFromTheLocaleAndACharacterTheCodePageLacksIsRefused) {
+  for (const char* locale : {"C.UTF-8", "C"}) {
+    SCOPED_TRACE(locale);
+    const std::string setting = std::string("LC_ALL=") + locale;
+    const Outcome installed = run("--unattended --target 'C:\\Z\xC3\x9CRICH'", setting);
+    EXPECT_EQ(installed.exitCode, 0) << installed.err;
+    const std::string shown = locale == std::string("C") ? "ZURICH" : "Z\xC3\x9CRICH";
+    EXPECT_THAT(installed.out, HasSubstr("Copy of 5000 bytes for C:\\" + shown + "\\TOOL.EXE"));
+    expect_installed(target("Z\xC3\x9CRICH"));
+  }
+  for (const auto& [arguments, environment] :
+       {std::pair<std::string, std::string>{"--unattended --target 'C:\\5\xE2\x82\xAC'", ""},
+        {"", "KORVI_UNATTENDED=1 KORVI_TARGET='C:\\5\xE2\x82\xAC'"}}) {
+    SCOPED_TRACE(arguments + environment);
+    const Outcome refused = run(arguments, environment);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_THAT(refused.out, IsEmpty());
+    EXPECT_THAT(refused.err, ::testing::StartsWith("korvinst: the target C:\\5\xE2\x82\xAC "));
+    EXPECT_THAT(refused.err, HasSubstr("the character U+20AC '\xE2\x82\xAC'"));
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+  }
+  EXPECT_FALSE(fs::exists(target("5\xE2\x82\xAC")));
+}
+
 TEST_F(CommandLine, UnattendedStopsOnADamagedInstallerFile) {
   std::string bytes = read_host_file(installer_);
   // A byte of the payload, just before the trailer: a byte of the program

@@ -73,6 +73,19 @@ TEST_F(ShownLinesOfFiles, ExtractShowsAHostileNameEscaped) {
   EXPECT_FALSE(holds_raw_control(extracted.output)) << extracted.output;
 }
 
+TEST_F(ShownLinesOfFiles, ExtractNamesItsFilesInUtf8) {
+  Bytes file = {'s', 't', 'u', 'b'};
+  korvpack::append(file, korvpack::payload_head());
+  korvpack::append(file, korvpack::make_file_name_record(0x40000000, "R\x90SUM\x90.TXT", 'T', "A"));
+  korvpack::append(file, korvpack::make_record(layout::TAG_FILE_DATA, std::string("\x03\x00", 2)));
+  korvpack::append_trailer(file);
+  const fs::path installer = write("accented.exe", as_text(file));
+  const ProgramRun extracted =
+      run_korvpack({"extract", installer.string(), (dir / "out").string()});
+  EXPECT_EQ(extracted.exitCode, 0) << extracted.output;
+  EXPECT_TRUE(fs::is_regular_file(dir / "out" / "R\xC3\x89SUM\xC3\x89.TXT")) << extracted.output;
+}
+
 TEST_F(ShownLinesOfFiles, InitShowsAHostNameEscaped) {
   const fs::path folder = dir / "Caf\xC3\xA9";
   fs::create_directories(folder);

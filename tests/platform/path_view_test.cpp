@@ -124,6 +124,31 @@ TEST_F(PathViewTest, ListsDrivesAndSubdirectories) {
   EXPECT_TRUE(path_view::subdirectories("E:\\").empty());
 }
 
+// Platform names are code page 850, host names UTF-8, both ways. A host
+// name that is no UTF-8, or holds a character the code page lacks, cannot
+// be named from the platform: it is not listed, and a path through it is
+// one that does not exist yet.
+TEST_F(PathViewTest, HostNamesAreUtf8AndWhatCannotBeNamedIsLeftOut) {
+  const auto c = root_.drive('c');
+  std::filesystem::create_directories(c / "CAF\xC3\x89");         // CAFÉ
+  std::filesystem::create_directories(c / "RAW\xC9");             // an earlier version's byte
+  std::filesystem::create_directories(c / "PRICE \xE2\x82\xAC");  // €
+  root_.write_file(c / "CAF\xC3\x89" / "R\xC3\x89SUM\xC3\x89.TXT", "r");
+  EXPECT_EQ(path_view::subdirectories("C:\\"), (std::vector<std::string>{"APPS", "CAF\x90"}));
+  const auto resume = path_view::resolve("c:\\caf\x90\\r\x90sum\x90.txt");
+  ASSERT_TRUE(resume.has_value());
+  EXPECT_EQ(resume->platform, "C:\\CAF\x90\\R\x90SUM\x90.TXT");
+  EXPECT_EQ(resume->host, (c / "CAF\xC3\x89" / "R\xC3\x89SUM\xC3\x89.TXT").string());
+  // The case rule is the platform's, ASCII letters only, as before.
+  EXPECT_EQ(path_view::resolve("C:\\CAF\x82")->host, (c / "CAF\xC3\xA9").string());
+  // A new name is made in UTF-8.
+  EXPECT_EQ(path_view::to_host("C:\\Z\x9ARICH\\NEW"), (c / "Z\xC3\x9CRICH" / "NEW").string());
+  // The raw byte is no name: RAW\xC9 as typed is a path not there yet.
+  EXPECT_EQ(path_view::to_host("C:\\RAW\xC9"), (c / "RAW\xE2\x95\x94").string());
+  EXPECT_FALSE(path_view::resolve("C:\\RAW\xC9\\.").has_value());
+  EXPECT_EQ(path_view::from_host((c / "CAF\xC3\x89").string()), "C:\\CAF\x90");
+}
+
 TEST(PathViewRoot, IsCreatedOnFirstUseWithTheBootDrive) {
   TempRoot outer;
   const auto fresh = outer.path() / "new" / "machine";

@@ -105,7 +105,7 @@ class EntryExtractor {
 
 fs::path extracted_path(const fs::path& dir, std::string name) {
   std::replace(name.begin(), name.end(), '\\', '/');
-  return dir / name;
+  return dir / korvi::platform::host_text(name);
 }
 
 ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir, std::ostream& out,

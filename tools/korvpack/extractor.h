@@ -27,7 +27,8 @@ struct ExtractOptions {
   bool quiet = false;  // no "NAME: SIZE bytes" lines: only the files that failed
 };
 
-// Where extract_installer() writes the entry `name` inside `dir`.
+// Where extract_installer() writes the entry `name` inside `dir`: its name
+// in UTF-8, as the installer's machine names its files on the host.
 std::filesystem::path extracted_path(const std::filesystem::path& dir, std::string name);
 
 // Decodes every entry, in the installer's order, into host folder `dir`

@@ -10,6 +10,7 @@
 
 #include "platform/backend/answerer.h"
 #include "platform/host/host_reason.h"
+#include "platform/host/host_text.h"
 #include "platform/files/host_path.h"
 
 namespace korvi::platform {
@@ -83,6 +84,16 @@ std::optional<std::string> transcript_refusal() {
   return std::nullopt;
 }
 
+// The target is typed into the program as code page 850: a character that
+// the code page lacks cannot be typed, so the run does not start.
+std::optional<std::string> target_refusal() {
+  const std::string target = variable("KORVI_TARGET");
+  const SystemText converted = system_text_from_locale(target);
+  if (converted.text) return std::nullopt;
+  return "the target " + target +
+         " (--target, KORVI_TARGET) cannot be installed into: " + converted.refusal;
+}
+
 // The folder is made as the pictures would make it, and a file made in it
 // and removed again.
 std::optional<std::string> snapshot_refusal() {
@@ -135,6 +146,7 @@ std::optional<std::string> environment_refusal() {
     return "KORVI_UNATTENDED=" + variable("KORVI_UNATTENDED") +
            " is neither yes (1, true, yes, on) nor no (0, false, no, off, empty)";
   }
+  if (auto refusal = target_refusal()) return refusal;
   if (auto refusal = transcript_refusal()) return refusal;
   return snapshot_refusal();
 }

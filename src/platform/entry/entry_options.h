@@ -41,7 +41,8 @@ EntryOptions read_entry_options(const std::vector<std::string>& arguments,
 
 // Why the run cannot start with the environment as it is, in one line; nothing
 // when it can. Read before anything else is read or written: a KORVI_UNATTENDED
-// that is neither yes nor no, a transcript file (KORVI_TRANSCRIPT) that cannot
+// that is neither yes nor no, a KORVI_TARGET (in the locale's encoding) with a
+// character that code page 850 lacks, a transcript file (KORVI_TRANSCRIPT) that cannot
 // be written, a snapshot folder (KORVI_SNAPSHOT) that cannot be made or written.
 std::optional<std::string> environment_refusal();
 

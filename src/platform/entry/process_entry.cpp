@@ -16,11 +16,13 @@
 #include "platform/backend/answerer.h"
 #include "platform/entry/entry_options.h"
 #include "platform/files/path_view.h"
+#include "platform/host/host_text.h"
 
 namespace {
 
 using korvi::platform::EntryOptions;
 using korvi::platform::EntryRequest;
+using korvi::platform::screen_host_text;
 
 constexpr const char* OPTIONS_HELP =
     "Options:\n"
@@ -96,13 +98,13 @@ int main(int argc, char* argv[]) {
     case EntryRequest::Help: print_help(base_name(hostPath)); return 0;
     case EntryRequest::Version: print_version(); return 0;
     case EntryRequest::Refused:
-      std::fprintf(stderr, "korvinst: %s\n", options.refusal.c_str());
+      std::fprintf(stderr, "korvinst: %s\n", screen_host_text(options.refusal).c_str());
       return korvi::platform::ENTRY_REFUSED_EXIT;
     case EntryRequest::Run: break;
   }
   apply(options);
   if (const auto refusal = korvi::platform::environment_refusal()) {
-    std::fprintf(stderr, "korvinst: %s\n", refusal->c_str());
+    std::fprintf(stderr, "korvinst: %s\n", screen_host_text(*refusal).c_str());
     return korvi::platform::ENTRY_REFUSED_EXIT;
   }
   // A reader that goes away (`| head`) ends the lines it reads, not the run:

@@ -10,6 +10,7 @@
 
 #include "platform/host/text_case.h"
 #include "platform/files/host_path.h"
+#include "platform/host/host_text.h"
 
 namespace host_path = korvi::platform::host_path;
 
@@ -95,14 +96,22 @@ bool host_exists(const std::string& path) {
   return ::lstat(path.c_str(), &status) == 0;
 }
 
-// The stored name in `folder` that matches `name` without regard to case:
-// the exact name first, else the smallest matching one, so the choice is
-// the same every time on a host that holds several spellings.
+// A platform name (code page 850) as the host names it: UTF-8.
+std::string host_name(std::string_view name) { return korvi::platform::host_text(name); }
+
+// The stored name in `folder` that matches `name` without regard to case,
+// in the platform's characters (the case rule applies to them, before the
+// conversion): the exact name first, else the smallest matching one, so the
+// choice is the same every time on a host that holds several spellings. A
+// host name that is no UTF-8 or holds a character code page 850 lacks
+// cannot be named from the platform, so it matches nothing.
 std::optional<std::string> find_name(const std::string& folder, std::string_view name) {
-  if (host_exists(host_path::joined(folder, name))) return std::string(name);
+  if (host_exists(host_path::joined(folder, host_name(name)))) return std::string(name);
   std::optional<std::string> found;
-  for (std::string& stored : host_path::folder_names(folder)) {
-    if (same_without_case(stored, name) && (!found || stored < *found)) found = std::move(stored);
+  for (const std::string& stored : host_path::folder_names(folder)) {
+    std::optional<std::string> platform = korvi::platform::system_text(stored);
+    if (platform && same_without_case(*platform, name) && (!found || *platform < *found))
+      found = std::move(platform);
   }
   return found;
 }
@@ -174,7 +183,7 @@ struct Walk {
 
   std::string host(const std::string& start) const {
     std::string result = start;
-    for (const auto& name : names) result = host_path::joined(result, name);
+    for (const auto& name : names) result = host_path::joined(result, host_name(name));
     return result;
   }
 };
@@ -203,7 +212,7 @@ bool step(Walk& walk, const WalkStart& start, std::string_view name, bool networ
     return true;
   }
   walk.names.push_back(*stored);
-  walk.isFile = host_is_regular(host_path::joined(folder, *stored));
+  walk.isFile = host_is_regular(host_path::joined(folder, host_name(*stored)));
   return true;
 }
 
@@ -268,12 +277,14 @@ namespace {
 // A host path as the names of its elements (see host_path::elements).
 using Elements = std::vector<std::string>;
 
+// The host names as platform names; a name that has no code page 850 form
+// keeps its bytes, which name nothing on the way back.
 std::string backslashed(Elements::const_iterator from, Elements::const_iterator to) {
   std::string text;
   for (; from != to; ++from) {
     if (from->empty() || *from == ".") continue;
     if (!text.empty()) text += "\\";
-    text += *from;
+    text += korvi::platform::system_text(*from).value_or(*from);
   }
   return text;
 }
@@ -339,10 +350,11 @@ std::vector<std::string> subdirectories(std::string_view platformDirectory) {
   std::vector<std::string> names;
   std::optional<ResolvedPath> resolved = resolve(platformDirectory);
   if (!resolved || !host_path::is_folder(resolved->host)) return names;
-  for (std::string& name : host_path::folder_names(resolved->host)) {
-    if (is_valid_name(name) && name.find('\\') == std::string::npos &&
-        host_path::is_folder(host_path::joined(resolved->host, name))) {
-      names.push_back(std::move(name));
+  for (const std::string& stored : host_path::folder_names(resolved->host)) {
+    std::optional<std::string> name = korvi::platform::system_text(stored);
+    if (name && is_valid_name(*name) && name->find('\\') == std::string::npos &&
+        host_path::is_folder(host_path::joined(resolved->host, stored))) {
+      names.push_back(std::move(*name));
     }
   }
   std::sort(names.begin(), names.end(), less_without_case);

@@ -169,7 +169,8 @@ std::unique_ptr<Backend> make_unattended_backend() {
   if (maker == nullptr) return nullptr;
   const char* target = std::getenv("KORVI_TARGET");
   UnattendedRequest request;
-  request.target = target != nullptr ? target : "";
+  // The process entry refused a target that has no code page 850 form.
+  if (target != nullptr) request.target = system_text_from_locale(target).text.value_or("");
   return with_screen_settings(std::make_unique<HeadlessBackend>(maker(request)));
 }
 
