@@ -1,6 +1,9 @@
 // Installers of different products started at the same moment on one
-// machine: every object of every product is kept, each with a handle of its
-// own, and each installer's exit code and prompt tell what it did. Each
+// machine, and copies of one product: every object of every run is kept, in
+// its own product's folder, each with a handle of its own, and each
+// installer's exit code and prompt tell what it did. Every product ships a
+// README.TXT too, so that the runs look the same identifiers up and pick
+// their variants at the same moment. Each
 // installer is a process of its own (forked, the whole run in it, as
 // run_installer_in_child does), held at one gate and let go with the others;
 // bench/parallel-installs does the same with the real program, trial after
@@ -8,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,7 +37,7 @@ const std::string INSTALL_SCRIPT =
     "press Next>>\npress Next>>\npress Next>>\npress Next>>\npress END\n";
 constexpr const char* CLEAN_PROMPT = "The installation completed without error.";
 constexpr const char* ERRORS_PROMPT = "The installation completed with errors, see the messages";
-constexpr int FILES_EACH = 3;
+constexpr int FILES_EACH = 4;
 constexpr int MOST_PRODUCTS = 8;
 constexpr int EXIT_STATUS_BITS = 0xFF;  // what a waiting parent sees of an exit code
 
@@ -42,10 +46,8 @@ struct Product {
   fs::path installer;
   std::string folderId() const { return "<Tool " + letter + "_FOLDER>"; }
   std::string directory() const { return "TOOL" + letter; }
-  std::vector<std::string> objectIds() const {
-    return {"<" + letter + "1_EXE_SHORTCUT>", "<" + letter + "2_TXT_SHORTCUT>",
-            "<" + letter + "3_DAT_SHORTCUT>"};
-  }
+  // What each of its objects' setup strings names: a file in its directory.
+  std::string filesAt() const { return "=C:\\" + directory() + "\\"; }
 };
 
 struct Launch {
@@ -67,6 +69,7 @@ class ParallelInstalls : public ::testing::Test {
       m.files.push_back(korvpack::file_from_contents(l + "1.EXE", 'P', "Program " + l, "p", 0));
       m.files.push_back(korvpack::file_from_contents(l + "2.TXT", 'T', "Notes " + l, "t", 0));
       m.files.push_back(korvpack::file_from_contents(l + "3.DAT", 'D', "Data " + l, "d", 0));
+      m.files.push_back(korvpack::file_from_contents("README.TXT", 'T', "Read me", "r " + l, 0));
       // A stub of a few bytes, so that the runs' self-checks are quick.
       korvpack::BuildOptions options;
       options.stubBytes = "stub";
@@ -145,36 +148,73 @@ bool holds(const std::vector<StoredObject>& objects, const std::string& location
   });
 }
 
+std::vector<StoredObject> objects_in(const std::vector<StoredObject>& objects,
+                                     const std::string& folderId) {
+  std::vector<StoredObject> inside;
+  std::copy_if(objects.begin(), objects.end(), std::back_inserter(inside),
+               [&](const StoredObject& o) { return o.location == folderId; });
+  return inside;
+}
+
+// `copies` runs' objects of the product in its folder: every file's object
+// `copies` times, each naming a file of the product, no identifier twice.
+void expect_objects_of(const std::vector<StoredObject>& objects, const Product& product,
+                       int copies) {
+  SCOPED_TRACE(product.folderId());
+  EXPECT_TRUE(holds(objects, "<WP_DESKTOP>", product.folderId()));
+  const std::vector<StoredObject> inside = objects_in(objects, product.folderId());
+  EXPECT_EQ(inside.size(), static_cast<std::size_t>(copies * FILES_EACH));
+  std::set<std::string> ids;
+  for (const StoredObject& o : inside) {
+    EXPECT_NE(o.setup.find(product.filesAt()), std::string::npos) << o.setup;
+    ids.insert(o.objectId);
+  }
+  EXPECT_EQ(ids.size(), inside.size());
+}
+
 std::string last_prompt(const InstallerRun& run) {
   const std::vector<std::string> prompts = run.texts_of(100, 104);
   return prompts.empty() ? std::string() : prompts.back();
 }
 
+void expect_clean(const std::vector<InstallerRun>& runs) {
+  for (const InstallerRun& run : runs) {
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(last_prompt(run), CLEAN_PROMPT);
+    EXPECT_EQ(run.errors, "");
+  }
+}
+
 TEST_F(ParallelInstalls, EveryObjectOfEveryProductIsKept) {
-  constexpr int TRIALS = 3;
-  for (const int count : {2, 4, MOST_PRODUCTS}) {
-    for (int trial = 0; trial < TRIALS; ++trial) {
-      SCOPED_TRACE(std::to_string(count) + " installers, trial " + std::to_string(trial + 1));
+  const struct {
+    int count;
+    int trials;
+  } rounds[] = {{2, 30}, {4, 5}, {MOST_PRODUCTS, 5}};
+  for (const auto& round : rounds) {
+    for (int trial = 0; trial < round.trials; ++trial) {
+      SCOPED_TRACE(std::to_string(round.count) + " installers, trial " + std::to_string(trial + 1));
       clear_machine();
       std::vector<Launch> launches;
-      for (int i = 0; i < count; ++i)
+      for (int i = 0; i < round.count; ++i)
         launches.push_back({&products_[static_cast<std::size_t>(i)], ""});
-      const std::vector<InstallerRun> runs = run_at_once(launches);
-      for (const InstallerRun& run : runs) {
-        EXPECT_EQ(run.exitCode, 0) << run.errors;
-        EXPECT_EQ(last_prompt(run), CLEAN_PROMPT);
-        EXPECT_EQ(run.errors, "");
-      }
+      expect_clean(run_at_once(launches));
       const std::vector<StoredObject> objects = whole_store();
-      EXPECT_EQ(objects.size(), static_cast<std::size_t>(count * (FILES_EACH + 1)));
-      for (const Launch& launch : launches) {
-        SCOPED_TRACE(launch.product->folderId());
-        EXPECT_TRUE(holds(objects, "<WP_DESKTOP>", launch.product->folderId()));
-        for (const std::string& id : launch.product->objectIds()) {
-          EXPECT_TRUE(holds(objects, launch.product->folderId(), id)) << id;
-        }
-      }
+      EXPECT_EQ(objects.size(), static_cast<std::size_t>(round.count * (FILES_EACH + 1)));
+      for (const Launch& launch : launches) expect_objects_of(objects, *launch.product, 1);
+      if (HasFailure()) return;
     }
+  }
+}
+
+TEST_F(ParallelInstalls, CopiesOfOneProductEachKeepTheirObjects) {
+  for (const int count : {2, MOST_PRODUCTS}) {
+    SCOPED_TRACE(std::to_string(count) + " copies");
+    clear_machine();
+    const std::vector<Launch> launches(static_cast<std::size_t>(count), Launch{&products_[0], ""});
+    expect_clean(run_at_once(launches));
+    const std::vector<StoredObject> objects = whole_store();
+    EXPECT_EQ(objects.size(), static_cast<std::size_t>(1 + count * FILES_EACH));
+    expect_objects_of(objects, products_[0], count);
   }
 }
 
@@ -196,8 +236,7 @@ TEST_F(ParallelInstalls, AnInstallerWhoseObjectFailsSaysSoWhileTheOthersFinishCl
   const std::vector<StoredObject> objects = whole_store();
   EXPECT_EQ(objects.size(), 1 + 3 * static_cast<std::size_t>(FILES_EACH + 1));
   EXPECT_TRUE(holds(objects, "<WP_DESKTOP>", products_[0].folderId()));
-  for (const std::string& id : products_[0].objectIds())
-    EXPECT_FALSE(holds(objects, products_[0].folderId(), id));
+  EXPECT_TRUE(objects_in(objects, products_[0].folderId()).empty());
 }
 
 }  // namespace

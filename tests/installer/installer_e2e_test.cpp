@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 #include "core/layout.h"
@@ -489,6 +490,41 @@ TEST_F(InstallerEndToEnd, LinksAtFileNamesAreReplacedDirectoryLinksFollowed) {
     EXPECT_EQ(read_host_file(owners / p.name), p.contents);
     EXPECT_EQ(modified_time(owners / p.name), static_cast<long>(p.timeStamp));
   }
+}
+
+// Only where nothing, a file or a link stands does a file go: a folder, a
+// pipe no one reads (which would block the run for good) and a device
+// (which would take the bytes and the time stamp) are refused as a folder
+// is, and left as they were.
+TEST_F(InstallerEndToEnd, NoFileGoesWhereAFolderAPipeOrADeviceStands) {
+  make_target();
+  const fs::path target = drive_c() / "APPS" / "TOOL";
+  const struct {
+    const char* name;
+    mode_t type;  // of what stands at the name
+    dev_t device;
+  } cases[] = {{"TOOL.EXE", S_IFIFO, 0}, {"README.TXT", S_IFCHR, makedev(1, 3)},
+               {"TOOL.INF", S_IFDIR, 0}};
+  for (const auto& c : cases) {
+    const std::string host = (target / c.name).string();
+    const int made = c.type == S_IFDIR ? ::mkdir(host.c_str(), 0755)
+                                       : ::mknod(host.c_str(), c.type | 0644, c.device);
+    if (made != 0) GTEST_SKIP() << "cannot make " << host << " here";
+  }
+  const auto timeBefore = fs::last_write_time(target / "README.TXT");
+
+  const InstallerRun run = this->run(pack(manifest_of(THREE_FILES)), INSTALL_SCRIPT);
+
+  EXPECT_EQ(run.exitCode, 2) << run.errors;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(in_order(run.list_lines(), {"Not installed: " + TARGET + c.name +
+                                                " (the file could not be created)"}));
+    struct ::stat status {};
+    ASSERT_EQ(::lstat((target / c.name).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & S_IFMT, c.type);
+  }
+  EXPECT_EQ(fs::last_write_time(target / "README.TXT"), timeBefore);
 }
 
 // A real full disk: the target directory is a 256 KiB memory file system,

@@ -154,43 +154,66 @@ TEST_F(ObjectStoreTest, QueryFindsTheDesktopAndStoredIdentifiersOnly) {
 
 TEST_F(ObjectStoreTest, AStoreThatCannotBeUsedFailsAndIsNeverWritten) {
   ASSERT_EQ(make_folder(), 2u);
+  // Enough objects for pages beyond the first, which are then damaged.
+  for (int i = 0; i < 100; ++i) {
+    const std::string id = "<PROGRAM_" + std::to_string(i) + "_WITH_A_LONG_IDENTIFIER>";
+    ASSERT_NE(make_program("App", id.c_str()), 0u);
+  }
   const std::string database = korvi_test::read_host_file(store());
   std::string damagedHeader = database;
   damagedHeader.replace(0, 6, "SQLITE");
+  constexpr std::size_t kPage = 4096;
+  ASSERT_GT(database.size(), 3 * kPage);
+  std::string damagedPages = database;
+  for (std::size_t i = kPage; i < damagedPages.size(); ++i) damagedPages[i] = '\x5a';
+  const std::filesystem::path outside = root_.path() / "outside.db";
+  enum class Stands { File, Folder, LinkToFile, DanglingLink };
   const struct Case {
     const char* what;
-    std::string bytes;  // the store file; a folder when empty
+    Stands stands;
+    std::string bytes;   // of the file at the store's name or where the link points
+    const char* reason;  // the end of the line; any when empty
   } cases[] = {
-      {"a folder", ""},
-      {"a text file",
-       "2\tWPFolder\t<WP_DESKTOP>\t<Sample t_FOLDER>\tSample tools\tOBJECTID=<Sample t_FOLDER>\n"},
-      {"a database whose header is damaged", damagedHeader},
-      {"a file of one byte, which SQLite would take for an empty database", "S"},
+      {"a folder", Stands::Folder, "", ""},
+      {"a text file", Stands::File,
+       "2\tWPFolder\t<WP_DESKTOP>\t<Sample t_FOLDER>\tSample tools\tOBJECTID=<Sample t_FOLDER>\n",
+       ""},
+      {"a database whose header is damaged", Stands::File, damagedHeader, ""},
+      {"a file of one byte, which SQLite would take for an empty database", Stands::File, "S",
+       ""},
+      {"a database whose pages are damaged", Stands::File, damagedPages,
+       "database disk image is malformed"},
+      {"a link to an empty file", Stands::LinkToFile, "", "it is a symbolic link"},
+      {"a link to another database", Stands::LinkToFile, database, "it is a symbolic link"},
+      {"a link to nothing", Stands::DanglingLink, "", "it is a symbolic link"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(store());
-    if (c.bytes.empty()) {
-      std::filesystem::create_directories(store() / "keep");
-    } else {
-      root_.write_file(store(), c.bytes);
-    }
+    std::filesystem::remove(outside);
+    if (c.stands == Stands::Folder) std::filesystem::create_directories(store() / "keep");
+    if (c.stands == Stands::File) root_.write_file(store(), c.bytes);
+    if (c.stands == Stands::LinkToFile) root_.write_file(outside, c.bytes);
+    if (c.stands == Stands::LinkToFile || c.stands == Stands::DanglingLink)
+      std::filesystem::create_symlink(outside, store());
     testing::internal::CaptureStderr();
     EXPECT_EQ(make_program("App", "<APP_EXE_SHORTCUT>"), 0u);
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(
-        errors.rfind("korvinst: the desktop object store " + store().string() + " cannot be used: ",
-                     0),
-        0u)
-        << errors;
+    const std::string start =
+        "korvinst: the desktop object store " + store().string() + " cannot be used: ";
+    EXPECT_EQ(errors.rfind(start, 0), 0u) << errors;
+    if (*c.reason != '\0') {
+      EXPECT_EQ(errors, start + c.reason + "\n");
+    }
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     testing::internal::CaptureStderr();
     EXPECT_EQ(WinQueryObject(kFolderId), 0u);
     EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
-    if (c.bytes.empty()) {
-      EXPECT_TRUE(std::filesystem::is_directory(store() / "keep"));
-    } else {
-      EXPECT_EQ(korvi_test::read_host_file(store()), c.bytes);
+    switch (c.stands) {
+      case Stands::Folder: EXPECT_TRUE(std::filesystem::is_directory(store() / "keep")); break;
+      case Stands::File: EXPECT_EQ(korvi_test::read_host_file(store()), c.bytes); break;
+      case Stands::LinkToFile: EXPECT_EQ(korvi_test::read_host_file(outside), c.bytes); break;
+      case Stands::DanglingLink: EXPECT_FALSE(std::filesystem::exists(outside)); break;
     }
   }
 }
@@ -238,6 +261,33 @@ TEST_F(ObjectStoreTest, ProcessesCreatingAtOnceKeepEveryObject) {
   }
   EXPECT_EQ(ids.size(), stored.size());
   EXPECT_TRUE(object_store::store_is_whole());
+}
+
+// A look-up holds the store for the creation behind it; one with no
+// creation behind it lets another process create within the bound, long
+// before that process's wait for the store would give up.
+TEST_F(ObjectStoreTest, ALookUpWithNoCreationBehindItBlocksOthersOnlyForAWhile) {
+  ASSERT_EQ(make_folder(), 2u);
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  std::fflush(nullptr);
+  // Made while this process has no connection open, so that the child's is its own.
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(gate[1]);
+    char released = 0;
+    (void)!::read(gate[0], &released, 1);  // returns once the parent has looked up
+    ::_exit(make_program("Other", "<APP_EXE_SHORTCUT>") == 3 ? 0 : 1);
+  }
+  ::close(gate[0]);
+  EXPECT_EQ(WinQueryObject("<APP_EXE_SHORTCUT>"), 0u);
+  ::close(gate[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The holder's own creation after its hold ended sees the other's object.
+  EXPECT_EQ(make_program("Mine", "<APP_EXE_SHORTCUT>", CO_FAILIFEXISTS), 0u);
+  EXPECT_EQ(WinQueryObject("<APP_EXE_SHORTCUT>"), 3u);
 }
 
 TEST_F(ObjectStoreTest, FailsTheNthCreationOnRequest) {

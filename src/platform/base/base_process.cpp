@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/api/doscalls.h"
+#include "platform/desktop/store_hold.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"
 
@@ -34,6 +35,7 @@ APIRET DosBeep(ULONG frequencyHz, ULONG durationMs) {
 // One thread only, so ending the thread ends the process too.
 void DosExit(ULONG /*action*/, ULONG result) {
   transcript_line({"exit", transcript_number(result)});
+  object_store::release_held();
   if (Backend* backend = active_backend()) backend->shutdown();
   if (const ExitHandler& handler = exit_handler()) handler(result);
   std::exit(static_cast<int>(result));

@@ -62,10 +62,18 @@ void Database::Closer::operator()(sqlite3* connection) const {
 bool Database::open(const std::string& path, Missing missing) {
   absent_ = false;
   notDatabase_ = false;
+  linked_ = false;
   struct ::stat status {};
-  const bool exists = ::stat(path.c_str(), &status) == 0;
+  const bool exists = ::lstat(path.c_str(), &status) == 0;
   if (missing == Missing::Absent && !exists && errno == ENOENT) {
     absent_ = true;
+    return false;
+  }
+  // A link at the store's name would let the store write some other file
+  // (or make one where a dangling link points): it is no store. The open
+  // follows no link either, for one put there in between.
+  if (exists && S_ISLNK(status.st_mode)) {
+    linked_ = true;
     return false;
   }
   // SQLite takes a file of one byte for an empty database (a work-around of
@@ -75,7 +83,7 @@ bool Database::open(const std::string& path, Missing missing) {
     notDatabase_ = true;
     return false;
   }
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW |
                     (missing == Missing::Create ? SQLITE_OPEN_CREATE : 0);
   sqlite3* connection = nullptr;
   const int opened = sqlite3_open_v2(path.c_str(), &connection, flags, nullptr);
@@ -132,9 +140,16 @@ bool Database::execute(const char* sql, std::initializer_list<BoundValue> values
 
 std::int64_t Database::changes() const { return sqlite3_changes64(connection_.get()); }
 
+bool Database::read_only() const {
+  return connection_ && sqlite3_errcode(connection_.get()) == SQLITE_READONLY;
+}
+
+void Database::abandon() { (void)connection_.release(); }
+
 std::string Database::error() const {
   if (absent_) return "there is no such file";
   if (notDatabase_) return "file is not a database";
+  if (linked_) return "it is a symbolic link";
   if (!connection_) return "out of memory";
   return sqlite3_errmsg(connection_.get());
 }

@@ -56,6 +56,12 @@ class Database {
   std::int64_t changes() const;
 
   std::string error() const;
+  // Whether the last failure was SQLite's refusal to write a read-only file.
+  bool read_only() const;
+
+  // Forgets the connection without closing it: for a child made by fork,
+  // whose parent's connection it is.
+  void abandon();
 
  private:
   bool set_journal_mode();
@@ -65,6 +71,7 @@ class Database {
   std::unique_ptr<sqlite3, Closer> connection_;
   bool absent_ = false;
   bool notDatabase_ = false;
+  bool linked_ = false;
 };
 
 }  // namespace object_store

@@ -7,6 +7,7 @@
 
 #include "platform/host/text_case.h"
 #include "platform/desktop/desktop_database.h"
+#include "platform/desktop/store_hold.h"
 #include "platform/files/path_view.h"
 #include "platform/harness/fault_injection.h"
 // After the host headers, whose macros it undoes.
@@ -160,6 +161,13 @@ std::optional<HOBJECT> write_object(Database& database, const CreateRequest& req
   return handle;
 }
 
+// The write lock that a look-up holds for the creation behind it (see
+// store_hold.h); a store that may not be written is read in a plain
+// transaction instead, there being no creation to protect.
+bool begin_look_up(Database& database) {
+  return database.execute(kBeginWrite) || (database.read_only() && database.execute(kBeginRead));
+}
+
 bool create_schema(Database& database) {
   return database.execute(kCreateTable) && database.execute(kCreateIndex);
 }
@@ -212,10 +220,14 @@ HOBJECT create_object(const CreateRequest& request) {
   // The desktop's identifier belongs to the desktop.
   if (objectId == kDesktopId) return 0;
 
-  Database database;
-  if (!database.open(store_path(), Database::Missing::Create)) return store_failed(database);
+  // Inside the transaction of the process's last look-ups when one is held.
+  std::optional<Database> held = take_held(store_path());
+  Database database = held ? std::move(*held) : Database();
+  if (!held && !database.open(store_path(), Database::Missing::Create))
+    return store_failed(database);
   fault_injection::pass_store_point(StoreKillPoint::BeforeBegin);
-  if (!database.execute(kBeginWrite) || !create_schema(database)) return store_failed(database);
+  if ((!held && !database.execute(kBeginWrite)) || !create_schema(database))
+    return store_failed(database);
   const std::optional<HOBJECT> handle = write_object(database, request, objectId);
   if (!handle) return store_failed(database);
   // A refused creation wrote nothing; the close ends its transaction.
@@ -228,6 +240,7 @@ HOBJECT create_object(const CreateRequest& request) {
 
 bool remove_objects(const std::vector<HOBJECT>& handles) {
   if (handles.empty()) return true;
+  release_held();
   Database database;
   if (!open_to_read(database) || !database.execute(kBeginWrite)) {
     store_failed(database);
@@ -249,18 +262,26 @@ HOBJECT query_object(std::string_view objectId) {
   if (objectId == kDesktopId) return kDesktopHandle;
   // No object is found by an empty identifier, not even one that has none.
   if (objectId.empty()) return 0;
-  Database database;
-  if (!open_to_read(database)) return database.absent() ? 0 : store_failed(database);
-  if (!database.execute(kBeginRead)) return store_failed(database);
+  // Further look-ups and the creation behind them go on in the same
+  // transaction. With no store there is nothing to hold: the creation that
+  // makes one is the first.
+  std::optional<Database> held = take_held(store_path());
+  Database database = held ? std::move(*held) : Database();
+  if (!held) {
+    if (!open_to_read(database)) return database.absent() ? 0 : store_failed(database);
+    if (!begin_look_up(database)) return store_failed(database);
+  }
   const std::optional<bool> hasTable = found_row(database, kHasTable, {});
   if (!hasTable) return store_failed(database);
   const std::optional<HOBJECT> handle =
       *hasTable ? find_by_id(database, objectId) : std::optional<HOBJECT>(0);
-  if (!handle || !database.execute(kCommit)) return store_failed(database);
+  if (!handle) return store_failed(database);
+  hold(store_path(), std::move(database));
   return *handle;
 }
 
 std::optional<std::vector<StoredObject>> load_store(std::string* why) {
+  release_held();
   Database database;
   const auto failed = [&]() -> std::optional<std::vector<StoredObject>> {
     if (why != nullptr) {
@@ -280,6 +301,7 @@ std::optional<std::vector<StoredObject>> load_store(std::string* why) {
 }
 
 bool store_is_whole() {
+  release_held();
   Database database;
   if (!open_to_read(database)) return database.absent();
   Statement statement;

@@ -2,6 +2,7 @@
 
 #include "platform/backend/answerer.h"
 #include "platform/base/base_process.h"
+#include "platform/desktop/store_hold.h"
 #include "platform/harness/fault_injection.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"
@@ -14,6 +15,7 @@ void platform_reset_for_tests() {
   fault_injection::reset();
   set_exit_handler(nullptr);
   set_answerer_maker(nullptr);
+  object_store::release_held();
 }
 
 }  // namespace korvi::platform

@@ -88,18 +88,40 @@ unsigned short platform_mode(mode_t hostMode) {
   return 0;
 }
 
-// Creates the file at `host` or empties it. A symbolic link at the name is
-// replaced by the new file, never written through: the platform has no
-// links, and one left in a drive must not carry an installed file (or its
-// time stamp) out of it. Links among the directories above the name are the
-// machine owner's and are followed.
-std::FILE* open_for_writing(const std::string& host) {
-  constexpr int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC;
-  int descriptor = ::open(host.c_str(), flags, kNewFileMode);
-  if (descriptor == kNoDescriptor && errno == ELOOP) {
-    if (::unlink(host.c_str()) != 0) return nullptr;
-    descriptor = ::open(host.c_str(), flags | O_EXCL, kNewFileMode);
+// Opens the regular file that stands at `host` to empty it; -1 for
+// anything else. A link is replaced by a new file. A folder, a pipe, a
+// device or a socket is refused without being opened for writing: a pipe
+// would block the run for good, a device would take the file's bytes. The
+// open is non-blocking and the opened file checked, so that one put there
+// in between blocks nothing and is not written either. (O_NONBLOCK does
+// nothing to a regular file's writes.)
+int open_existing(const std::string& host, int flags) {
+  struct ::stat status {};
+  if (::lstat(host.c_str(), &status) != 0) return kNoDescriptor;
+  if (S_ISLNK(status.st_mode)) {
+    if (::unlink(host.c_str()) != 0) return kNoDescriptor;
+    return ::open(host.c_str(), flags | O_EXCL, kNewFileMode);
   }
+  if (S_ISREG(status.st_mode)) {
+    const int descriptor = ::open(host.c_str(), flags | O_TRUNC, kNewFileMode);
+    if (descriptor == kNoDescriptor) return kNoDescriptor;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) return descriptor;
+    ::close(descriptor);
+  }
+  // A folder says so; for the rest, that something other than a file stands there.
+  errno = S_ISDIR(status.st_mode) ? EISDIR : EEXIST;
+  return kNoDescriptor;
+}
+
+// Creates the file at `host` or empties the one there. A symbolic link at
+// the name is replaced by the new file, never written through: the platform
+// has no links, and one left in a drive must not carry an installed file (or
+// its time stamp) out of it. Links among the directories above the name are
+// the machine owner's and are followed. Where nothing stands, one call.
+std::FILE* open_for_writing(const std::string& host) {
+  constexpr int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int descriptor = ::open(host.c_str(), flags | O_EXCL, kNewFileMode);
+  if (descriptor == kNoDescriptor && errno == EEXIST) descriptor = open_existing(host, flags);
   if (descriptor == kNoDescriptor) return nullptr;
   std::FILE* stream = ::fdopen(descriptor, "wb");
   if (stream == nullptr) ::close(descriptor);

@@ -6,6 +6,7 @@
 
 #include "platform/api/pmgpi.h"
 #include "platform/api/pmwin.h"
+#include "platform/desktop/store_hold.h"
 #include "platform/window/resource_table.h"
 #include "platform/harness/transcript.h"
 
@@ -155,6 +156,8 @@ void wait_for_dismissal(Dialog& dialog) {
       dialog.result = DID_ERROR;
       return;
     }
+    // No look-up of the store keeps other installers waiting on a person.
+    object_store::release_held();
     InputEvent event = current_backend().next_event(core().desktop);
     if (event.kind == EventKind::EndOfInput) {
       end_input();
