@@ -266,39 +266,48 @@ Bytes zeros_stream(std::size_t chunk, std::size_t copies) {
   return stream;
 }
 
-// What a reader at the other end of a pipe receives, counted; the pipe
-// stands where the installed file goes, so that gigabytes cost no disk.
-class CountingPipe {
+// The installed file at `path`, emptied behind the writer as it grows
+// (holes punched into it), so that gigabytes written cost neither disk nor
+// memory while its size stays what was written.
+class HolePuncher {
  public:
-  explicit CountingPipe(fs::path path) : path_(std::move(path)) {
-    EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0);
-    reader_ = std::thread([this] {
-      const int descriptor = ::open(path_.c_str(), O_RDONLY);
-      std::vector<char> buffer(1 << 20);
-      for (ssize_t got; (got = ::read(descriptor, buffer.data(), buffer.size())) > 0;)
-        received_ += static_cast<std::uint64_t>(got);
-      ::close(descriptor);
-      done_ = true;
+  explicit HolePuncher(fs::path path) : path_(std::move(path)) {
+    puncher_ = std::thread([this] {
+      while (!done_) {
+        punch();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     });
   }
-  // Waits for the reader. A reader still waiting for a writer (the run never
-  // opened the pipe) is let go by a writer that opens and closes at once,
-  // tried until the reader is there to meet it.
-  std::uint64_t received() {
-    while (!done_) {
-      const int wake = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
-      if (wake >= 0) ::close(wake);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ~HolePuncher() {
+    size();
+    if (descriptor_ >= 0) ::close(descriptor_);
+  }
+  HolePuncher(const HolePuncher&) = delete;
+  HolePuncher& operator=(const HolePuncher&) = delete;
+
+  // Stops the punching: the size of the file, 0 when the run made none.
+  std::uint64_t size() {
+    if (puncher_.joinable()) {
+      done_ = true;
+      puncher_.join();
     }
-    reader_.join();
-    return received_;
+    struct ::stat status {};
+    return ::stat(path_.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
   }
 
  private:
+  void punch() {
+    if (descriptor_ < 0) descriptor_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    struct ::stat status {};
+    if (descriptor_ < 0 || ::fstat(descriptor_, &status) != 0 || status.st_size == 0) return;
+    (void)::fallocate(descriptor_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, status.st_size);
+  }
+
   fs::path path_;
-  std::thread reader_;
+  std::thread puncher_;
   std::atomic<bool> done_ = false;
-  std::uint64_t received_ = 0;
+  int descriptor_ = -1;
 };
 
 // 4.7 MB of DEFLATE that expand to 4.5 GiB: the count passes 32 bits.
@@ -321,9 +330,9 @@ TEST_F(Limits, AStreamExpandingPast4GiBIsCountedWhole) {
                  std::string_view(reinterpret_cast<const char*>(stream.data()), stream.size())));
   korvpack::append_trailer(bytes);
 
-  CountingPipe pipe(machine_.target() / "BIG.DAT");
+  HolePuncher file(machine_.target() / "BIG.DAT");
   const InstallerRun run = install_bytes(bytes, install_script());
-  EXPECT_EQ(pipe.received(), EXPANDED);
+  EXPECT_EQ(file.size(), EXPANDED);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_TRUE(has_line(
       run, "Copy of " + std::to_string(EXPANDED) + " bytes for C:\\TARGET\\BIG.DAT done."));

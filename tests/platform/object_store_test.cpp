@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/api/pmwp.h"
+#include "platform/desktop/desktop_database.h"
 #include "platform/harness/fault_injection.h"
 #include "platform/harness/transcript.h"
 #include "support/host_file.h"
@@ -216,6 +217,44 @@ TEST_F(ObjectStoreTest, AStoreThatCannotBeUsedFailsAndIsNeverWritten) {
       case Stands::DanglingLink: EXPECT_FALSE(std::filesystem::exists(outside)); break;
     }
   }
+}
+
+// A store whose index names an object that its table has lost: the update
+// of that object changes nothing, and the line says what SQLite finds.
+TEST_F(ObjectStoreTest, ADamagedStoreSaysWhatSQLiteFinds) {
+  ASSERT_EQ(make_folder(), 2u);
+  {
+    // The index of a copy with one object more takes the place of the store's own.
+    object_store::Database database;
+    ASSERT_TRUE(database.open(store().string(), object_store::Database::Missing::Absent));
+    for (const char* sql : {
+             "CREATE TABLE copy(handle INTEGER PRIMARY KEY, class TEXT, location TEXT, "
+             "object_id TEXT, title TEXT, setup TEXT)",
+             "INSERT INTO copy SELECT * FROM objects",
+             "INSERT INTO copy VALUES(9, 'WPProgram', '<Sample t_FOLDER>', '<APP_EXE_SHORTCUT>', "
+             "'', '')",
+             "CREATE INDEX copy_by_object_id ON copy(object_id)",
+             "PRAGMA writable_schema=ON",
+             "CREATE TABLE pages AS SELECT name, rootpage FROM sqlite_master",
+             "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM pages WHERE name = "
+             "'copy_by_object_id') WHERE name = 'objects_by_object_id'",
+             "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM pages WHERE name = "
+             "'objects_by_object_id') WHERE name = 'copy_by_object_id'",
+         }) {
+      ASSERT_TRUE(database.execute(sql)) << sql << ": " << database.error();
+    }
+  }
+  const std::string before = korvi_test::read_host_file(store());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(make_program("App", "<APP_EXE_SHORTCUT>"), 0u);
+  const std::string errors = testing::internal::GetCapturedStderr();
+  // SQLite's word for the damage, then the first fault its check finds, in one line.
+  const std::string start = "korvinst: the desktop object store " + store().string() +
+                            " cannot be used: database disk image is malformed (";
+  EXPECT_EQ(errors.rfind(start, 0), 0u) << errors;
+  EXPECT_TRUE(errors.ends_with(")\n")) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_EQ(korvi_test::read_host_file(store()), before);
 }
 
 // Processes that create objects at the same moment wait for each other:

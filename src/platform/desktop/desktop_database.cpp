@@ -1,5 +1,6 @@
 #include "platform/desktop/desktop_database.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <sqlite3.h>
@@ -63,6 +64,7 @@ bool Database::open(const std::string& path, Missing missing) {
   absent_ = false;
   notDatabase_ = false;
   linked_ = false;
+  damage_.clear();
   struct ::stat status {};
   const bool exists = ::lstat(path.c_str(), &status) == 0;
   if (missing == Missing::Absent && !exists && errno == ENOENT) {
@@ -144,12 +146,25 @@ bool Database::read_only() const {
   return connection_ && sqlite3_errcode(connection_.get()) == SQLITE_READONLY;
 }
 
+void Database::note_damage() {
+  damage_ = sqlite3_errstr(SQLITE_CORRUPT);
+  Statement check;
+  if (!prepare(check, "PRAGMA integrity_check(1)") || check.step() != Statement::Step::Row) return;
+  std::string fault = check.text(0);
+  // Its heading of the file's part, and line breaks, have no place in one line.
+  constexpr std::string_view kHeading = "*** in database main ***\n";
+  if (fault.starts_with(kHeading)) fault.erase(0, kHeading.size());
+  std::replace(fault.begin(), fault.end(), '\n', ' ');
+  if (fault != "ok") damage_ += " (" + fault + ")";
+}
+
 void Database::abandon() { (void)connection_.release(); }
 
 std::string Database::error() const {
   if (absent_) return "there is no such file";
   if (notDatabase_) return "file is not a database";
   if (linked_) return "it is a symbolic link";
+  if (!damage_.empty()) return damage_;
   if (!connection_) return "out of memory";
   return sqlite3_errmsg(connection_.get());
 }

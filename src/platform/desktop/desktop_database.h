@@ -59,6 +59,11 @@ class Database {
   // Whether the last failure was SQLite's refusal to write a read-only file.
   bool read_only() const;
 
+  // Records that the database did not do what its statements said (a row
+  // that its index names is not there): error() then gives SQLite's word
+  // for a damaged database and the first fault its integrity check finds.
+  void note_damage();
+
   // Forgets the connection without closing it: for a child made by fork,
   // whose parent's connection it is.
   void abandon();
@@ -72,6 +77,7 @@ class Database {
   bool absent_ = false;
   bool notDatabase_ = false;
   bool linked_ = false;
+  std::string damage_;
 };
 
 }  // namespace object_store

@@ -157,7 +157,10 @@ std::optional<HOBJECT> write_object(Database& database, const CreateRequest& req
   }
   fault_injection::pass_store_point(StoreKillPoint::Written);
   // One row written, or the store is not what it seems.
-  if (database.changes() != 1) return std::nullopt;
+  if (database.changes() != 1) {
+    database.note_damage();
+    return std::nullopt;
+  }
   return handle;
 }
 

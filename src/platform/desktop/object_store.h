@@ -13,9 +13,11 @@
 //
 // Each creation is one write transaction that takes the database before it
 // looks anything up, so processes that create objects at the same time wait
-// for each other and never lose each other's objects; a look-up reads in a
-// transaction of its own. A store that cannot be opened or is no database
-// is never written to: the operation fails and says why on standard error.
+// for each other and never lose each other's objects. A look-up takes the
+// same lock and keeps it for the process's next creation (store_hold.h), so
+// that a look-up and the creation it decides are one step as well. A store
+// that cannot be opened, is no database or is a symbolic link is never
+// written to: the operation fails and says why on standard error.
 #pragma once
 
 #include <optional>
@@ -84,7 +86,8 @@ HOBJECT create_object(const CreateRequest& request);
 // no handles is nothing to do.
 bool remove_objects(const std::vector<HOBJECT>& handles);
 
-// The handle of the object bearing `objectId`, 0 when none does.
+// The handle of the object bearing `objectId`, 0 when none does. The
+// store's write lock stays taken for the creation behind the look-up.
 HOBJECT query_object(std::string_view objectId);
 
 }  // namespace object_store
