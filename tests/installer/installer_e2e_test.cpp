@@ -503,8 +503,10 @@ TEST_F(InstallerEndToEnd, NoFileGoesWhereAFolderAPipeOrADeviceStands) {
     const char* name;
     mode_t type;  // of what stands at the name
     dev_t device;
-  } cases[] = {{"TOOL.EXE", S_IFIFO, 0}, {"README.TXT", S_IFCHR, makedev(1, 3)},
-               {"TOOL.INF", S_IFDIR, 0}};
+    const char* reason;
+  } cases[] = {{"TOOL.EXE", S_IFIFO, 0, "file exists"},
+               {"README.TXT", S_IFCHR, makedev(1, 3), "file exists"},
+               {"TOOL.INF", S_IFDIR, 0, "is a directory"}};
   for (const auto& c : cases) {
     const std::string host = (target / c.name).string();
     const int made = c.type == S_IFDIR ? ::mkdir(host.c_str(), 0755)
@@ -519,7 +521,7 @@ TEST_F(InstallerEndToEnd, NoFileGoesWhereAFolderAPipeOrADeviceStands) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(in_order(run.list_lines(), {"Not installed: " + TARGET + c.name +
-                                                " (the file could not be created)"}));
+                                            " (the file could not be created: " + c.reason + ")"}));
     struct ::stat status {};
     ASSERT_EQ(::lstat((target / c.name).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & S_IFMT, c.type);
