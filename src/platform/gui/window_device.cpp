@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <string_view>
 
@@ -13,17 +14,16 @@
 #include "platform/api/pmwin.h"
 #include "platform/host/code_page.h"
 #include "platform/backend/screen_setting.h"
-#include "platform/presentation/timer_schedule.h"
 #include "platform/desktop/object_store.h"
 #include "platform/files/host_path.h"
 #include "platform/gui/sdl_library.h"
 #include "platform/gui/tone_player.h"
 #include "platform/render/framebuffer.h"
 #include "platform/render/screen_renderer.h"
-#include "platform/presentation/pointer_mapping.h"
+#include "platform/presentation/device.h"
+#include "platform/presentation/interactive_backend.h"
 #include "platform/render/snapshot.h"
 #include "platform/presentation/view_state.h"
-#include "platform/window/user_input.h"
 
 namespace korvi::platform {
 namespace {
@@ -33,8 +33,6 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* WINDOW_TITLE = "korvinst";
 constexpr int MAX_SCALE = 8;
 constexpr int AUTOMATIC_SCALE = 2;
-// With no timer running, the wait still ends now and then; it costs nothing.
-constexpr int IDLE_WAIT_MS = 60000;
 // Drawing that the program does between two waits is shown after this long.
 constexpr auto PRESENT_INTERVAL = std::chrono::milliseconds(30);
 
@@ -92,10 +90,12 @@ std::optional<KeyKind> special_key(SDL_Keycode code, bool shift) {
   }
 }
 
-class GuiBackend final : public Backend {
+// The host window: the desktop rendered to pixels and put in the window
+// (scaled), SDL's events read with a time limit, tones for the beeps.
+class WindowDevice final : public Device {
  public:
-  GuiBackend(std::unique_ptr<gui::SdlLibrary> library, SDL_Window* window, SDL_Renderer* renderer,
-             SDL_Texture* texture, Size screen, int scale)
+  WindowDevice(std::unique_ptr<gui::SdlLibrary> library, SDL_Window* window, SDL_Renderer* renderer,
+               SDL_Texture* texture, Size screen, int scale)
       : library_(std::move(library)),
         sdl_(library_->api()),
         window_(window),
@@ -108,82 +108,20 @@ class GuiBackend final : public Backend {
         snapshots_(render::snapshot_series_from_environment()) {
     sdl_.StartTextInput();
   }
-  ~GuiBackend() override { shutdown(); }
+  ~WindowDevice() override { close(); }
 
+  const char* name() const override { return "window"; }
   Size screen_size() const override { return screen_; }
-
-  InputEvent next_event(const Desktop& desktop) override {
-    last_ = &desktop;
-    for (;;) {
-      const auto now = Clock::now();
-      timers_.follow(desktop.timers, now);
-      if (auto due = timers_.take_due(now)) return timer_event(*due);
-      if (desktop.stack.empty()) return plain_event(EventKind::Wait);
-      if (dirty_ || !shown_) show(desktop);
-      if (snapshots_) snapshots_->offer(picture_, render::snapshot_label(desktop));
-      const int wait = timers_.wait_ms(Clock::now());
-      SDL_Event event;
-      if (sdl_.WaitEventTimeout(&event, wait < 0 ? IDLE_WAIT_MS : std::max(wait, 1)) == 0) continue;
-      const std::optional<Key> key = translate(event, desktop);
-      if (!key) continue;
-      const Action action =
-          mapping_.map(*key, *desktop.stack.back(), layout_, view_, metrics_, Clock::now());
-      dirty_ = true;
-      switch (action.kind) {
-        case ActionKind::Event: return action.event;
-        case ActionKind::Focus: user_set_focus(action.hwnd, action.index); break;
-        case ActionKind::Edit: user_edit_entry(action.hwnd, action.text, action.caret); break;
-        case ActionKind::Select: user_select_item(action.hwnd, action.index); break;
-        case ActionKind::Move: user_move_dialog(action.hwnd, action.x, action.y); break;
-        case ActionKind::Refuse: tones_.play(REFUSE_HZ, REFUSE_MS); break;
-        case ActionKind::Redraw:  // the window is drawn again anyway
-        case ActionKind::None: break;
-      }
-    }
-  }
-
-  void reject(const InputEvent&, const Dialog& waiting, const std::string& why) override {
-    // The mapping offers only what can be done; should the window services
-    // still refuse, say so on standard error.
-    std::fprintf(stderr, "korvinst: the window's input was refused on dialog %u: %s\n",
-                 static_cast<unsigned>(waiting.templateId), why.c_str());
-  }
-
-  // Changes are shown when input is awaited; only drawing that goes on for
-  // longer without a wait (a long installation step) is shown on the way.
-  void present(const Desktop& desktop) override {
-    last_ = &desktop;
-    const auto now = Clock::now();
-    if (!dirty_) dirtySince_ = now;
-    dirty_ = true;
-    if (now - dirtySince_ >= PRESENT_INTERVAL) show(desktop);
-  }
-
-  void beep(ULONG frequencyHz, ULONG durationMs) override { tones_.play(frequencyHz, durationMs); }
-
-  void shutdown() override {
-    if (window_ == nullptr) return;
-    if (snapshots_ && last_ != nullptr) {
-      render_screen(*last_, view_, picture_);
-      snapshots_->write(picture_, "exit");
-    }
-    sdl_.DestroyTexture(texture_);
-    sdl_.DestroyRenderer(renderer_);
-    sdl_.DestroyWindow(window_);
-    window_ = nullptr;
-    sdl_.Quit();
-  }
-
- private:
-  static constexpr ULONG REFUSE_HZ = 880;
-  static constexpr ULONG REFUSE_MS = 60;
+  const Metrics& metrics() const override { return metrics_; }
+  std::chrono::milliseconds present_interval() const override { return PRESENT_INTERVAL; }
 
   // Renders the screen and puts it in the window when it changed (or the
   // window needs it again): the timers' repaints mostly change nothing.
-  void show(const Desktop& desktop) {
-    read_desktop_folders();
-    layout_ = render::render_screen(desktop, view_, picture_);
-    dirty_ = false;
+  void show(const Desktop& desktop, ViewState& view, ScreenLayout& layout) override {
+    if (window_ == nullptr) return;
+    shownDesktop_ = &desktop;
+    read_desktop_folders(view);
+    layout = render::render_screen(desktop, view, picture_);
     if (shown_ && !exposed_ && picture_ == onScreen_) return;
     sdl_.UpdateTexture(texture_, nullptr, picture_.pixels().data(),
                        static_cast<int>(screen_.cx * static_cast<LONG>(sizeof(render::Rgb))));
@@ -195,9 +133,52 @@ class GuiBackend final : public Backend {
     exposed_ = false;
   }
 
+  std::optional<Key> wait_for_input(int timeoutMs, const ViewState&) override {
+    if (snapshots_ && shownDesktop_ != nullptr)
+      snapshots_->offer(picture_, render::snapshot_label(*shownDesktop_));
+    if (!pending_.empty()) return take_pending();
+    SDL_Event event;
+    if (sdl_.WaitEventTimeout(&event, timeoutMs) == 0) return Key{};
+    translate(event);
+    return pending_.empty() ? Key{} : take_pending();
+  }
+
+  void invalidate() override { exposed_ = true; }
+  void refuse() override { tones_.play(REFUSE_HZ, REFUSE_MS); }
+  void beep(ULONG frequencyHz, ULONG durationMs) override { tones_.play(frequencyHz, durationMs); }
+
+  bool restore(const Desktop* last, ViewState& view) override {
+    if (window_ == nullptr) return false;
+    if (snapshots_ && last != nullptr) {
+      render_screen(*last, view, picture_);
+      snapshots_->write(picture_, "exit");
+    }
+    close();
+    return true;
+  }
+
+ private:
+  static constexpr ULONG REFUSE_HZ = 880;
+  static constexpr ULONG REFUSE_MS = 60;
+
+  void close() {
+    if (window_ == nullptr) return;
+    sdl_.DestroyTexture(texture_);
+    sdl_.DestroyRenderer(renderer_);
+    sdl_.DestroyWindow(window_);
+    window_ = nullptr;
+    sdl_.Quit();
+  }
+
+  Key take_pending() {
+    const Key key = pending_.front();
+    pending_.pop_front();
+    return key;
+  }
+
   // The folders on the desktop, read from the object store whenever its
   // file changed, so that a folder the installer made shows at once.
-  void read_desktop_folders() {
+  void read_desktop_folders(ViewState& view) {
     // The store writes ahead into its "-wal" file: either file's change counts.
     const std::string path = object_store::store_path();
     std::optional<std::int64_t> changed = host_path::write_time(path);
@@ -208,14 +189,14 @@ class GuiBackend final : public Backend {
     storeSeen_ = true;
     storeChangedAt_ = *changed;
     if (const auto objects = object_store::load_store()) {
-      view_.desktopFolders.clear();
-      view_.folderContents.clear();
+      view.desktopFolders.clear();
+      view.folderContents.clear();
       for (const auto& folder : *objects) {
         if (folder.className != object_store::kFolderClass ||
             folder.location != object_store::kDesktopId)
           continue;
-        view_.desktopFolders.push_back(folder.title);
-        auto& contents = view_.folderContents.emplace_back();
+        view.desktopFolders.push_back(folder.title);
+        auto& contents = view.folderContents.emplace_back();
         for (const auto& object : *objects)
           if (!folder.objectId.empty() && object.location == folder.objectId)
             contents.push_back(object.title);
@@ -223,98 +204,66 @@ class GuiBackend final : public Backend {
     }
   }
 
-  std::optional<Key> translate(const SDL_Event& event, const Desktop& desktop) {
+  void push(KeyKind kind, int x = 0, int y = 0) {
     Key key;
+    key.kind = kind;
+    key.x = x / scale_;
+    key.y = y / scale_;
+    pending_.push_back(key);
+  }
+
+  // SDL's event as the keys it means, queued.
+  void translate(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
         // The window's close button: as Close in the system menu.
-        key.kind = KeyKind::Close;
-        return key;
-      case SDL_WINDOWEVENT: dirty_ = true; return std::nullopt;
+        return push(KeyKind::Close);
+      case SDL_WINDOWEVENT: return push(KeyKind::Redraw);
       case SDL_KEYDOWN: {
         const SDL_Keysym& sym = event.key.keysym;
         const bool alt = (sym.mod & KMOD_ALT) != 0;
         altHeld_ = alt;
-        if ((sym.mod & KMOD_CTRL) && sym.sym == SDLK_l) {
-          dirty_ = true;
-          return std::nullopt;
-        }
+        if ((sym.mod & KMOD_CTRL) && sym.sym == SDLK_l) return push(KeyKind::Redraw);
+        Key key;
         if (auto kind = special_key(sym.sym, (sym.mod & KMOD_SHIFT) != 0)) {
           key.kind = *kind;
           key.alt = alt;
-          return key;
+          pending_.push_back(key);
+          return;
         }
         // Alt with a letter, a digit or the space bar: typed text does not come.
         if (alt && sym.sym >= SDLK_SPACE && sym.sym < SDLK_DELETE) {
           key.kind = KeyKind::Character;
           key.character = static_cast<char32_t>(sym.sym);
           key.alt = true;
-          return key;
+          pending_.push_back(key);
         }
-        return std::nullopt;
+        return;
       }
-      case SDL_KEYUP: altHeld_ = (event.key.keysym.mod & KMOD_ALT) != 0; return std::nullopt;
+      case SDL_KEYUP: altHeld_ = (event.key.keysym.mod & KMOD_ALT) != 0; return;
       case SDL_TEXTINPUT: {
-        if (altHeld_) return std::nullopt;
-        const std::string text = to_cp850(event.text.text);
-        if (text.empty()) return std::nullopt;
-        // More than one character at once (an input method): all but the last now.
-        for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (altHeld_) return;
+        // More than one character at once (an input method): each in turn.
+        for (const char byte : to_cp850(event.text.text)) {
           Key each;
           each.kind = KeyKind::Character;
-          each.character = cp850_to_unicode(static_cast<unsigned char>(text[i]));
-          apply_now(each, desktop);
+          each.character = cp850_to_unicode(static_cast<unsigned char>(byte));
+          pending_.push_back(each);
         }
-        key.kind = KeyKind::Character;
-        key.character = cp850_to_unicode(static_cast<unsigned char>(text.back()));
-        return key;
+        return;
       }
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        if (event.button.button != SDL_BUTTON_LEFT) return std::nullopt;
-        key.kind = event.type == SDL_MOUSEBUTTONDOWN ? KeyKind::MousePress : KeyKind::MouseRelease;
-        key.x = event.button.x / scale_;
-        key.y = event.button.y / scale_;
-        return key;
-      case SDL_MOUSEMOTION:
-        // Only a drag wants to know; other motion would repaint for nothing.
-        if (view_.tracking.kind == TrackKind::None || view_.tracking.kind == TrackKind::MoveByKeys)
-          return std::nullopt;
-        key.kind = KeyKind::MouseMotion;
-        key.x = event.motion.x / scale_;
-        key.y = event.motion.y / scale_;
-        return key;
-      case SDL_MOUSEWHEEL: {
-        if (event.wheel.y == 0) return std::nullopt;
-        key.kind = event.wheel.y > 0 ? KeyKind::WheelUp : KeyKind::WheelDown;
-        key.x = event.wheel.mouseX / scale_;
-        key.y = event.wheel.mouseY / scale_;
-        return key;
-      }
-      default: return std::nullopt;
+        if (event.button.button != SDL_BUTTON_LEFT) return;
+        return push(event.type == SDL_MOUSEBUTTONDOWN ? KeyKind::MousePress : KeyKind::MouseRelease,
+                    event.button.x, event.button.y);
+      case SDL_MOUSEMOTION: return push(KeyKind::MouseMotion, event.motion.x, event.motion.y);
+      case SDL_MOUSEWHEEL:
+        if (event.wheel.y == 0) return;
+        return push(event.wheel.y > 0 ? KeyKind::WheelUp : KeyKind::WheelDown, event.wheel.mouseX,
+                    event.wheel.mouseY);
+      default: return;
     }
-  }
-
-  // One typed character of several, done at once (editing only; never an event).
-  void apply_now(const Key& key, const Desktop& desktop) {
-    const Action action =
-        mapping_.map(key, *desktop.stack.back(), layout_, view_, metrics_, Clock::now());
-    if (action.kind == ActionKind::Edit) user_edit_entry(action.hwnd, action.text, action.caret);
-  }
-
-  static InputEvent plain_event(EventKind kind) {
-    InputEvent event;
-    event.kind = kind;
-    event.origin = "window";
-    return event;
-  }
-
-  static InputEvent timer_event(const Timer& timer) {
-    InputEvent event = plain_event(EventKind::Timer);
-    event.hwnd = timer.hwnd;
-    event.timerId = timer.id;
-    event.origin = "timer";
-    return event;
   }
 
   std::unique_ptr<gui::SdlLibrary> library_;
@@ -326,18 +275,13 @@ class GuiBackend final : public Backend {
   int scale_;
   render::Framebuffer picture_;
   render::Framebuffer onScreen_{0, 0};
-  ViewState view_;
-  ScreenLayout layout_;
   render::PixelMetrics metrics_;
-  PointerMapping mapping_{"window"};
-  TimerSchedule timers_;
   gui::TonePlayer tones_;
   std::optional<render::SnapshotSeries> snapshots_;
-  const Desktop* last_ = nullptr;
-  Clock::time_point dirtySince_{};
+  std::deque<Key> pending_;
+  const Desktop* shownDesktop_ = nullptr;
   std::int64_t storeChangedAt_ = 0;
   bool storeSeen_ = false;
-  bool dirty_ = true;
   bool shown_ = false;
   bool altHeld_ = false;
   bool exposed_ = false;
@@ -402,7 +346,8 @@ std::unique_ptr<Backend> make_gui_backend(std::string& why) {
     sdl.Quit();
     return nullptr;
   }
-  return std::make_unique<GuiBackend>(std::move(library), window, renderer, texture, screen, scale);
+  return std::make_unique<InteractiveBackend>(
+      std::make_unique<WindowDevice>(std::move(library), window, renderer, texture, screen, scale));
 }
 
 }  // namespace korvi::platform
