@@ -1,6 +1,7 @@
 // The installer's process entry: only the program name is used. The
 // stand-in's process entry reads its own options first and asks this
 // program for its words in --help and for its unattended answers.
+#include "app/installation_log.h"
 #include "app/installer_run.h"
 #include "app/unattended_policy.h"
 #include "platform/api/doscalls.h"
@@ -30,4 +31,8 @@ ProgramHelp korvi_program_help() {
 std::unique_ptr<korvi::platform::Answerer> korvi_program_answerer(
     const korvi::platform::UnattendedRequest& request) {
   return korvi::make_unattended_policy(request);
+}
+
+std::unique_ptr<korvi::platform::RunLog> korvi_program_log(std::FILE* file) {
+  return korvi::make_installation_log(file);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/installer_run.h"
+#include "app/wizard_on_screen.h"
 #include "platform/host/host_text.h"
 #include "ui/confirmation_box.h"
 #include "ui/res/control_ids.h"
@@ -19,26 +20,6 @@ using platform::Dialog;
 using platform::DialogKind;
 using platform::EventKind;
 using platform::InputEvent;
-
-const Dialog* open_template(const Desktop& desktop, USHORT templateId) {
-  for (const Dialog* dialog : desktop.stack) {
-    if (dialog->kind == DialogKind::Template && dialog->templateId == templateId) return dialog;
-  }
-  return nullptr;
-}
-
-const Control* control(const Dialog& dialog, USHORT id) {
-  for (const Control& item : dialog.controls) {
-    if (item.id == id) return &item;
-  }
-  return nullptr;
-}
-
-const std::vector<std::string>* message_lines(const Desktop& desktop) {
-  const Dialog* wizard = open_template(desktop, WIZARD_DIALOG_ID);
-  const Control* list = wizard != nullptr ? control(*wizard, MESSAGE_LIST_ID) : nullptr;
-  return list != nullptr ? &list->items : nullptr;
-}
 
 std::size_t message_count(const Desktop& desktop) {
   const auto* lines = message_lines(desktop);
@@ -164,9 +145,7 @@ Answer UnattendedPolicy::wizard_answer(const Desktop& desktop) {
   }
   if (wizardState == WizardState::Finished) {
     // The verdict, after every line: the last thing a reader of the output sees.
-    const Dialog* wizard = open_template(desktop, WIZARD_DIALOG_ID);
-    const Control* prompt = wizard != nullptr ? control(*wizard, PROMPT_LINE_ID) : nullptr;
-    if (prompt != nullptr && !prompt->text.empty()) print(prompt->text);
+    if (const std::string prompt = prompt_text(desktop); !prompt.empty()) print(prompt);
     std::fflush(log_);
   }
   if (wizardState == WizardState::TargetDirectory && !target_.empty()) {

@@ -381,6 +381,39 @@ TEST_F(CommandLine, TheTargetComesFromTheLocaleAndACharacterTheCodePageLacksIsRe
   EXPECT_FALSE(fs::exists(target("5\xE2\x82\xAC")));
 }
 
+// --log (or KORVI_LOG) keeps the installation in UTF-8 whatever the locale:
+// the message lines as they appeared, then the verdict, the target, the
+// files with their sizes and the exit code, one fact a line. A log that
+// cannot be written refuses the run before anything is read.
+TEST_F(CommandLine, TheLogKeepsTheInstallationInUtf8) {
+  const fs::path log = root_.path() / "install.log";
+  const Outcome installed = run("--unattended --log " + shell_quote(log.string()), "LC_ALL=C");
+  EXPECT_EQ(installed.exitCode, 0) << installed.err;
+  const std::string text = read_host_file(log);
+  EXPECT_THAT(text, ::testing::StartsWith("Licence of the tool, Z\xC3\xBCrich\n"));
+  EXPECT_THAT(text, HasSubstr("\nCopy of 5000 bytes for C:\\APPS\\TOOL\\TOOL.EXE done.\n"));
+  EXPECT_THAT(text, ::testing::EndsWith("\nverdict: The installation completed without error.\n"
+                                        "target: C:\\APPS\\TOOL\\\n"
+                                        "file: C:\\APPS\\TOOL\\README.TXT 9 bytes\n"
+                                        "file: C:\\APPS\\TOOL\\TOOL.EXE 5000 bytes\n"
+                                        "exit code: 0\n"));
+
+  const Outcome stopped = run(
+      "", "KORVI_UNATTENDED=1 KORVI_TARGET='Q:\\NOWHERE' KORVI_LOG=" + shell_quote(log.string()));
+  EXPECT_EQ(stopped.exitCode, 2);
+  EXPECT_THAT(read_host_file(log), ::testing::EndsWith("verdict: the installation did not finish\n"
+                                                       "target: Q:\\NOWHERE\\\nexit code: 2\n"));
+
+  fs::remove_all(target("APPS"));
+  const fs::path unwritable = root_.path() / "no-such-folder" / "install.log";
+  const Outcome refused = run("--unattended --log " + shell_quote(unwritable.string()));
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_THAT(refused.err, HasSubstr("cannot write the log " + unwritable.string()));
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+  EXPECT_THAT(refused.out, IsEmpty());
+  EXPECT_FALSE(fs::exists(target("APPS")));
+}
+
 TEST_F(CommandLine, UnattendedStopsOnADamagedInstallerFile) {
   std::string bytes = read_host_file(installer_);
   // A byte of the payload, just before the trailer: a byte of the program

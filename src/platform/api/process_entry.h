@@ -5,13 +5,15 @@
 // program's own entry below with that name alone, as the platform's C run
 // time would.
 //
-// A program that uses this entry defines the three functions below.
+// A program that uses this entry defines the four functions below.
 #pragma once
 
+#include <cstdio>
 #include <memory>
 
 namespace korvi::platform {
 class Answerer;  // platform/backend/answerer.h
+class RunLog;    // platform/backend/run_log.h
 struct UnattendedRequest;
 }  // namespace korvi::platform
 
@@ -28,3 +30,6 @@ ProgramHelp korvi_program_help();
 // The program's answerer for an unattended run (answerer.h).
 std::unique_ptr<korvi::platform::Answerer> korvi_program_answerer(
     const korvi::platform::UnattendedRequest& request);
+
+// The program's log writer on `file` (KORVI_LOG, --log; run_log.h).
+std::unique_ptr<korvi::platform::RunLog> korvi_program_log(std::FILE* file);

@@ -5,6 +5,7 @@
 
 #include "platform/api/doscalls.h"
 #include "platform/desktop/store_hold.h"
+#include "platform/backend/run_log.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"
 
@@ -37,6 +38,7 @@ void DosExit(ULONG /*action*/, ULONG result) {
   transcript_line({"exit", transcript_number(result)});
   object_store::release_held();
   if (Backend* backend = active_backend()) backend->shutdown();
+  end_run_log(result);
   if (const ExitHandler& handler = exit_handler()) handler(result);
   std::exit(static_cast<int>(result));
 }

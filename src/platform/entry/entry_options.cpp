@@ -31,6 +31,8 @@ constexpr OptionRule OPTION_RULES[] = {
      [](EntryOptions& options, std::string value) { options.target = std::move(value); }},
     {"--transcript", "a file",
      [](EntryOptions& options, std::string value) { options.transcript = std::move(value); }},
+    {"--log", "a file",
+     [](EntryOptions& options, std::string value) { options.log = std::move(value); }},
 };
 
 EntryOptions refused(const std::string& line) {
@@ -73,13 +75,14 @@ std::string variable(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// The transcript is opened for writing, as the run will open it, but not
-// emptied: that is left to its first line.
-std::optional<std::string> transcript_refusal() {
-  const std::string file = variable("KORVI_TRANSCRIPT");
+// The transcript (and the log) is opened for writing, as the run will open
+// it, but not emptied: that is left to its first line.
+std::optional<std::string> output_file_refusal(const char* variableName, const char* what) {
+  const std::string file = variable(variableName);
   if (file.empty()) return std::nullopt;
   const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (descriptor < 0) return "cannot write the transcript " + file + ": " + host_reason(errno);
+  if (descriptor < 0)
+    return std::string("cannot write the ") + what + " " + file + ": " + host_reason(errno);
   ::close(descriptor);
   return std::nullopt;
 }
@@ -147,7 +150,8 @@ std::optional<std::string> environment_refusal() {
            " is neither yes (1, true, yes, on) nor no (0, false, no, off, empty)";
   }
   if (auto refusal = target_refusal()) return refusal;
-  if (auto refusal = transcript_refusal()) return refusal;
+  if (auto refusal = output_file_refusal("KORVI_TRANSCRIPT", "transcript")) return refusal;
+  if (auto refusal = output_file_refusal("KORVI_LOG", "log")) return refusal;
   return snapshot_refusal();
 }
 

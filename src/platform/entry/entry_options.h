@@ -6,6 +6,7 @@
 //   --unattended         KORVI_UNATTENDED=1   no person: the program's answerer answers
 //   --target PATH        KORVI_TARGET=PATH    the unattended run's directory (also --target=PATH)
 //   --transcript FILE    KORVI_TRANSCRIPT=FILE  (also --transcript=FILE)
+//   --log FILE           KORVI_LOG=FILE       the installation's log for a person, UTF-8
 //   --help, --version    answered by the process entry itself
 #pragma once
 
@@ -29,6 +30,7 @@ struct EntryOptions {
   bool unattended = false;
   std::optional<std::string> target;
   std::optional<std::string> transcript;
+  std::optional<std::string> log;
   std::string refusal;  // Refused: one line naming the argument and pointing to --help
 };
 
@@ -42,8 +44,9 @@ EntryOptions read_entry_options(const std::vector<std::string>& arguments,
 // Why the run cannot start with the environment as it is, in one line; nothing
 // when it can. Read before anything else is read or written: a KORVI_UNATTENDED
 // that is neither yes nor no, a KORVI_TARGET (in the locale's encoding) with a
-// character that code page 850 lacks, a transcript file (KORVI_TRANSCRIPT) that cannot
-// be written, a snapshot folder (KORVI_SNAPSHOT) that cannot be made or written.
+// character that code page 850 lacks, a transcript file (KORVI_TRANSCRIPT) or a log
+// (KORVI_LOG) that cannot be written, a snapshot folder (KORVI_SNAPSHOT) that cannot be made or
+// written.
 std::optional<std::string> environment_refusal();
 
 }  // namespace korvi::platform

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/backend/answerer.h"
+#include "platform/backend/run_log.h"
 #include "platform/entry/entry_options.h"
 #include "platform/files/path_view.h"
 #include "platform/host/host_text.h"
@@ -33,6 +34,8 @@ constexpr const char* OPTIONS_HELP =
     "  --target PATH      with --unattended: install into PATH (a path of the emulated\n"
     "                     machine, such as C:\\APPS\\TOOL) instead of the default\n"
     "  --transcript FILE  write every visible step of the run to FILE\n"
+    "  --log FILE         write the installation's log to FILE, in UTF-8: its\n"
+    "                     messages, the verdict, the target, the files, the exit code\n"
     "  --help             show this text\n"
     "  --version          show the version and the build\n"
     "\n"
@@ -41,6 +44,7 @@ constexpr const char* OPTIONS_HELP =
     "                          not unattended)\n"
     "  KORVI_TARGET=PATH       as --target\n"
     "  KORVI_TRANSCRIPT=FILE   as --transcript\n"
+    "  KORVI_LOG=FILE          as --log\n"
     "  KORVI_UI=gui|tui|headless  the interface (default: a window when a display\n"
     "                          is reachable, else the terminal when there is one)\n"
     "  KORVI_SCRIPT=FILE       headless: the user's actions, one a line\n"
@@ -71,7 +75,7 @@ std::string base_name(const std::string& hostPath) {
 void print_help(const std::string& name) {
   const ProgramHelp program = korvi_program_help();
   std::printf(
-      "Usage: %s [--unattended [--target PATH]] [--transcript FILE]\n"
+      "Usage: %s [--unattended [--target PATH]] [--transcript FILE] [--log FILE]\n"
       "       %s --help | --version\n\n%s\n%s\nExit codes:\n%s",
       name.c_str(), name.c_str(), program.about, OPTIONS_HELP, program.exitCodes);
 }
@@ -85,6 +89,7 @@ void apply(const EntryOptions& options) {
   if (options.unattended) ::setenv("KORVI_UNATTENDED", "1", 1);
   if (options.target) ::setenv("KORVI_TARGET", options.target->c_str(), 1);
   if (options.transcript) ::setenv("KORVI_TRANSCRIPT", options.transcript->c_str(), 1);
+  if (options.log) ::setenv("KORVI_LOG", options.log->c_str(), 1);
 }
 
 }  // namespace
@@ -111,6 +116,7 @@ int main(int argc, char* argv[]) {
   // a write to it fails and the installation goes on.
   std::signal(SIGPIPE, SIG_IGN);
   korvi::platform::set_answerer_maker(&korvi_program_answerer);
+  korvi::platform::set_run_log_maker(&korvi_program_log);
   static std::string programName = path_view::from_host(hostPath);
   char* arguments[] = {programName.data(), nullptr};
   return korvi_program_main(1, arguments);

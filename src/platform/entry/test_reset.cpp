@@ -1,6 +1,7 @@
 #include "platform/entry/test_reset.h"
 
 #include "platform/backend/answerer.h"
+#include "platform/backend/run_log.h"
 #include "platform/base/base_process.h"
 #include "platform/desktop/store_hold.h"
 #include "platform/harness/fault_injection.h"
@@ -16,6 +17,7 @@ void platform_reset_for_tests() {
   set_exit_handler(nullptr);
   set_answerer_maker(nullptr);
   object_store::release_held();
+  set_run_log_maker(nullptr);
 }
 
 }  // namespace korvi::platform

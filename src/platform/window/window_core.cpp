@@ -7,6 +7,7 @@
 #include "platform/api/pmgpi.h"
 #include "platform/api/pmwin.h"
 #include "platform/desktop/store_hold.h"
+#include "platform/backend/run_log.h"
 #include "platform/window/resource_table.h"
 #include "platform/harness/transcript.h"
 
@@ -76,6 +77,7 @@ LHANDLE new_handle() { return core().nextHandle++; }
 void desktop_changed() {
   CoreState& state = core();
   if (state.backend) state.backend->present(state.desktop);
+  if (RunLog* log = run_log()) log->shown(state.desktop);
 }
 
 void end_input() { core().inputEnded = true; }
