@@ -180,9 +180,8 @@ bool open_to_read(Database& database) {
   return database.open(store_path(), Database::Missing::Absent);
 }
 
-// Every object, in one read transaction; nothing when the store failed.
-std::optional<std::vector<StoredObject>> read_all(Database& database) {
-  if (!database.execute(kBeginRead)) return std::nullopt;
+// Every object, inside the transaction begun; nothing when the store failed.
+std::optional<std::vector<StoredObject>> read_objects(Database& database) {
   const std::optional<bool> hasTable = found_row(database, kHasTable, {});
   if (!hasTable) return std::nullopt;
   std::vector<StoredObject> objects;
@@ -196,6 +195,22 @@ std::optional<std::vector<StoredObject>> read_all(Database& database) {
   }
   if (step == Statement::Step::Failed) return std::nullopt;
   return objects;
+}
+
+// Every object, in one read transaction; nothing when the store failed.
+std::optional<std::vector<StoredObject>> read_all(Database& database) {
+  if (!database.execute(kBeginRead)) return std::nullopt;
+  return read_objects(database);
+}
+
+bool delete_rows(Database& database, const std::vector<HOBJECT>& handles) {
+  for (const HOBJECT handle : handles) {
+    if (!database.execute(kDelete, {static_cast<std::int64_t>(handle)}) ||
+        database.changes() != 1) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -249,15 +264,36 @@ bool remove_objects(const std::vector<HOBJECT>& handles) {
     store_failed(database);
     return false;
   }
-  for (const HOBJECT handle : handles) {
-    if (!database.execute(kDelete, {static_cast<std::int64_t>(handle)}) ||
-        database.changes() != 1) {
-      // The close rolls the transaction back: nothing is removed.
-      return false;
-    }
-  }
+  // The close rolls the transaction back: nothing is removed.
+  if (!delete_rows(database, handles)) return false;
   if (database.execute(kCommit)) return true;
   store_failed(database);
+  return false;
+}
+
+bool remove_chosen_objects(const RemovalChoice& choose, std::string& why) {
+  Database database;
+  if (!open_to_read(database)) {
+    if (!database.absent()) {
+      why = store_problem(database);
+      return false;
+    }
+    if (choose({}).empty()) return true;
+    why = "the desktop object store " + store_path() + " does not exist";
+    return false;
+  }
+  if (!database.execute(kBeginWrite)) {
+    why = store_problem(database);
+    return false;
+  }
+  const std::optional<std::vector<StoredObject>> objects = read_objects(database);
+  if (!objects) {
+    why = store_problem(database);
+    return false;
+  }
+  const std::vector<HOBJECT> chosen = choose(*objects);
+  if (delete_rows(database, chosen) && database.execute(kCommit)) return true;
+  why = store_problem(database);
   return false;
 }
 

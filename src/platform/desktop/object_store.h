@@ -20,6 +20,7 @@
 // written to: the operation fails and says why on standard error.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -85,6 +86,17 @@ HOBJECT create_object(const CreateRequest& request);
 // the store cannot be used or one is not there, none (false). No store and
 // no handles is nothing to do.
 bool remove_objects(const std::vector<HOBJECT>& handles);
+
+// A removal whose other effects (files deleted on the host) must keep in
+// step with the store: the write transaction is taken (BEGIN IMMEDIATE)
+// before `choose` reads the objects, so no other process changes them until
+// the commit. `choose` sees every object, may act on the host meanwhile, and
+// answers the handles to remove (each must be there). False, with `why`,
+// when the store cannot be written (`choose` is then never called) or the
+// removal or the commit fails (nothing is removed). Without a store `choose`
+// sees no objects and nothing is written.
+using RemovalChoice = std::function<std::vector<HOBJECT>(const std::vector<StoredObject>&)>;
+bool remove_chosen_objects(const RemovalChoice& choose, std::string& why);
 
 // The handle of the object bearing `objectId`, 0 when none does. The
 // store's write lock stays taken for the creation behind the look-up.
