@@ -79,6 +79,7 @@ struct EnsuredRoot {
   std::mutex lock;
   std::string root;
   char bootDrive = 0;
+  bool asItIs = false;  // make no folder (leave_machine_as_is)
 };
 
 EnsuredRoot& ensured_root() {
@@ -236,12 +237,18 @@ std::string machine_root() {
   char boot = boot_drive();
   EnsuredRoot& record = ensured_root();
   std::lock_guard guard(record.lock);
-  if (record.root != root || record.bootDrive != boot) {
+  if (!record.asItIs && (record.root != root || record.bootDrive != boot)) {
     host_path::make_folders(drive_folder(root, boot));
     record.root = root;
     record.bootDrive = boot;
   }
   return root;
+}
+
+void leave_machine_as_is() {
+  EnsuredRoot& record = ensured_root();
+  std::lock_guard guard(record.lock);
+  record.asItIs = true;
 }
 
 char boot_drive() {
