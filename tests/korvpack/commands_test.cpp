@@ -162,16 +162,18 @@ TEST_F(Commands, BuildFromAManifestFileAndList) {
   EXPECT_EQ(list.status, ExitStatus::Ok) << list.err;
   const std::string head = std::to_string(stub.size());
   const std::string firstRecord = std::to_string(stub.size() + 4);
+  // The records as the walk meets them, last first.
   const std::string expected[] = {
-      "payload head   at " + head,
-      firstRecord + "          12  title      \"App\\x00\"",
-      "intro      10 text bytes",
-      "licence    7 text bytes",
-      "directory  \"\\\\APPS\\\\APP\\x00\"",
-      "25  file-name  \"APP.EXE!PApp\\x00\" 2004-01-10 13:37:04",
-      "file-data  ",
-      "file-name  \"APP.HLP!HApp help\\x00\" 1970-01-01 00:16:40",
       "trailer        at " + std::to_string(file.size() - 50) + ": trailer matches",
+      "file-name  \"APP.HLP!HApp help\\x00\" 1970-01-01 00:16:40",
+      "file-data  ",
+      "25  file-name  \"APP.EXE!PApp\\x00\" 2004-01-10 13:37:04",
+      "directory  \"\\\\APPS\\\\APP\\x00\"",
+      "licence    7 text bytes",
+      "intro      10 text bytes",
+      firstRecord + "          12  title      \"App\\x00\"",
+      "payload head   at " + head,
+      "code image     at 0, " + head + " bytes",
       "entries, as the installer sees them (last file first): 2",
       " 0  APP.HLP  H  \"App help\"  1970-01-01 00:16:40  10 bytes installed, ",
       " 1  APP.EXE  P  \"App\"  2004-01-10 13:37:04  13 bytes installed, ",

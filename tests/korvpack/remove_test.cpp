@@ -2,8 +2,11 @@
 // changed file kept, another product untouched, two installs of one
 // product (the second with the identifiers' variants) taken back in turn.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include "korvpack/installer_writer.h"
 #include "korvpack/records.h"
 #include "korvpack_fixture.h"
+#include "platform/desktop/desktop_database.h"
 #include "platform/desktop/object_store.h"
 #include "support/installer_session.h"
 #include "support/temp_root.h"
@@ -131,8 +135,13 @@ TEST_F(Remove, AChangedFileIsKeptAndNamed) {
     left.push_back(entry.path().filename());
   EXPECT_EQ(left, std::vector<std::string>{"README.TXT"});
   EXPECT_EQ(read_text(target / "README.TXT"), "my own notes\r\n");
-  EXPECT_TRUE(
-      object_store::load_store().value_or(std::vector<object_store::StoredObject>{1}).empty());
+  // Its object stays with it, and the folder with the object.
+  EXPECT_NE(run.output.find("kept desktop object "), std::string::npos) << run.output;
+  const auto objects =
+      object_store::load_store().value_or(std::vector<object_store::StoredObject>{});
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0].className, "WPFolder");
+  EXPECT_EQ(objects[1].objectId, "<README_TXT_SHORTCUT>");
 }
 
 // A second install of the product into the same directory gives its
@@ -291,6 +300,155 @@ TEST_F(Remove, AStoreThatCannotBeReadLeavesEverything) {
   EXPECT_EQ(run.output.find("korvinst:"), std::string::npos) << run.output;
   for (const char* name : {"TOOL.EXE", "README.TXT", "GUIDE.INF", "NOTES.TXT", "DATA.DAT"})
     EXPECT_TRUE(fs::exists(target / name)) << name;
+}
+
+// Another process holds the store's write transaction while remove runs:
+// remove waits for it, and decides what goes on the store as it is then.
+class StoreWriter {
+ public:
+  StoreWriter() {
+    EXPECT_TRUE(
+        database_.open(object_store::store_path(), object_store::Database::Missing::Absent));
+    EXPECT_TRUE(database_.execute("BEGIN IMMEDIATE")) << database_.error();
+  }
+  void add_object(std::int64_t handle, const std::string& location, const std::string& id) {
+    EXPECT_TRUE(database_.execute(
+        "INSERT INTO objects(handle, class, location, object_id, title, setup) VALUES(?1, "
+        "'WPProgram', ?2, ?3, 'B', ?4)",
+        {handle, location, id, "PROGTYPE=PM;EXENAME=C:\\B\\B.EXE;OBJECTID=" + id + ";"}))
+        << database_.error();
+  }
+  void commit() { EXPECT_TRUE(database_.execute("COMMIT")) << database_.error(); }
+
+ private:
+  object_store::Database database_;
+};
+
+TEST_F(Remove, AStoreHeldByAnotherWriterPastTheWaitLeavesEverything) {
+  const fs::path tool = pack("Tool", "\\APPS\\TOOL", "tool-setup.exe");
+  install(tool, NEW_DIRECTORY_SCRIPT);
+  const std::vector<std::string> installed = machine();
+  StoreWriter writer;
+  const ProgramRun run = remove(tool);
+  writer.commit();
+  EXPECT_EQ(run.exitCode, 2) << run.output;
+  EXPECT_NE(run.output.find("; nothing was removed\n"), std::string::npos) << run.output;
+  EXPECT_EQ(machine(), installed);
+}
+
+// Product B of the same title adds its object to the shared folder while
+// A's remove waits for the store: the folder stays with B's object in it.
+TEST_F(Remove, TheFolderGoesOnlyWhenEmptyInTheRemovalsOwnTransaction) {
+  const fs::path tool = pack("Tool", "\\APPS\\TOOL", "tool-setup.exe");
+  install(tool, NEW_DIRECTORY_SCRIPT);
+  StoreWriter writer;
+  std::future<ProgramRun> run = std::async(std::launch::async, [&] { return remove(tool); });
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  writer.add_object(1000, "<Tool_FOLDER>", "<B_EXE_SHORTCUT>");
+  writer.commit();
+  const ProgramRun done = run.get();
+  EXPECT_EQ(done.exitCode, 0) << done.output;
+  EXPECT_NE(done.output.find("kept desktop folder "), std::string::npos) << done.output;
+  const auto objects =
+      object_store::load_store().value_or(std::vector<object_store::StoredObject>{});
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0].className, "WPFolder");
+  EXPECT_EQ(objects[1].objectId, "<B_EXE_SHORTCUT>");
+}
+
+// A target where nothing of the product is (files or objects): one line,
+// nothing removed, not even the desktop folder of the real install of a
+// product that makes no objects.
+TEST_F(Remove, NothingOfTheProductAtTheTargetRemovesNothing) {
+  for (const bool objects : {true, false}) {
+    SCOPED_TRACE(objects ? "a product with objects" : "a product without objects");
+    korvi_test::TempRoot machineRoot;
+    korvpack::PackManifest m = product("Tool", "\\APPS\\TOOL");
+    if (!objects) {
+      for (korvpack::PackFile& f : m.files) f.typeLetter = 'U';
+    }
+    const fs::path tool = korvi_test::pack_installer(machineRoot, m, "tool-setup.exe");
+    const korvi_test::InstallerRun installRun =
+        korvi_test::run_installer_file(machineRoot, tool, {NEW_DIRECTORY_SCRIPT, ""});
+    ASSERT_EQ(installRun.exitCode, 0) << installRun.errors;
+    const auto before = object_store::load_store();
+    ASSERT_TRUE(before && !before->empty());
+    const ProgramRun run = run_korvpack(
+        {"remove", tool.string(), "--root", machineRoot.path().string(), "--target", "C:\\ELSE"});
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_EQ(run.output,
+              "korvpack: nothing of \"Tool\" is installed at C:\\ELSE (given); nothing was "
+              "removed\n");
+    EXPECT_EQ(object_store::load_store(), before);
+    EXPECT_TRUE(fs::exists(machineRoot.drive('C') / "APPS" / "TOOL" / "TOOL.EXE"));
+  }
+}
+
+// Installed elsewhere than its default directory (here by a build of the
+// same product with another one): remove finds the target its objects name.
+TEST_F(Remove, WithoutATargetTheProductsObjectsNameIt) {
+  install(pack("Tool", "\\ELSEWHERE\\TOOL", "elsewhere-setup.exe"), NEW_DIRECTORY_SCRIPT);
+  const ProgramRun run = remove(pack("Tool", "\\APPS\\TOOL", "tool-setup.exe"));
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.rfind("target C:\\ELSEWHERE\\TOOL (where the product's desktop objects "
+                             "point)\n",
+                             0),
+            0u)
+      << run.output;
+  EXPECT_FALSE(fs::exists(root_.drive('C') / "ELSEWHERE" / "TOOL"));
+  EXPECT_TRUE(
+      object_store::load_store().value_or(std::vector<object_store::StoredObject>{1}).empty());
+}
+
+// The 1.0 installer while 1.1 is installed: the changed program stays, and
+// its object with it, and so the folder; the files alike go with theirs.
+TEST_F(Remove, AnObjectGoesOnlyWithItsFile) {
+  korvpack::PackManifest newer = product("Tool", "\\APPS\\TOOL");
+  newer.files[0] = korvpack::file_from_contents("TOOL.EXE", 'P', "Tool tool", "tool 1.1", 1000);
+  install(korvi_test::pack_installer(root_, newer, "tool-1.1.exe"), NEW_DIRECTORY_SCRIPT);
+  const ProgramRun run = remove(pack("Tool", "\\APPS\\TOOL", "tool-1.0.exe"));
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  for (const std::string line :
+       {"kept C:\\APPS\\TOOL\\TOOL.EXE: it differs", "removed C:\\APPS\\TOOL\\README.TXT\n",
+        "(<TOOL_EXE_SHORTCUT>): its file is kept\n", "(<README_TXT_SHORTCUT>)\n",
+        "kept desktop folder "}) {
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  }
+  const auto objects =
+      object_store::load_store().value_or(std::vector<object_store::StoredObject>{});
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[1].objectId, "<TOOL_EXE_SHORTCUT>");
+  EXPECT_EQ(read_text(root_.drive('C') / "APPS" / "TOOL" / "TOOL.EXE"), "tool 1.1");
+}
+
+// Installs follow a directory link; remove never deletes through one.
+TEST_F(Remove, ATargetThatIsALinkIsRefused) {
+  const fs::path tool = pack("Tool", "\\APPS\\TOOL", "tool-setup.exe");
+  install(tool, NEW_DIRECTORY_SCRIPT);
+  const fs::path outside = root_.path() / "outside";
+  fs::rename(root_.drive('C') / "APPS" / "TOOL", outside);
+  fs::create_directory_symlink(outside, root_.drive('C') / "APPS" / "TOOL");
+  for (const std::string target : {"C:\\APPS\\TOOL", "C:\\APPS\\TOOL\\."}) {
+    const ProgramRun run = remove(tool, {"--target", target});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("korvpack: C:\\APPS\\TOOL is a link: remove does not delete "
+                              "through one"),
+              std::string::npos)
+        << run.output;
+    EXPECT_TRUE(fs::is_symlink(root_.drive('C') / "APPS" / "TOOL"));
+    EXPECT_TRUE(fs::exists(outside / "TOOL.EXE"));
+    EXPECT_EQ(objects_in("<Tool_FOLDER>"), 4u);
+  }
+}
+
+TEST_F(Remove, ADryRunOnAnEmptyMachineCreatesNothing) {
+  const fs::path tool = pack("Tool", "\\APPS\\TOOL", "tool-setup.exe");
+  const fs::path machineRoot = root_.path() / "empty";
+  fs::create_directory(machineRoot);
+  const ProgramRun run =
+      run_korvpack({"remove", tool.string(), "--root", machineRoot.string(), "--dry-run"});
+  EXPECT_EQ(run.exitCode, 1) << run.output;
+  EXPECT_TRUE(fs::is_empty(machineRoot));
 }
 
 TEST_F(Remove, Refusals) {

@@ -41,7 +41,8 @@ constexpr CommandOption REMOVE_OPTIONS[] = {
     {"--root", "KORVI_ROOT", "", true},
     {"--target", "PATH",
      "the directory it was installed into (default: the\n"
-     "boot drive and the package's default directory)"},
+     "one its desktop objects name, else the boot drive\n"
+     "and the package's default directory)"},
     {"--dry-run", "", "say what would go, change nothing"},
 };
 
@@ -83,7 +84,8 @@ constexpr Command COMMANDS[] = {
      "KORVI_ROOT: each file still as installed, the\n"
      "target when left empty, the desktop objects;\n"
      "exit 0 when everything went, 1 when something\n"
-     "was kept (named), 2 on an error",
+     "was kept (named) or nothing was there, 2 on an\n"
+     "error",
      REMOVE_OPTIONS, 1, 1, "remove needs an INSTALLER", "remove takes one INSTALLER", run_remove},
 };
 

@@ -118,7 +118,7 @@ ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir,
     return summary;
   }
   const PayloadContents contents = read_contents(*file);
-  if (contents.records.empty() && contents.end.stop != korvi::payload::WalkStop::Head) {
+  if (contents.recordCount == 0 && contents.end.stop != korvi::payload::WalkStop::Head) {
     KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329
     summary.error =
         "\"" + installer.string() + "\": is not an installer file (it holds no payload record)";

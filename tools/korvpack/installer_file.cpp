@@ -31,8 +31,8 @@ std::uint32_t held_bytes(const payload::Record& record) {
 // Takes each record the walk finds, as the installer's reader pairs them.
 class ContentsReader {
  public:
-  ContentsReader(InstallerFile& file, PayloadContents& contents)
-      : file_(file), contents_(contents) {}
+  ContentsReader(InstallerFile& file, PayloadContents& contents, const RecordSink& onRecord)
+      : file_(file), contents_(contents), onRecord_(onRecord) {}
 
   payload::RecordCheck take(const payload::Record& record) {
     ListedRecord listed{record, {}};
@@ -60,14 +60,15 @@ class ContentsReader {
         entry.typeLetter = parsed.typeLetter;
         if (parsed.typeLetter != 0) entry.title = std::string(parsed.title);
       }
+    } else if (record.tag == layout::TAG_TITLE) {
+      // Each one met replaces the one before, as in the installer: the first in file order holds.
+      contents_.title = listed.body.c_str();
+    } else if (record.tag == layout::TAG_DEFAULT_DIR) {
+      contents_.defaultDir = listed.body.c_str();
     }
-    walked_.push_back(std::move(listed));
+    ++contents_.recordCount;  // only counted: the records themselves go to `onRecord`
+    if (onRecord_) onRecord_(listed);
     return payload::RecordCheck::Fine;
-  }
-
-  // The records in file order.
-  std::vector<ListedRecord> in_file_order() {
-    return {std::make_move_iterator(walked_.rbegin()), std::make_move_iterator(walked_.rend())};
   }
 
  private:
@@ -83,8 +84,8 @@ class ContentsReader {
 
   InstallerFile& file_;
   PayloadContents& contents_;
+  const RecordSink& onRecord_;
   payload::EntryPairing pairing_;
-  std::vector<ListedRecord> walked_;  // last record first
 };
 
 }  // namespace
@@ -117,12 +118,11 @@ std::size_t InstallerFile::read(void* buffer, std::size_t size) {
   return std::fread(buffer, 1, size, file_.get());
 }
 
-PayloadContents read_contents(InstallerFile& file) {
+PayloadContents read_contents(InstallerFile& file, const RecordSink& onRecord) {
   PayloadContents contents;
-  ContentsReader reader(file, contents);
+  ContentsReader reader(file, contents, onRecord);
   contents.end = payload::walk_payload(
       file, file.length(), [&](const payload::Record& record) { return reader.take(record); });
-  contents.records = reader.in_file_order();
   return contents;
 }
 

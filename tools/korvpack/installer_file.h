@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,14 +60,21 @@ struct FileEntry {
   std::uint32_t dataSize = 0;
 };
 
+// What is kept of the walk: as much as the installer keeps, whatever the
+// number of records.
 struct PayloadContents {
-  std::vector<ListedRecord> records;  // in file order
-  std::vector<FileEntry> entries;     // entry 0 is the last file of the payload
+  std::size_t recordCount = 0;
+  std::string title;       // the title the installer keeps, up to its terminator ("" when none)
+  std::string defaultDir;  // the same of the default directory
+  std::vector<FileEntry> entries;  // entry 0 is the last file of the payload
   korvi::payload::WalkEnd end;
   std::string damage;  // what was wrong with the record that ended the walk (RecordDamaged)
 };
 
-PayloadContents read_contents(InstallerFile& file);
+// Called with each record as the walk meets it: last record first.
+using RecordSink = std::function<void(const ListedRecord&)>;
+
+PayloadContents read_contents(InstallerFile& file, const RecordSink& onRecord = {});
 
 korvi::payload::TrailerReport check_trailer(InstallerFile& file);
 

@@ -72,14 +72,10 @@ std::string record_detail(const ListedRecord& listed, bool raw) {
   }
 }
 
-void write_records(const PayloadContents& contents, bool raw, std::ostream& out) {
-  out << "records, in file order:\n";
-  out << "  position      length  kind       content\n";
-  for (const ListedRecord& listed : contents.records) {
-    out << "  " << std::setw(8) << listed.record.start << "  " << std::setw(10)
-        << listed.record.length << "  " << std::left << std::setw(9) << kind_name(listed.record.tag)
-        << std::right << "  " << record_detail(listed, raw) << "\n";
-  }
+void write_record(const ListedRecord& listed, bool raw, std::ostream& out) {
+  out << "  " << std::setw(8) << listed.record.start << "  " << std::setw(10)
+      << listed.record.length << "  " << std::left << std::setw(9) << kind_name(listed.record.tag)
+      << std::right << "  " << record_detail(listed, raw) << "\n";
 }
 
 // "SIZE bytes installed", its stream decoded to count them (the decoder's
@@ -120,23 +116,35 @@ ExitStatus run_list(const Arguments& arguments, std::ostream& out, std::ostream&
     err << "korvpack: " << error << "\n";
     return ExitStatus::Unusable;
   }
-  const PayloadContents contents = read_contents(*file);
   const payload::TrailerReport check = check_trailer(*file);
+  // Each record is printed as the walk meets it, so that memory stays flat
+  // however many there are; the heading waits for the first one, since a
+  // file that holds none is refused instead.
+  bool headed = false;
+  const auto heading = [&] {
+    out << path << ": " << file->length() << " bytes\n";
+    out << "trailer        at " << check.coveredLength << ": " << trailer_reason(check) << "\n";
+    out << "records, as the installer walks them (last first):\n";
+    out << "  position      length  kind       content\n";
+    headed = true;
+  };
+  const PayloadContents contents = read_contents(*file, [&](const ListedRecord& listed) {
+    if (!headed) heading();
+    write_record(listed, raw, out);
+  });
   // Neither a record nor the payload head: whatever the file is, it holds no payload.
-  if (contents.records.empty() && contents.end.stop != payload::WalkStop::Head) {
+  if (contents.recordCount == 0 && contents.end.stop != payload::WalkStop::Head) {
     err << "korvpack: \"" << path << "\": is not an installer file (" << walk_stop_reason(contents)
         << "; " << trailer_reason(check) << ")\n";
     return ExitStatus::Unusable;
   }
-  out << path << ": " << file->length() << " bytes\n";
+  if (!headed) heading();
   if (contents.end.stop == payload::WalkStop::Head) {
-    out << "code image     at 0, " << contents.end.position << " bytes\n";
     out << "payload head   at " << contents.end.position << "\n";
-  }
-  write_records(contents, raw, out);
-  if (contents.end.stop != payload::WalkStop::Head)
+    out << "code image     at 0, " << contents.end.position << " bytes\n";
+  } else {
     out << "walk stopped: " << walk_stop_reason(contents) << "\n";
-  out << "trailer        at " << check.coveredLength << ": " << trailer_reason(check) << "\n";
+  }
   write_entries(*file, contents, raw, out);
   return ExitStatus::Ok;
 }
