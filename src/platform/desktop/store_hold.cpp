@@ -20,6 +20,9 @@ struct HoldState {
   std::string path;
   Clock::time_point deadline;
   bool watching = false;
+  // The parent's record after a fork: kept reachable, since it cannot be
+  // destroyed here (its lock may be taken) and a leak check would count it.
+  HoldState* parents = nullptr;
 };
 
 // The process's one record. Never destroyed: the watching thread may still
@@ -36,7 +39,9 @@ void in_child_after_fork() {
   // The parent's connection and its locks stay the parent's: neither closed
   // nor used here.
   if (state_record()->held) state_record()->held->abandon();
-  state_record() = new HoldState;
+  auto* fresh = new HoldState;
+  fresh->parents = state_record();
+  state_record() = fresh;
 }
 
 HoldState& state() {
