@@ -577,7 +577,9 @@ TEST_F(CommandLine, OutputsAndVariablesThatCannotBeUsedRefuseTheRun) {
                 "cannot write the transcript " + missing + ": no such file or directory"},
            Case{"--unattended --transcript " + shell_quote(root_.path().string()), "",
                 "cannot write the transcript " + root_.path().string() + ": is a directory"},
-           Case{"--unattended", "KORVI_SNAPSHOT=" + shell_quote((aFile / "pictures").string()),
+           // The transcript, fine in itself, is not made when the run is refused.
+           Case{"--unattended --transcript " + shell_quote(transcriptFile().string()),
+                "KORVI_SNAPSHOT=" + shell_quote((aFile / "pictures").string()),
                 "cannot write snapshots into the folder " + (aFile / "pictures").string() +
                     ": not a directory"},
            Case{"", "KORVI_UNATTENDED=maybe",
@@ -595,6 +597,7 @@ TEST_F(CommandLine, OutputsAndVariablesThatCannotBeUsedRefuseTheRun) {
     EXPECT_FALSE(fs::exists(machine));
   }
   EXPECT_FALSE(fs::exists(missing));
+  EXPECT_FALSE(fs::exists(transcriptFile()));
 }
 
 // KORVI_UNATTENDED's words for yes install unattended; its words for no

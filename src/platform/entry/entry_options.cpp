@@ -75,15 +75,27 @@ std::string variable(const char* name) {
   return value != nullptr ? value : "";
 }
 
-// The transcript (and the log) is opened for writing, as the run will open
-// it, but not emptied: that is left to its first line.
+// A transcript (or log) file that stands is opened for writing, as the run
+// will open it, but neither emptied nor waited on (a pipe without reader);
+// one that does not stand yet needs a folder that takes a new file. Nothing
+// is made.
 std::optional<std::string> output_file_refusal(const char* variableName, const char* what) {
   const std::string file = variable(variableName);
   if (file.empty()) return std::nullopt;
-  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (descriptor < 0)
-    return std::string("cannot write the ") + what + " " + file + ": " + host_reason(errno);
-  ::close(descriptor);
+  const auto refusal = [&file, what](int error) {
+    return std::string("cannot write the ") + what + " " + file + ": " + host_reason(error);
+  };
+  const int descriptor = ::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (descriptor >= 0) {
+    ::close(descriptor);
+    return std::nullopt;
+  }
+  if (errno != ENOENT) return refusal(errno);
+  const std::size_t slash = file.rfind('/');
+  const std::string folder = slash == std::string::npos ? "."
+                             : slash == 0               ? "/"
+                                                        : file.substr(0, slash);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return refusal(errno);
   return std::nullopt;
 }
 
