@@ -256,6 +256,93 @@ TEST_F(ObjectStoreTest, ADamagedStoreSaysWhatSQLiteFinds) {
   EXPECT_EQ(korvi_test::read_host_file(store()), before);
 }
 
+// The texts of the store's rows as SQLite holds them, and its user_version.
+struct StoredTexts {
+  std::vector<std::string> titles;
+  std::vector<std::string> setups;
+  std::int64_t version = -1;
+};
+StoredTexts stored_texts(const std::filesystem::path& store) {
+  object_store::Database database;  // reads the bytes as they stand
+  StoredTexts texts;
+  EXPECT_TRUE(database.open(store.string(), object_store::Database::Missing::Absent));
+  object_store::Statement rows;
+  EXPECT_TRUE(database.prepare(rows, "SELECT title, setup FROM objects ORDER BY handle"));
+  while (rows.step() == object_store::Statement::Step::Row) {
+    texts.titles.push_back(rows.text(0));
+    texts.setups.push_back(rows.text(1));
+  }
+  object_store::Statement version;
+  EXPECT_TRUE(database.prepare(version, "PRAGMA user_version"));
+  if (version.step() == object_store::Statement::Step::Row) texts.version = version.integer(0);
+  return texts;
+}
+
+// The store keeps UTF-8 TEXT (sqlite3 and any tool read the titles), while
+// the platform's calls see and compare code page 850 as before.
+TEST_F(ObjectStoreTest, TextsAreUtf8InTheStoreAndCodePage850ToThePlatform) {
+  ASSERT_EQ(WinCreateObject("WPFolder",
+                            "Caf\x82 \x9A"
+                            "ber",
+                            "OBJECTID=<CAF\x90>", "<WP_DESKTOP>", CO_UPDATEIFEXISTS),
+            2u);
+  ASSERT_EQ(WinCreateObject("WPProgram", "R\x90sum\x82",
+                            "EXENAME=C:\\APPS\\CAF\x90\\R\x90SUM\x90.EXE;OBJECTID=<R\x90SUM\x90>",
+                            "<CAF\x90>", CO_UPDATEIFEXISTS),
+            3u);
+  EXPECT_EQ(WinQueryObject("<R\x90SUM\x90>"), 3u);
+  const StoredTexts texts = stored_texts(store());
+  EXPECT_EQ(texts.titles, (std::vector<std::string>{"Café Über", "RÉsumé"}));
+  EXPECT_EQ(texts.setups[1], "EXENAME=C:\\APPS\\CAFÉ\\RÉSUMÉ.EXE;OBJECTID=<RÉSUMÉ>");
+  EXPECT_EQ(texts.version, 1);
+  EXPECT_EQ(objects()[0].title,
+            "Caf\x82 \x9A"
+            "ber");
+  EXPECT_EQ(objects()[1].location, "<CAF\x90>");
+}
+
+// A store of the earlier version holds the platform's bytes as they stand
+// (user_version 0): it is read as it is, and the first creation turns every
+// row into UTF-8 in its transaction, objects and handles unchanged.
+TEST_F(ObjectStoreTest, AStoreOfTheEarlierVersionIsReadAndTurnedIntoUtf8) {
+  {
+    object_store::Database database;  // the earlier version's statements, its bytes
+    ASSERT_TRUE(database.open(store().string(), object_store::Database::Missing::Create));
+    for (const char* sql : {
+             "CREATE TABLE objects(handle INTEGER PRIMARY KEY, class TEXT, location TEXT, "
+             "object_id TEXT, title TEXT, setup TEXT)",
+             "CREATE INDEX objects_by_object_id ON objects(object_id)",
+             "INSERT INTO objects VALUES(2, 'WPFolder', '<WP_DESKTOP>', '<CAF\x90>', 'Caf\x82', "
+             "'OBJECTID=<CAF\x90>')",
+             "INSERT INTO objects VALUES(7, 'WPProgram', '<CAF\x90>', '<R\x90SUM\x90>', "
+             "'R\x90sum\x82', 'EXENAME=C:\\CAF\x90\\R.EXE;OBJECTID=<R\x90SUM\x90>')",
+         }) {
+      ASSERT_TRUE(database.execute(sql)) << sql << ": " << database.error();
+    }
+  }
+  const std::vector<StoredObject> before = {
+      {2, "WPFolder", "<WP_DESKTOP>", "<CAF\x90>", "Caf\x82", "OBJECTID=<CAF\x90>"},
+      {7, "WPProgram", "<CAF\x90>", "<R\x90SUM\x90>", "R\x90sum\x82",
+       "EXENAME=C:\\CAF\x90\\R.EXE;OBJECTID=<R\x90SUM\x90>"},
+  };
+  EXPECT_EQ(objects(), before);
+  EXPECT_EQ(WinQueryObject("<R\x90SUM\x90>"), 7u);
+  EXPECT_EQ(stored_texts(store()).version, 0) << "reading leaves the store as it was";
+
+  EXPECT_EQ(make_program("App", "<APP_EXE>"), 0u) << "no such folder";
+  EXPECT_EQ(WinCreateObject("WPProgram", "App", "EXENAME=C:\\A.EXE;OBJECTID=<APP>", "<CAF\x90>",
+                            CO_UPDATEIFEXISTS),
+            8u);
+  std::vector<StoredObject> after = before;
+  after.push_back(
+      {8, "WPProgram", "<CAF\x90>", "<APP>", "App", "EXENAME=C:\\A.EXE;OBJECTID=<APP>"});
+  EXPECT_EQ(objects(), after);
+  const StoredTexts texts = stored_texts(store());
+  EXPECT_EQ(texts.version, 1);
+  EXPECT_EQ(texts.titles, (std::vector<std::string>{"Café", "RÉsumé", "App"}));
+  EXPECT_EQ(WinQueryObject("<R\x90SUM\x90>"), 7u);
+}
+
 // Processes that create objects at the same moment wait for each other:
 // every object of every one is kept, each with a handle of its own.
 TEST_F(ObjectStoreTest, ProcessesCreatingAtOnceKeepEveryObject) {

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+
+#include "platform/host/host_text.h"
 
 namespace object_store {
 namespace {
@@ -41,7 +44,12 @@ std::string Statement::text(int column) const {
   const unsigned char* bytes = sqlite3_column_text(statement_.get(), column);
   if (bytes == nullptr) return std::string();
   const int size = sqlite3_column_bytes(statement_.get(), column);
-  return std::string(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+  std::string stored(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
+  if (textForm_ == TextForm::PlatformBytes) return stored;
+  // A text that some other program put there and that is no code page 850
+  // stays as it is: it matches nothing the platform asks for.
+  std::optional<std::string> platform = korvi::platform::system_text(stored);
+  return platform ? std::move(*platform) : stored;
 }
 
 std::int64_t Statement::integer(int column) const {
@@ -114,6 +122,7 @@ bool Database::prepare(Statement& statement, const char* sql,
   sqlite3_stmt* prepared = nullptr;
   const int result = sqlite3_prepare_v2(connection_.get(), sql, -1, &prepared, nullptr);
   statement.statement_.reset(prepared);
+  statement.textForm_ = textForm_;
   if (result != SQLITE_OK) return false;
   int index = 1;
   for (const BoundValue& value : values) {
@@ -121,10 +130,12 @@ bool Database::prepare(Statement& statement, const char* sql,
     if (const auto* number = std::get_if<std::int64_t>(&value)) {
       bound = sqlite3_bind_int64(prepared, index, *number);
     } else {
-      // The platform's bytes as they stand; "" rather than NULL for an empty text.
-      const std::string_view text = std::get<std::string_view>(value);
-      bound = sqlite3_bind_text64(prepared, index, text.data() == nullptr ? "" : text.data(),
-                                  text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      // "" rather than NULL for an empty text.
+      const std::string_view given = std::get<std::string_view>(value);
+      const std::string text =
+          textForm_ == TextForm::Utf8 ? korvi::platform::host_text(given) : std::string(given);
+      bound = sqlite3_bind_text64(prepared, index, text.c_str(), text.size(), SQLITE_TRANSIENT,
+                                  SQLITE_UTF8);
     }
     if (bound != SQLITE_OK) return false;
     ++index;

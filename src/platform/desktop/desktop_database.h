@@ -16,21 +16,29 @@ struct sqlite3_stmt;
 
 namespace object_store {
 
-// A value bound to a statement's `?`: an integer or a text taken as its bytes.
+// A value bound to a statement's `?`: an integer or a text (the platform's
+// bytes, code page 850).
 using BoundValue = std::variant<std::int64_t, std::string_view>;
+
+// How the store holds its texts: as the platform's bytes (a store of an
+// earlier version), or as UTF-8, converted at this edge both ways so that
+// the callers see and compare the same bytes either way.
+enum class TextForm { PlatformBytes, Utf8 };
 
 class Statement {
  public:
   enum class Step { Row, Done, Failed };
 
   Step step();
-  // A column of the current row; a NULL reads as "" or 0.
+  // A column of the current row; a NULL reads as "" or 0. A text is given
+  // as the platform's bytes whatever the store's text form.
   std::string text(int column) const;
   std::int64_t integer(int column) const;
   bool is_null(int column) const;
 
  private:
   friend class Database;
+  TextForm textForm_ = TextForm::PlatformBytes;
   struct Finalizer {
     void operator()(sqlite3_stmt* statement) const;
   };
@@ -52,6 +60,10 @@ class Database {
   // Prepares a statement and binds its values; false when it cannot.
   bool prepare(Statement& statement, const char* sql,
                std::initializer_list<BoundValue> values = {});
+  // The form the statements' texts take in the store, PlatformBytes until set.
+  void set_text_form(TextForm form) { textForm_ = form; }
+  TextForm text_form() const { return textForm_; }
+
   // Rows changed by the last statement.
   std::int64_t changes() const;
 
@@ -74,6 +86,7 @@ class Database {
     void operator()(sqlite3* connection) const;
   };
   std::unique_ptr<sqlite3, Closer> connection_;
+  TextForm textForm_ = TextForm::PlatformBytes;
   bool absent_ = false;
   bool notDatabase_ = false;
   bool linked_ = false;

@@ -53,6 +53,20 @@ constexpr const char* kLoadAll =
     "AND ?2 "
     "ORDER BY handle";
 
+// The store's texts: PRAGMA user_version 0 (a store of an earlier version,
+// and a new file) holds the platform's bytes as they stand, 1 holds UTF-8.
+// The form is read in each transaction, since another process may convert
+// the store in between; the first creation in a store of the bytes turns
+// every row into UTF-8 in its own transaction.
+constexpr const char* kTextVersion = "PRAGMA user_version";
+constexpr const char* kSetUtf8Version = "PRAGMA user_version = 1";
+constexpr std::int64_t kUtf8TextsVersion = 1;
+constexpr const char* kLoadEveryRow =
+    "SELECT handle, class, location, object_id, title, setup FROM objects";
+constexpr const char* kRewriteTexts =
+    "UPDATE objects SET class = ?1, location = ?2, object_id = ?3, title = ?4, setup = ?5 WHERE "
+    "handle = ?6";
+
 // A write transaction from the start: the look-ups, the identifier rule and
 // the write then see no other process's creation in between.
 constexpr const char* kBeginWrite = "BEGIN IMMEDIATE";
@@ -164,11 +178,47 @@ std::optional<HOBJECT> write_object(Database& database, const CreateRequest& req
   return handle;
 }
 
+// Reads the store's text form, inside the transaction just begun.
+bool learn_text_form(Database& database) {
+  database.set_text_form(TextForm::PlatformBytes);
+  Statement statement;
+  if (!database.prepare(statement, kTextVersion) || statement.step() != Statement::Step::Row)
+    return false;
+  database.set_text_form(statement.integer(0) >= kUtf8TextsVersion ? TextForm::Utf8
+                                                                   : TextForm::PlatformBytes);
+  return true;
+}
+
+// Before a creation writes a text: a store of the platform's bytes has every
+// row rewritten in UTF-8 and says so in its version, in the creation's
+// transaction, so that no store holds both forms.
+bool make_texts_utf8(Database& database) {
+  if (database.text_form() == TextForm::Utf8) return true;
+  std::vector<StoredObject> rows;
+  Statement statement;
+  if (!database.prepare(statement, kLoadEveryRow)) return false;
+  Statement::Step step = statement.step();
+  for (; step == Statement::Step::Row; step = statement.step()) {
+    rows.push_back({static_cast<HOBJECT>(statement.integer(0)), statement.text(1),
+                    statement.text(2), statement.text(3), statement.text(4), statement.text(5)});
+  }
+  if (step == Statement::Step::Failed) return false;
+  database.set_text_form(TextForm::Utf8);
+  for (const StoredObject& row : rows) {
+    if (!database.execute(kRewriteTexts, {row.className, row.location, row.objectId, row.title,
+                                          row.setup, static_cast<std::int64_t>(row.handle)}))
+      return false;
+  }
+  return database.execute(kSetUtf8Version);
+}
+
 // The write lock that a look-up holds for the creation behind it (see
 // store_hold.h); a store that may not be written is read in a plain
 // transaction instead, there being no creation to protect.
 bool begin_look_up(Database& database) {
-  return database.execute(kBeginWrite) || (database.read_only() && database.execute(kBeginRead));
+  return (database.execute(kBeginWrite) ||
+          (database.read_only() && database.execute(kBeginRead))) &&
+         learn_text_form(database);
 }
 
 bool create_schema(Database& database) {
@@ -182,6 +232,7 @@ bool open_to_read(Database& database) {
 
 // Every object, inside the transaction begun; nothing when the store failed.
 std::optional<std::vector<StoredObject>> read_objects(Database& database) {
+  if (!learn_text_form(database)) return std::nullopt;
   const std::optional<bool> hasTable = found_row(database, kHasTable, {});
   if (!hasTable) return std::nullopt;
   std::vector<StoredObject> objects;
@@ -244,7 +295,8 @@ HOBJECT create_object(const CreateRequest& request) {
   if (!held && !database.open(store_path(), Database::Missing::Create))
     return store_failed(database);
   fault_injection::pass_store_point(StoreKillPoint::BeforeBegin);
-  if ((!held && !database.execute(kBeginWrite)) || !create_schema(database))
+  if ((!held && !database.execute(kBeginWrite)) || !create_schema(database) ||
+      !learn_text_form(database) || !make_texts_utf8(database))
     return store_failed(database);
   const std::optional<HOBJECT> handle = write_object(database, request, objectId);
   if (!handle) return store_failed(database);

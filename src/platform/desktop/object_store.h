@@ -5,7 +5,10 @@
 //   objects(handle INTEGER PRIMARY KEY, class TEXT, location TEXT,
 //           object_id TEXT, title TEXT, setup TEXT)
 //
-// The texts are the platform's bytes as they stand; SETUP is the whole setup
+// The texts are UTF-8 (PRAGMA user_version 1), converted from and to code
+// page 850 at the connection's edge; a store of an earlier version holds the
+// platform's bytes (user_version 0), is read as it is and turned into UTF-8
+// by its first creation. SETUP is the whole setup
 // string last applied, OBJECT_ID the value of its OBJECTID key ("" when it
 // has none). The desktop <WP_DESKTOP> is handle 1: it always exists and is
 // no row of the table. A row whose handle is not above 1 or beyond the
