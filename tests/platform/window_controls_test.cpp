@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/api/pmwin.h"
+#include "platform/render/screen_renderer.h"
+#include "platform/tui/dialog_view.h"
+#include "platform/window/window_core.h"
 #include "window_fixture.h"
 
 namespace korvi_test {
@@ -81,6 +84,34 @@ TEST_F(WindowControlsTest, SetAndQueryTextCutToTheBuffer) {
     EXPECT_STREQ(caption, "Test");
   });
   EXPECT_THAT(lines({"text"}), ElementsAre("text 900 10 Hello\tworld"));
+}
+
+// Previous refills the target field with a short path after a long one was
+// typed: the field shows its text from the start on every screen, not the
+// empty end of a view scrolled for the long one.
+TEST_F(WindowControlsTest, SettingAnEntryFieldsTextPutsItsViewAndCaretAtTheStart) {
+  run_with("", [](HWND dialog) {
+    using namespace korvi::platform;
+    const HWND field = WinWindowFromID(dialog, 20);
+    const std::string typed(60, 'X');
+    ASSERT_EQ(WinSendMsg(field, EM_SETTEXTLIMIT, MPFROMSHORT(100), 0), MRFROMLONG(TRUE));
+    user_edit_entry(field, typed, typed.size());
+    ViewState cells, pixels;
+    ScreenLayout layout;
+    render::Framebuffer screen(640, 480);
+    const tui::CellMetrics metrics;
+    tui::compose_screen(desktop(), cells, metrics, 80, 30, layout);
+    render::render_screen(desktop(), pixels, screen);
+    ASSERT_GT(cells.entryScroll[field], 0);
+    ASSERT_GT(pixels.entryScroll[field], 0);
+
+    WinSetDlgItemText(dialog, 20, "C:\\APPS\\TALLY");
+    EXPECT_EQ(find_control(field).control->caret, 0u);
+    tui::compose_screen(desktop(), cells, metrics, 80, 30, layout);
+    render::render_screen(desktop(), pixels, screen);
+    EXPECT_EQ(cells.entryScroll[field], 0);
+    EXPECT_EQ(pixels.entryScroll[field], 0);
+  });
 }
 
 TEST_F(WindowControlsTest, ListBoxCountAndTopIndex) {

@@ -130,8 +130,11 @@ BOOL WinSetDlgItemText(HWND dialogHandle, ULONG id, PCSZ text) {
   Control* control = dialog != nullptr ? find_item(*dialog, id) : nullptr;
   if (control == nullptr) return FALSE;
   control->text = text != nullptr ? text : "";
-  control->caret = std::min(control->caret, control->text.size());
-  control->scroll = std::min(control->scroll, control->caret);
+  // A text the program sets is shown from its start, the caret before it,
+  // as the platform does: a view scrolled for a longer text would show
+  // nothing of a short one.
+  control->caret = 0;
+  control->scroll = 0;
   transcript_line({"text", number(dialog->templateId), number(control->id), control->text});
   desktop_changed();
   return TRUE;
