@@ -256,6 +256,22 @@ TEST_P(PointerMappingTest, MinimizedDialogAndMovingItAreTheScreensOwn) {
   }
 }
 
+// The host's close (the window manager's close button, Alt+F4) is Close of
+// the system menu: a dialog or box that has none refuses it with a beep,
+// and the run goes on.
+TEST_P(PointerMappingTest, HostCloseIsTheSystemMenusCloseWhereThereIsOne) {
+  const Action close = key(KeyKind::Close);
+  ASSERT_EQ(close.kind, ActionKind::Event);
+  EXPECT_EQ(close.event.command, SC_CLOSE);
+  dialog_.systemMenu = {SC_RESTORE, SC_MOVE};
+  EXPECT_EQ(key(KeyKind::Close).kind, ActionKind::Refuse) << "a dialog without Close";
+  dialog_.kind = DialogKind::MessageBox;
+  dialog_.controls = {korvi_test::keyed_control(ControlClass::PushButton, MBID_YES, "~Yes"),
+                      korvi_test::keyed_control(ControlClass::PushButton, MBID_NO, "~No")};
+  paint();
+  EXPECT_EQ(key(KeyKind::Close).kind, ActionKind::Refuse) << "a box without Cancel";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothScreens, PointerMappingTest,
                          ::testing::Values(Units::Cells, Units::Pixels), name_of);
 

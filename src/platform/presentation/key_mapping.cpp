@@ -54,6 +54,11 @@ bool has_cancel(const Dialog& box) {
   });
 }
 
+bool has_command(const Dialog& dialog, USHORT command) {
+  return std::find(dialog.systemMenu.begin(), dialog.systemMenu.end(), command) !=
+         dialog.systemMenu.end();
+}
+
 Action edit_entry(const Key& key, const Control& field) {
   std::string text = field.text;
   std::size_t caret = std::min(field.caret, text.size());
@@ -185,7 +190,11 @@ Action KeyMapping::choose_command(const Dialog& dialog, USHORT command) const {
     case SC_RESTORE: return dialog.minimized ? system_command(SC_RESTORE) : Action::none();
     case SC_MINIMIZE: return dialog.minimized ? Action::none() : system_command(SC_MINIMIZE);
     case SC_CLOSE:
-      if (dialog.kind == DialogKind::MessageBox && !has_cancel(dialog)) return Action::refuse();
+      // Where there is no Close, a close asked for (the host's, Alt+F4) is an
+      // item that is not there: refused with the beep, the dialog waits on.
+      if (dialog.kind == DialogKind::MessageBox ? !has_cancel(dialog)
+                                                : !has_command(dialog, SC_CLOSE))
+        return Action::refuse();
       return system_command(SC_CLOSE);
     default:
       // The window list: there is only the one program.
