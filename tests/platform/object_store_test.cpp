@@ -13,6 +13,7 @@
 
 #include "platform/api/pmwp.h"
 #include "platform/desktop/desktop_database.h"
+#include "platform/desktop/store_session.h"
 #include "platform/harness/fault_injection.h"
 #include "platform/harness/transcript.h"
 #include "support/host_file.h"
@@ -41,7 +42,15 @@ class ObjectStoreTest : public testing::Test {
     fault_injection::reset();
     transcript_close();
   }
-  void TearDown() override { transcript_close(); }
+  void TearDown() override {
+    transcript_close();
+    object_store::close_store();
+  }
+  // The store's file as it stands at rest: the run's connection closed, its log copied back.
+  std::string store_at_rest() const {
+    object_store::close_store();
+    return korvi_test::read_host_file(store());
+  }
 
   std::filesystem::path store() const { return root_.path() / "desktop.db"; }
   std::vector<std::string> transcript() const { return read_lines(transcriptFile_); }
@@ -160,7 +169,7 @@ TEST_F(ObjectStoreTest, AStoreThatCannotBeUsedFailsAndIsNeverWritten) {
     const std::string id = "<PROGRAM_" + std::to_string(i) + "_WITH_A_LONG_IDENTIFIER>";
     ASSERT_NE(make_program("App", id.c_str()), 0u);
   }
-  const std::string database = korvi_test::read_host_file(store());
+  const std::string database = store_at_rest();
   std::string damagedHeader = database;
   damagedHeader.replace(0, 6, "SQLITE");
   constexpr std::size_t kPage = 4096;
@@ -222,6 +231,7 @@ TEST_F(ObjectStoreTest, AStoreThatCannotBeUsedFailsAndIsNeverWritten) {
 // of that object changes nothing, and the line says what SQLite finds.
 TEST_F(ObjectStoreTest, ADamagedStoreSaysWhatSQLiteFinds) {
   ASSERT_EQ(make_folder(), 2u);
+  object_store::close_store();
   {
     // The index of a copy with one object more takes the place of the store's own.
     object_store::Database database;
@@ -243,7 +253,7 @@ TEST_F(ObjectStoreTest, ADamagedStoreSaysWhatSQLiteFinds) {
       ASSERT_TRUE(database.execute(sql)) << sql << ": " << database.error();
     }
   }
-  const std::string before = korvi_test::read_host_file(store());
+  const std::string before = store_at_rest();
   testing::internal::CaptureStderr();
   EXPECT_EQ(make_program("App", "<APP_EXE_SHORTCUT>"), 0u);
   const std::string errors = testing::internal::GetCapturedStderr();
@@ -253,7 +263,7 @@ TEST_F(ObjectStoreTest, ADamagedStoreSaysWhatSQLiteFinds) {
   EXPECT_EQ(errors.rfind(start, 0), 0u) << errors;
   EXPECT_TRUE(errors.ends_with(")\n")) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-  EXPECT_EQ(korvi_test::read_host_file(store()), before);
+  EXPECT_EQ(store_at_rest(), before);
 }
 
 // The texts of the store's rows as SQLite holds them, and its user_version.

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/api/doscalls.h"
-#include "platform/desktop/store_hold.h"
+#include "platform/desktop/store_session.h"
 #include "platform/backend/run_log.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"
@@ -36,7 +36,7 @@ APIRET DosBeep(ULONG frequencyHz, ULONG durationMs) {
 // One thread only, so ending the thread ends the process too.
 void DosExit(ULONG /*action*/, ULONG result) {
   transcript_line({"exit", transcript_number(result)});
-  object_store::release_held();
+  object_store::close_store();
   if (Backend* backend = active_backend()) backend->shutdown();
   end_run_log(result);
   if (const ExitHandler& handler = exit_handler()) handler(result);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include <sqlite3.h>
@@ -28,12 +29,21 @@ constexpr int kJournalRetryMs = 5;
 
 }  // namespace
 
-void Statement::Finalizer::operator()(sqlite3_stmt* statement) const {
-  sqlite3_finalize(statement);
+void Statement::release() {
+  if (statement_ == nullptr) return;
+  if (inUse_ != nullptr) {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    *inUse_ = false;
+  } else {
+    sqlite3_finalize(statement_);
+  }
+  statement_ = nullptr;
+  inUse_ = nullptr;
 }
 
 Statement::Step Statement::step() {
-  switch (sqlite3_step(statement_.get())) {
+  switch (sqlite3_step(statement_)) {
     case SQLITE_ROW: return Step::Row;
     case SQLITE_DONE: return Step::Done;
     default: return Step::Failed;
@@ -41,9 +51,9 @@ Statement::Step Statement::step() {
 }
 
 std::string Statement::text(int column) const {
-  const unsigned char* bytes = sqlite3_column_text(statement_.get(), column);
+  const unsigned char* bytes = sqlite3_column_text(statement_, column);
   if (bytes == nullptr) return std::string();
-  const int size = sqlite3_column_bytes(statement_.get(), column);
+  const int size = sqlite3_column_bytes(statement_, column);
   std::string stored(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
   if (textForm_ == TextForm::PlatformBytes) return stored;
   // A text that some other program put there and that is no code page 850
@@ -53,22 +63,28 @@ std::string Statement::text(int column) const {
 }
 
 std::int64_t Statement::integer(int column) const {
-  return sqlite3_column_int64(statement_.get(), column);
+  return sqlite3_column_int64(statement_, column);
 }
 
 bool Statement::is_null(int column) const {
-  return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
 void Database::Closer::operator()(sqlite3* connection) const {
   // A transaction still open is rolled back by the close. The last
   // connection to close copies the log back into the database and removes
-  // it, so that at rest the store is the one file: that costs a flush or two
-  // per call, but no later opener has to read a long log first.
+  // it, so that at rest the store is the one file.
   sqlite3_close_v2(connection);
 }
 
+Database::~Database() {
+  for (const auto& entry : prepared_) sqlite3_finalize(entry.second.statement);
+}
+
 bool Database::open(const std::string& path, Missing missing) {
+  for (const auto& entry : prepared_) sqlite3_finalize(entry.second.statement);
+  prepared_.clear();
+  writer_ = false;
   absent_ = false;
   notDatabase_ = false;
   linked_ = false;
@@ -103,7 +119,12 @@ bool Database::open(const std::string& path, Missing missing) {
   if (!execute(kSynchronous)) return false;
   // Only a writer sets the journal mode (it lasts in the file); a reader
   // takes the file as it is and never writes to it.
-  return missing == Missing::Absent || set_journal_mode();
+  return missing == Missing::Absent || make_writer();
+}
+
+bool Database::make_writer() {
+  if (!writer_) writer_ = set_journal_mode();
+  return writer_;
 }
 
 // Turning a new store to WAL upgrades a read lock, which SQLite refuses at
@@ -119,11 +140,32 @@ bool Database::set_journal_mode() {
 
 bool Database::prepare(Statement& statement, const char* sql,
                        std::initializer_list<BoundValue> values) {
-  sqlite3_stmt* prepared = nullptr;
-  const int result = sqlite3_prepare_v2(connection_.get(), sql, -1, &prepared, nullptr);
-  statement.statement_.reset(prepared);
+  statement.release();
   statement.textForm_ = textForm_;
-  if (result != SQLITE_OK) return false;
+  Prepared& kept = prepared_[sql];
+  // The same address with another text (a caller's own buffer) is another statement.
+  if (kept.statement != nullptr && !kept.inUse &&
+      std::strcmp(sqlite3_sql(kept.statement), sql) != 0) {
+    sqlite3_finalize(kept.statement);
+    kept.statement = nullptr;
+  }
+  if (kept.statement == nullptr &&
+      sqlite3_prepare_v2(connection_.get(), sql, -1, &kept.statement, nullptr) != SQLITE_OK) {
+    prepared_.erase(sql);
+    return false;
+  }
+  sqlite3_stmt* prepared = kept.statement;
+  if (kept.inUse) {
+    // Already in use by a statement of the caller's: one of its own.
+    if (sqlite3_prepare_v2(connection_.get(), sql, -1, &prepared, nullptr) != SQLITE_OK) {
+      return false;
+    }
+    statement.statement_ = prepared;
+  } else {
+    kept.inUse = true;
+    statement.statement_ = prepared;
+    statement.inUse_ = &kept.inUse;
+  }
   int index = 1;
   for (const BoundValue& value : values) {
     int bound = SQLITE_OK;
@@ -169,7 +211,14 @@ void Database::note_damage() {
   if (fault != "ok") damage_ += " (" + fault + ")";
 }
 
-void Database::abandon() { (void)connection_.release(); }
+bool Database::in_autocommit() const {
+  return !connection_ || sqlite3_get_autocommit(connection_.get()) != 0;
+}
+
+void Database::abandon() {
+  prepared_.clear();
+  (void)connection_.release();
+}
 
 std::string Database::error() const {
   if (absent_) return "there is no such file";

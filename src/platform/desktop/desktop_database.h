@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ class Statement {
  public:
   enum class Step { Row, Done, Failed };
 
+  Statement() = default;
+  ~Statement() { release(); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
   Step step();
   // A column of the current row; a NULL reads as "" or 0. A text is given
   // as the platform's bytes whatever the store's text form.
@@ -39,15 +45,23 @@ class Statement {
  private:
   friend class Database;
   TextForm textForm_ = TextForm::PlatformBytes;
-  struct Finalizer {
-    void operator()(sqlite3_stmt* statement) const;
-  };
-  std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
+  // Finalizes a statement of its own; resets a connection's prepared one
+  // and gives it back.
+  void release();
+  sqlite3_stmt* statement_ = nullptr;
+  bool* inUse_ = nullptr;  // the flag of the connection's prepared statement
 };
 
+// A connection prepares each statement once (by the address of its text,
+// which the store's statements keep for the whole run) and reuses it.
 class Database {
  public:
   enum class Missing { Create, Absent };
+
+  Database() = default;
+  ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
 
   // Opens the database at `path` with the store's settings (see the source).
   // With Missing::Absent a file that does not exist is not made: the open
@@ -66,6 +80,11 @@ class Database {
 
   // Rows changed by the last statement.
   std::int64_t changes() const;
+  // Whether no transaction is open.
+  bool in_autocommit() const;
+  // Sets the store's journal mode on a connection opened to read (as it is
+  // when opened to create); false when it cannot.
+  bool make_writer();
 
   std::string error() const;
   // Whether the last failure was SQLite's refusal to write a read-only file.
@@ -82,6 +101,11 @@ class Database {
 
  private:
   bool set_journal_mode();
+  struct Prepared {
+    sqlite3_stmt* statement = nullptr;
+    bool inUse = false;
+  };
+  std::map<const char*, Prepared> prepared_;
   struct Closer {
     void operator()(sqlite3* connection) const;
   };
@@ -90,6 +114,7 @@ class Database {
   bool absent_ = false;
   bool notDatabase_ = false;
   bool linked_ = false;
+  bool writer_ = false;
   std::string damage_;
 };
 

@@ -7,7 +7,7 @@
 
 #include "platform/host/text_case.h"
 #include "platform/desktop/desktop_database.h"
-#include "platform/desktop/store_hold.h"
+#include "platform/desktop/store_session.h"
 #include "platform/files/path_view.h"
 #include "platform/harness/fault_injection.h"
 // After the host headers, whose macros it undoes.
@@ -213,7 +213,7 @@ bool make_texts_utf8(Database& database) {
 }
 
 // The write lock that a look-up holds for the creation behind it (see
-// store_hold.h); a store that may not be written is read in a plain
+// store_session.h); a store that may not be written is read in a plain
 // transaction instead, there being no creation to protect.
 bool begin_look_up(Database& database) {
   return (database.execute(kBeginWrite) ||
@@ -289,22 +289,27 @@ HOBJECT create_object(const CreateRequest& request) {
   // The desktop's identifier belongs to the desktop.
   if (objectId == kDesktopId) return 0;
 
-  // Inside the transaction of the process's last look-ups when one is held.
-  std::optional<Database> held = take_held(store_path());
-  Database database = held ? std::move(*held) : Database();
-  if (!held && !database.open(store_path(), Database::Missing::Create))
-    return store_failed(database);
+  // On the run's connection; inside the transaction of the process's last
+  // look-ups when one is held.
+  SessionCall call;
+  if (!call.open(store_path(), Database::Missing::Create)) return store_failed(call.database());
+  Database& database = call.database();
   fault_injection::pass_store_point(StoreKillPoint::BeforeBegin);
-  if ((!held && !database.execute(kBeginWrite)) || !create_schema(database) ||
-      !learn_text_form(database) || !make_texts_utf8(database))
+  if ((!call.in_held_transaction() && !database.execute(kBeginWrite)) || !create_schema(database) ||
+      !learn_text_form(database) || !make_texts_utf8(database)) {
     return store_failed(database);
+  }
   const std::optional<HOBJECT> handle = write_object(database, request, objectId);
   if (!handle) return store_failed(database);
-  // A refused creation wrote nothing; the close ends its transaction.
-  if (*handle == 0) return 0;
+  // A refused creation wrote nothing; the end of the call rolls its transaction back.
+  if (*handle == 0) {
+    call.succeeded();
+    return 0;
+  }
   fault_injection::pass_store_point(StoreKillPoint::BeforeCommit);
   if (!database.execute(kCommit)) return store_failed(database);
   fault_injection::pass_store_point(StoreKillPoint::Committed);
+  call.succeeded();
   return *handle;
 }
 
@@ -356,18 +361,19 @@ HOBJECT query_object(std::string_view objectId) {
   // Further look-ups and the creation behind them go on in the same
   // transaction. With no store there is nothing to hold: the creation that
   // makes one is the first.
-  std::optional<Database> held = take_held(store_path());
-  Database database = held ? std::move(*held) : Database();
-  if (!held) {
-    if (!open_to_read(database)) return database.absent() ? 0 : store_failed(database);
-    if (!begin_look_up(database)) return store_failed(database);
+  SessionCall call;
+  if (!call.open(store_path(), Database::Missing::Absent)) {
+    return call.database().absent() ? 0 : store_failed(call.database());
   }
+  Database& database = call.database();
+  if (!call.in_held_transaction() && !begin_look_up(database)) return store_failed(database);
   const std::optional<bool> hasTable = found_row(database, kHasTable, {});
   if (!hasTable) return store_failed(database);
   const std::optional<HOBJECT> handle =
       *hasTable ? find_by_id(database, objectId) : std::optional<HOBJECT>(0);
   if (!handle) return store_failed(database);
-  hold(store_path(), std::move(database));
+  call.succeeded();
+  call.hold();
   return *handle;
 }
 

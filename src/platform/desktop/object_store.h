@@ -17,7 +17,7 @@
 // Each creation is one write transaction that takes the database before it
 // looks anything up, so processes that create objects at the same time wait
 // for each other and never lose each other's objects. A look-up takes the
-// same lock and keeps it for the process's next creation (store_hold.h), so
+// same lock and keeps it for the process's next creation (store_session.h), so
 // that a look-up and the creation it decides are one step as well. A store
 // that cannot be opened, is no database or is a symbolic link is never
 // written to: the operation fails and says why on standard error.

@@ -3,7 +3,7 @@
 #include "platform/backend/answerer.h"
 #include "platform/backend/run_log.h"
 #include "platform/base/base_process.h"
-#include "platform/desktop/store_hold.h"
+#include "platform/desktop/store_session.h"
 #include "platform/harness/fault_injection.h"
 #include "platform/harness/transcript.h"
 #include "platform/window/window_core.h"
@@ -16,7 +16,7 @@ void platform_reset_for_tests() {
   fault_injection::reset();
   set_exit_handler(nullptr);
   set_answerer_maker(nullptr);
-  object_store::release_held();
+  object_store::close_store();
   set_run_log_maker(nullptr);
 }
 

@@ -6,7 +6,7 @@
 
 #include "platform/api/pmgpi.h"
 #include "platform/api/pmwin.h"
-#include "platform/desktop/store_hold.h"
+#include "platform/desktop/store_session.h"
 #include "platform/backend/run_log.h"
 #include "platform/window/resource_table.h"
 #include "platform/harness/transcript.h"
