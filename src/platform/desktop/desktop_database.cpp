@@ -78,6 +78,7 @@ void Database::Closer::operator()(sqlite3* connection) const {
 }
 
 Database::~Database() {
+  if (abandoned_ != nullptr) return;
   for (const auto& entry : prepared_) sqlite3_finalize(entry.second.statement);
 }
 
@@ -216,8 +217,8 @@ bool Database::in_autocommit() const {
 }
 
 void Database::abandon() {
-  prepared_.clear();
-  (void)connection_.release();
+  // Kept reachable, with its statements, for a leak check: never closed.
+  abandoned_ = connection_.release();
 }
 
 std::string Database::error() const {

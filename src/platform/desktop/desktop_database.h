@@ -115,6 +115,7 @@ class Database {
   bool notDatabase_ = false;
   bool linked_ = false;
   bool writer_ = false;
+  sqlite3* abandoned_ = nullptr;
   std::string damage_;
 };
 
