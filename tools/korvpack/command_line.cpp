@@ -38,13 +38,17 @@ void write_help_entry(std::ostream& out, const std::string& label, std::string_v
 }
 
 void write_command_entries(const Command& command, std::ostream& out) {
-  std::string label = "  " + std::string(command.name);
-  if (!command.head.empty()) label += " " + std::string(command.head);
+  // Appended piece by piece: a literal plus a string trips GCC 12's -Wrestrict
+  // at -O3 (its bug 105329).
+  std::string label = "  ";
+  label.append(command.name);
+  if (!command.head.empty()) label.append(" ").append(command.head);
   write_help_entry(out, label, command.help);
   for (const CommandOption& option : command.options) {
     if (option.help.empty()) continue;
-    std::string optionLabel = "      " + std::string(option.name);
-    if (!option.value.empty()) optionLabel += " " + std::string(option.value);
+    std::string optionLabel = "      ";
+    optionLabel.append(option.name);
+    if (!option.value.empty()) optionLabel.append(" ").append(option.value);
     write_help_entry(out, optionLabel, option.help);
   }
 }
