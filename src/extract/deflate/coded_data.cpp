@@ -15,9 +15,10 @@ namespace {
 
 constexpr std::uint32_t WINDOW_END = WINDOW_SIZE;
 
-// One pass of the fast loop refills the bit buffer at most twice, and a
-// refill reads 8 bytes and moves at most 7 on: 32 bytes of input cover a
-// pass (and the look-up for the next one) without any check per byte.
+// One pass of the fast loop refills the bit buffer at most three times (a
+// match with a slow distance code), and a refill reads 8 bytes and moves at
+// most 7 on: 32 bytes of input cover a pass (and the look-up for the next
+// one) without any check per byte.
 constexpr std::ptrdiff_t FAST_INPUT_MARGIN = 32;
 // Room for what one pass writes at most, two literals and the longest match,
 // without filling the half being filled: the fast path never writes the
@@ -34,7 +35,9 @@ enum class Step { Next, EndOfBlock, Invalid, WriteFailed, LeaveFastPath };
 // most 11 bits and the next look-up; or two literals, a length code and its
 // extra bits (15 + 5) and the distance look-up (8 bits); or a distance code
 // and its extra bits (15 + 13) and the next look-up. So a look-up goes
-// ahead of the refill that follows it, and need not wait for it.
+// ahead of the refill that follows it, and need not wait for it. Between a
+// length and its distance the buffer is refilled only when the bits held
+// would not cover a fast distance and the next look-up.
 //
 // Only the low 6 bits of `count` are the count: the drop takes the whole
 // entry off it, whose low byte is the bits it consumes and whose higher bits
@@ -42,6 +45,11 @@ enum class Step { Next, EndOfBlock, Invalid, WriteFailed, LeaveFastPath };
 struct WordBits {
   static constexpr std::uint32_t REFILLED = 56;
   static constexpr std::uint32_t COUNT_MASK = 63;
+  // What a fast distance (its code and extra bits) and the look-up after it
+  // take at most.
+  static constexpr std::uint32_t LONGEST_DISTANCE_EXTRA = 13;
+  static constexpr std::uint32_t BEFORE_DISTANCE =
+      FAST_DISTANCE_BITS + LONGEST_DISTANCE_EXTRA + FAST_LITERAL_BITS;
 
   std::uint64_t buffer;
   std::uint32_t count;
@@ -119,13 +127,17 @@ inline std::uint32_t take_extra(Bits& bits, const DecodeEntry* entry) {
   return value;
 }
 
-// Moves `size` bytes (at most 16) through a register: the same bytes as a
+// Moves `size` bytes (at most 32) through a register: the same bytes as a
 // byte loop wherever the source is at least `size` bytes behind or ahead.
+// The piece is a vector value, which the compiler keeps in one register
+// where the processor has one that wide (a byte array it moved through the
+// stack).
 template <std::uint32_t size>
-inline void move_piece(unsigned char* out, const unsigned char* in) {
-  unsigned char piece[size];
-  std::memcpy(piece, in, size);
-  std::memcpy(out, piece, size);
+[[gnu::always_inline]] inline void move_piece(unsigned char* out, const unsigned char* in) {
+  using Piece [[gnu::vector_size(size)]] = unsigned char;
+  Piece piece;
+  std::memcpy(&piece, in, size);
+  std::memcpy(out, &piece, size);
 }
 
 // Copies with the source at least 8 bytes behind the destination (or
@@ -210,13 +222,17 @@ inline void copy_match(unsigned char* window, std::uint32_t to, std::uint32_t fr
 // A match in the fast loop, whose bytes stay inside the half being filled.
 // The common case, a source at least a piece behind (or far ahead, in the
 // other half) that does not run past the end of the window's two halves, is
-// copied in whole 32-byte pieces: the bytes they write past the match lie
-// ahead of the write position, where no distance reaches (past the first
-// half's end, they are the second half's oldest bytes), and are written
-// again before they are read; the window's tail takes the pieces that pass
-// its end. Most matches take one piece, tested first by their length alone.
-// A source 16 to 31 or 8 to 15 bytes behind is copied likewise in pieces of
-// 16 or 8, and one byte behind as that byte repeated. Other matches are
+// copied in whole pieces: the bytes they write past the match lie ahead of
+// the write position, where no distance reaches (past the first half's end,
+// they are the second half's oldest bytes), and are written again before
+// they are read; the window's tail takes the pieces that pass its end. Most
+// matches are 32 bytes or less with a source at least 16 behind: two moves
+// of 16, the second made after the first, so that it may read what the
+// first wrote; one test of length and distance takes them all, which the
+// processor predicts better than a test per distance. Longer ones go in
+// pieces of 32 where the source is at least 32 behind; a source 16 to 31
+// or 8 to 15 bytes behind is copied in pieces of 16 or 8, and one byte
+// behind as that byte repeated. Other matches are
 // copied exactly, split where the source reaches the end of the halves.
 constexpr std::uint32_t PIECE = 32;
 constexpr std::uint32_t MIDDLE_PIECE = 16;
@@ -242,8 +258,10 @@ template <std::uint32_t size>
   const std::uint32_t from = (pos - distance) & Window::RING_MASK;
   unsigned char* const out = ring + pos;
   const unsigned char* const in = ring + from;
-  if (__builtin_expect(length <= PIECE && distance >= PIECE && from + length <= Window::RING, 1)) {
-    move_piece<PIECE>(out, in);
+  if (__builtin_expect(length <= PIECE && distance >= MIDDLE_PIECE && from + length <= Window::RING,
+                       1)) {
+    move_piece<MIDDLE_PIECE>(out, in);
+    move_piece<MIDDLE_PIECE>(out + MIDDLE_PIECE, in + MIDDLE_PIECE);
     return;
   }
   if (from + length <= Window::RING) {
@@ -370,6 +388,7 @@ struct TakenSymbol {
     distance = fe::value_with_extra(entry, before);
     return true;
   }
+  bits.refill();
   const WalkedSymbol walked = take_walked(bits, tables.distances, tables.distanceBits);
   distance = walked.value;
   return walked.op != OP_INVALID;
@@ -456,7 +475,10 @@ inline void store_bits(DecoderState& state, WordBits& bits, const unsigned char*
     }
     const std::uint32_t length = taken.value;
     entry = look_up_distance(bits, fastDistances);
-    bits.refill();
+    // Most matches follow a refill closely enough that the bits held cover
+    // a fast distance and the next look-up: the refill is made only when
+    // they do not (a slow distance refills on its own).
+    if ((bits.count & WordBits::COUNT_MASK) < WordBits::BEFORE_DISTANCE) bits.refill();
     std::uint32_t distance;
     if (!take_distance(bits, entry, tables, distance)) {
       step = Step::Invalid;
