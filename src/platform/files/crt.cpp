@@ -52,6 +52,10 @@ struct StreamRecord {
 struct OpenStreams {
   std::mutex lock;
   std::map<std::FILE*, StreamRecord> streams;
+  // The platform path and host path of the last file opened for writing:
+  // the time stamp set after the write finds it without a second walk.
+  std::string lastWritten;
+  std::string lastWrittenHost;
 };
 
 OpenStreams& open_streams() {
@@ -178,6 +182,10 @@ std::FILE* fopen(const char* path, const char* mode) {
   OpenStreams& all = open_streams();
   std::lock_guard guard(all.lock);
   all.streams.insert_or_assign(stream, std::move(record));
+  if (*kind == StreamKind::Write) {
+    all.lastWritten = path;
+    all.lastWrittenHost = *host;
+  }
   return stream;
 }
 
@@ -259,7 +267,13 @@ int mkdir(const char* path) {
 }
 
 int utime(const char* path, const utimbuf* times) {
-  std::optional<std::string> host = entry_host_path(path);
+  std::optional<std::string> host;
+  if (path != nullptr) {
+    OpenStreams& all = open_streams();
+    std::lock_guard guard(all.lock);
+    if (!all.lastWritten.empty() && all.lastWritten == path) host = all.lastWrittenHost;
+  }
+  if (!host) host = entry_host_path(path);
   if (!host || times == nullptr || fault_injection::next_utime_fails()) return kFailed;
   const timespec both[2] = {{static_cast<time_t>(times->actime), kNanosecondsNone},
                             {static_cast<time_t>(times->modtime), kNanosecondsNone}};

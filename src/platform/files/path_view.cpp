@@ -87,14 +87,17 @@ EnsuredRoot& ensured_root() {
   return record;
 }
 
-bool host_is_regular(const std::string& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
+// What one look at a host name finds there: nothing, a regular file (a link
+// leading to one counts as one, as links among the directories are the
+// machine owner's), or something else.
+enum class Stands { Nothing, File, Other };
 
-bool host_exists(const std::string& path) {
+Stands what_stands(const std::string& path) {
   struct stat status {};
-  return ::lstat(path.c_str(), &status) == 0;
+  if (::lstat(path.c_str(), &status) != 0) return Stands::Nothing;
+  // Only a link needs a second look, at what it leads to.
+  if (S_ISLNK(status.st_mode) && ::stat(path.c_str(), &status) != 0) return Stands::Other;
+  return S_ISREG(status.st_mode) ? Stands::File : Stands::Other;
 }
 
 // A platform name (code page 850) as the host names it: UTF-8.
@@ -106,15 +109,23 @@ std::string host_name(std::string_view name) { return korvi::platform::host_text
 // choice is the same every time on a host that holds several spellings. A
 // host name that is no UTF-8 or holds a character code page 850 lacks
 // cannot be named from the platform, so it matches nothing.
-std::optional<std::string> find_name(const std::string& folder, std::string_view name) {
-  if (host_exists(host_path::joined(folder, host_name(name)))) return std::string(name);
+struct FoundName {
+  std::string name;
+  Stands stands;
+};
+
+std::optional<FoundName> find_name(const std::string& folder, std::string_view name) {
+  const Stands exact = what_stands(host_path::joined(folder, host_name(name)));
+  if (exact != Stands::Nothing) return FoundName{std::string(name), exact};
   std::optional<std::string> found;
   for (const std::string& stored : host_path::folder_names(folder)) {
     std::optional<std::string> platform = korvi::platform::system_text(stored);
     if (platform && same_without_case(*platform, name) && (!found || *platform < *found))
       found = std::move(platform);
   }
-  return found;
+  if (!found) return std::nullopt;
+  const Stands stands = what_stands(host_path::joined(folder, host_name(*found)));
+  return FoundName{std::move(*found), stands};
 }
 
 enum class PathForm { Drive, Network };
@@ -206,14 +217,14 @@ bool step(Walk& walk, const WalkStart& start, std::string_view name, bool networ
     return true;
   }
   std::string folder = walk.host(start.host);
-  std::optional<std::string> stored = find_name(folder, name);
+  std::optional<FoundName> stored = find_name(folder, name);
   if (!stored) {
     walk.missing = true;
     walk.names.emplace_back(name);
     return true;
   }
-  walk.names.push_back(*stored);
-  walk.isFile = host_is_regular(host_path::joined(folder, host_name(*stored)));
+  walk.names.push_back(std::move(stored->name));
+  walk.isFile = stored->stands == Stands::File;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include <iconv.h>
 #include <langinfo.h>
@@ -280,11 +281,37 @@ std::string log_text(std::string_view systemText) {
   return shown_system_text(systemText, Quoting::Plain, std::string(UTF8));
 }
 
+namespace {
+
+// The environment's locale settings as one text, unset told from empty.
+std::string locale_settings() {
+  std::string settings;
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    settings += value == nullptr ? std::string("\x01") : std::string(value) + '\0';
+  }
+  return settings;
+}
+
+}  // namespace
+
+// Looked up once for each setting of the environment: a look-up reads the
+// locale's files (five system calls), and every line shown asks.
 std::string locale_codeset() {
+  static std::mutex lock;
+  static std::string lastSettings;
+  static std::string lastCodeset;
+  const std::string settings = locale_settings();
+  const std::lock_guard guard(lock);
+  if (!lastCodeset.empty() && settings == lastSettings) return lastCodeset;
   const locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return codeset_named_by_environment();
-  std::string codeset = ::nl_langinfo_l(CODESET, locale);
-  ::freelocale(locale);
+  std::string codeset = codeset_named_by_environment();
+  if (locale != static_cast<locale_t>(nullptr)) {
+    codeset = ::nl_langinfo_l(CODESET, locale);
+    ::freelocale(locale);
+  }
+  lastSettings = settings;
+  lastCodeset = codeset;
   return codeset;
 }
 
