@@ -5,10 +5,15 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -717,6 +722,135 @@ TEST_F(Commands, ExtractNamesFailuresAndRefusesEscapingNames) {
             "..\\EVIL.TXT: refused: the installed name has a '..' part and would leave the target "
             "directory\nBAD.TXT: decoding failed with result 2; the partial file was removed\n");
   EXPECT_EQ(read_text(quietly / "GOOD.TXT"), "good");
+}
+
+// An output that is no regular file: a FIFO or a character device takes
+// the bytes as a stream and stays what it was; a folder or a socket is
+// refused before anything is written. For build -o and init -o alike.
+TEST_F(Commands, OutputsThatAreNoRegularFileAreWrittenIntoOrRefused) {
+  write("intro.txt", "Welcome.\r\n");
+  write("files/APP.EXE", "program bytes");
+  write("product.kvp",
+        "title = App\nintro = intro.txt\nlicence = intro.txt\ndirectory = \\APPS\n"
+        "[file]\nsource = files/APP.EXE\nname = APP.EXE\ntype = P\n");
+  fs::copy_file(KORVINST_PATH, dir / "korvinst");
+  const std::vector<std::string> build = {"build",   (dir / "product.kvp").string(),
+                                          "--stub",  (dir / "korvinst").string(),
+                                          "--quiet", "-o"};
+  const std::vector<std::string> init = {"init", (dir / "files").string(), "-o"};
+  // What each writes to a regular file, to compare the streams with.
+  std::string expected[2];
+  for (int i = 0; i < 2; ++i) {
+    std::vector<std::string> args = i == 0 ? build : init;
+    args.push_back((dir / "plain.out").string());
+    ASSERT_EQ(run_korvpack(args).exitCode, 0);
+    expected[i] = read_text(dir / "plain.out");
+    fs::remove(dir / "plain.out");
+  }
+  ASSERT_GT(expected[0].size(), 1000u);
+  enum class Kind { Fifo, Device, Folder, Socket };
+  for (const Kind kind : {Kind::Fifo, Kind::Device, Kind::Folder, Kind::Socket}) {
+    for (int i = 0; i < 2; ++i) {
+      const fs::path node = dir / "node";
+      int socketFd = -1;
+      switch (kind) {
+        case Kind::Fifo: ASSERT_EQ(::mkfifo(node.c_str(), 0600), 0); break;
+        case Kind::Device:
+          // The null device's numbers, made anew here; only root may.
+          if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) continue;
+          break;
+        case Kind::Folder: fs::create_directory(node); break;
+        case Kind::Socket: {
+          socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+          sockaddr_un address{};
+          address.sun_family = AF_UNIX;
+          ASSERT_LT(node.native().size(), sizeof address.sun_path);
+          std::copy(node.native().begin(), node.native().end(), address.sun_path);
+          ASSERT_EQ(::bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+          break;
+        }
+      }
+      SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + (i == 0 ? " build" : " init"));
+      struct ::stat before {};
+      ASSERT_EQ(::lstat(node.c_str(), &before), 0);
+      // The FIFO's reader holds a writing end too, so that its end of file
+      // comes when the test lets it, whether korvpack opened the FIFO or not.
+      std::string streamed;
+      std::thread reader;
+      int readEnd = -1;
+      int heldEnd = -1;
+      if (kind == Kind::Fifo) {
+        readEnd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK);
+        heldEnd = ::open(node.c_str(), O_WRONLY | O_NONBLOCK);
+        ASSERT_GE(readEnd, 0);
+        ASSERT_GE(heldEnd, 0);
+        ::fcntl(readEnd, F_SETFL, 0);
+        reader = std::thread([&] {
+          char buffer[65536];
+          ssize_t got = 0;
+          while ((got = ::read(readEnd, buffer, sizeof buffer)) > 0)
+            streamed.append(buffer, static_cast<std::size_t>(got));
+        });
+      }
+      std::vector<std::string> args = i == 0 ? build : init;
+      args.push_back(node.string());
+      const ProgramRun run = run_korvpack(args);
+      if (reader.joinable()) {
+        ::close(heldEnd);
+        reader.join();
+        ::close(readEnd);
+      }
+      const bool streams = kind == Kind::Fifo || kind == Kind::Device;
+      EXPECT_EQ(run.exitCode, streams ? 0 : 2) << run.output;
+      if (!streams) {
+        EXPECT_NE(run.output.find("\"" + node.string() +
+                                  "\": is not a file, a FIFO or a character device; nothing was "
+                                  "written"),
+                  std::string::npos)
+            << run.output;
+      }
+      if (kind == Kind::Fifo) {
+        EXPECT_TRUE(streamed == expected[i])
+            << streamed.size() << " bytes streamed, " << expected[i].size() << " expected";
+      }
+      struct ::stat after {};
+      ASSERT_EQ(::lstat(node.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino) << "the node is still the one that was there";
+      EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+      if (kind == Kind::Folder) {
+        EXPECT_TRUE(fs::is_empty(node));
+      }
+      if (socketFd >= 0) ::close(socketFd);
+      fs::remove(node);
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 4)
+          << "no temporary file left";
+    }
+  }
+}
+
+// An entry whose name in DIR is the installer file being read, under its
+// own name or a hard link's, is refused and the installer left whole; the
+// other entries are extracted, and the exit is an error of the call.
+TEST_F(Commands, ExtractNeverWritesOverTheInstallerFile) {
+  korvpack::PackManifest manifest = sample_manifest();
+  manifest.files.push_back(korvpack::file_from_contents("SETUP.EXE", 'U', "", "entry", 1000));
+  for (const bool hardLink : {false, true}) {
+    SCOPED_TRACE(hardLink ? "a hard link to it" : "the installer itself");
+    const fs::path into = dir / (hardLink ? "linked" : "same");
+    fs::create_directories(into);
+    const fs::path installer = hardLink ? dir / "setup.exe" : into / "SETUP.EXE";
+    ASSERT_TRUE(korvpack::build_installer(manifest, stub_options(), installer).ok());
+    if (hardLink) fs::create_hard_link(installer, into / "SETUP.EXE");
+    const std::string before = read_text(installer);
+    const ProgramRun run = run_korvpack({"extract", installer.string(), into.string()});
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(
+        run.output.find("SETUP.EXE: refused: it would replace the installer file being read\n"),
+        std::string::npos)
+        << run.output;
+    EXPECT_TRUE(read_text(installer) == before) << "the installer file changed";
+    EXPECT_EQ(read_text(into / "README.TXT"), "Read me.\r\n");
+  }
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ constexpr Command COMMANDS[] = {
      run_check},
     {"extract", "INSTALLER DIR [--quiet]", "INSTALLER DIR",
      "decode every file into DIR with its time stamp;\n"
-     "exit 1 when a file fails",
+     "exit 1 when a file fails, 2 when one would\n"
+     "replace the installer file",
      EXTRACT_OPTIONS, 2, 2, "extract takes INSTALLER and DIR", "extract takes INSTALLER and DIR",
      run_extract},
     {"remove", "INSTALLER --root KORVI_ROOT [--target PATH] [--dry-run]", "INSTALLER",

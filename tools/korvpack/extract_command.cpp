@@ -38,6 +38,8 @@ ExitStatus run_extract(const Arguments& arguments, std::ostream& out, std::ostre
     if (summary.failed > 0) out << ", " << summary.failed << " failed";
     out << "\n";
   }
+  // Writing over its own input is an error of the call, not a file that failed.
+  if (summary.ownInputs > 0) return ExitStatus::Unusable;
   return summary.failed > 0 ? ExitStatus::Failed : ExitStatus::Ok;
 }
 

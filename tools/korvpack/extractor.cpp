@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "core/compiler_quirks.h"
 #include "extract/deflate/decoder.h"
@@ -26,7 +29,8 @@ class EntryExtractor {
  public:
   EntryExtractor(std::FILE* installer, const fs::path& dir, std::ostream& out,
                  const ExtractOptions& options, std::uint64_t packedTotal)
-      : dir_(dir),
+      : installer_(identity_of(installer)),
+        dir_(dir),
         out_(out),
         onRead_(options.onRead),
         quiet_(options.quiet),
@@ -46,6 +50,11 @@ class EntryExtractor {
       return false;
     }
     const fs::path path = extracted_path(dir_, name);
+    if (lands_on_installer(path)) {
+      out_ << shown << ": refused: it would replace the installer file being read\n";
+      ++ownInputs_;
+      return false;
+    }
     std::error_code error;
     fs::create_directories(path.parent_path(), error);
     // A file already at the name stays as it was unless the entry's file is whole.
@@ -79,7 +88,27 @@ class EntryExtractor {
     return true;
   }
 
+  int own_inputs() const { return ownInputs_; }
+
  private:
+  struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+  };
+
+  static std::optional<Identity> identity_of(std::FILE* file) {
+    struct ::stat status {};
+    if (::fstat(::fileno(file), &status) != 0) return std::nullopt;
+    return Identity{status.st_dev, status.st_ino};
+  }
+
+  // The file at the name itself, not one a link there names: a link is replaced, not followed.
+  bool lands_on_installer(const fs::path& path) const {
+    struct ::stat status {};
+    return installer_ && ::lstat(path.c_str(), &status) == 0 &&
+           status.st_dev == installer_->device && status.st_ino == installer_->inode;
+  }
+
   // "NAME: cannot be created (REASON)", the reason taken from errno.
   bool cannot_be_created(const std::string& shown) {
     out_ << shown << ": cannot be created (" << std::strerror(errno) << ")\n";
@@ -92,12 +121,14 @@ class EntryExtractor {
     return [this](std::uint64_t read) { onRead_(read, packedTotal_, *name_); };
   }
 
+  std::optional<Identity> installer_;
   fs::path dir_;
   std::ostream& out_;
   const ExtractProgress& onRead_;
   bool quiet_;
   std::uint64_t packedTotal_;
   const std::string* name_ = nullptr;  // of the entry being decoded
+  int ownInputs_ = 0;
   EntryDecoder decoder_;
 };
 
@@ -141,6 +172,7 @@ ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir,
   for (std::size_t i = 0; i < entries.size(); ++i) {
     (extractor.extract(entries[i], i) ? summary.written : summary.failed) += 1;
   }
+  summary.ownInputs = extractor.own_inputs();
   return summary;
 }
 

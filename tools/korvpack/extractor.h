@@ -15,6 +15,7 @@ struct ExtractSummary {
   std::string error;      // then why, naming the file: "PATH": WHY
   int written = 0;        // files decoded completely
   int failed = 0;         // files refused, or whose stream or write failed
+  int ownInputs = 0;      // of those, entries refused as they would land on the installer file
 };
 
 // `onRead` hears, as the streams are read, the packed bytes read so far, the
@@ -34,7 +35,9 @@ std::filesystem::path extracted_path(const std::filesystem::path& dir, std::stri
 // Decodes every entry, in the installer's order, into host folder `dir`
 // (created when missing) and gives each file its stored time stamp. One line
 // per file goes to `out`: "NAME: SIZE bytes", or why it failed (with the
-// decoder's result). Names that would leave `dir` are refused. The path's
+// decoder's result). Names that would leave `dir` are refused, and so is
+// an entry whose name in `dir` is the installer file itself (the same
+// device and inode, under any name). The path's
 // separators '\' become '/' and missing folders inside `dir` are made. A
 // file already at a name is replaced only by a file decoded whole (see
 // FileReplacement): a stream or write that fails leaves it as it was.

@@ -65,6 +65,34 @@ TempFile create_temp_beside(const std::filesystem::path& path) {
   return {};
 }
 
+OutputKind output_kind(const std::filesystem::path& path) {
+  struct ::stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return OutputKind::File;
+  if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) return OutputKind::File;
+  if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) return OutputKind::Stream;
+  return OutputKind::Refused;
+}
+
+HostFile open_stream_output(const std::filesystem::path& path) {
+  // No O_CREAT: the node is there, and nothing is made in its place.
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  if (descriptor == NO_DESCRIPTOR) return nullptr;
+  struct ::stat status {};
+  if (::fstat(descriptor, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
+    ::close(descriptor);
+    errno = EEXIST;
+    return nullptr;
+  }
+  return file_for(descriptor);
+}
+
+std::string refused_output(const std::filesystem::path& path) {
+  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
+  return "\"" + path.string() +
+         "\": is not a file, a FIFO or a character device; nothing was written";
+  KORVI_GCC_FALSE_POSITIVE_END
+}
+
 HostFile open_regular_file(const std::filesystem::path& path, std::string& error) {
   // Without blocking, so that opening a FIFO does not wait for its writer.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -35,6 +35,23 @@ struct TempFile {
 // file (errno set) when none can be made.
 TempFile create_temp_beside(const std::filesystem::path& path);
 
+// What writing an output (-o) at `path` does. A missing name, a regular
+// file or a link there (replaced, not followed) take a new file beside it,
+// renamed over the name when whole. An existing FIFO or character device (a
+// pipe, /dev/null, a terminal) is never replaced: it is written into as a
+// stream, as a shell's redirection would. Any other kind (a folder, a block
+// device, a socket) is refused before anything is written.
+enum class OutputKind { File, Stream, Refused };
+OutputKind output_kind(const std::filesystem::path& path);
+
+// Opens the FIFO or character device at `path` (output_kind Stream) for
+// writing. Null (errno set) when it cannot be opened or is by now another
+// kind of file.
+HostFile open_stream_output(const std::filesystem::path& path);
+
+// "\"PATH\": is not a file, a FIFO or a character device; nothing was written".
+std::string refused_output(const std::filesystem::path& path);
+
 // Opens `path` for reading when it is a regular file: a folder, a FIFO, a
 // device such as /dev/zero or a socket is refused before a byte is read (a
 // FIFO would wait for a writer, a device never ends). Null with `error`

@@ -14,6 +14,20 @@
 namespace korvpack {
 namespace {
 
+// Writes `text` into the FIFO or character device at `path`.
+bool write_stream_text(const std::filesystem::path& path, const std::string& text,
+                       std::string& error) {
+  HostFile output = open_stream_output(path);
+  const bool written =
+      output && std::fwrite(text.data(), 1, text.size(), output.get()) == text.size();
+  const bool closed = output && std::fclose(output.release()) == 0;
+  if (written && closed) return true;
+  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
+  error = "\"" + path.string() + "\": write failed (" + std::strerror(errno) + ")";
+  KORVI_GCC_FALSE_POSITIVE_END
+  return false;
+}
+
 // Writes `text` to a new file at `path`; with `replace`, over an existing
 // one (through a file beside it, renamed into place).
 bool write_new_text(const std::filesystem::path& path, const std::string& text, bool replace,
@@ -67,7 +81,14 @@ ExitStatus run_init(const Arguments& arguments, std::ostream& out, std::ostream&
   }
   const std::filesystem::path manifest =
       arguments.value("-o").value_or(default_manifest_path(folder).string());
-  if (!force && std::filesystem::exists(std::filesystem::symlink_status(manifest, error))) {
+  // A FIFO or a device is written into, never replaced: --force is no matter there.
+  const OutputKind kind = output_kind(manifest);
+  if (kind == OutputKind::Refused) {
+    err << "korvpack: " << refused_output(manifest) << "\n";
+    return ExitStatus::Unusable;
+  }
+  if (kind == OutputKind::File && !force &&
+      std::filesystem::exists(std::filesystem::symlink_status(manifest, error))) {
     err << "korvpack: \"" << manifest.string() << "\": exists; --force replaces it\n";
     return ExitStatus::Unusable;
   }
@@ -75,7 +96,8 @@ ExitStatus run_init(const Arguments& arguments, std::ostream& out, std::ostream&
   for (const std::string& warning : result.warnings)
     err << "korvpack: warning: " << korvi::platform::screen_host_text(warning) << "\n";
   std::string problem;
-  if (!write_new_text(manifest, result.text, force, problem)) {
+  if (kind == OutputKind::Stream ? !write_stream_text(manifest, result.text, problem)
+                                 : !write_new_text(manifest, result.text, force, problem)) {
     err << "korvpack: " << problem << "\n";
     return ExitStatus::Unusable;
   }

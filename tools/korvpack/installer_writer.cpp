@@ -33,14 +33,17 @@ KORVI_GCC_FALSE_POSITIVE_END
 std::string system_reason() { return std::strerror(errno); }
 
 // The output being written: beside its final name until commit(), which
-// renames it into place. Keeps the running CRC and the size limit.
+// renames it into place, or straight into a FIFO or character device (see
+// output_kind). Keeps the running CRC and the size limit.
 class Output {
  public:
   Output(const fs::path& out, std::uint64_t limit)
       : out_(out),
-        temp_(create_temp_beside(out)),
-        error_(temp_.file ? std::string()
-                          : in_quotes(out_) + ": cannot be created (" + system_reason() + ")"),
+        kind_(output_kind(out)),
+        temp_(open_output(out, kind_)),
+        error_(kind_ == OutputKind::Refused ? refused_output(out)
+               : temp_.file                 ? std::string()
+                            : in_quotes(out_) + ": cannot be created (" + system_reason() + ")"),
         limit_(limit),
         cleanup_(temp_.path),
         table_(korvi::build_crc16_table()) {}
@@ -91,6 +94,10 @@ class Output {
       return false;
     }
     written_ += trailer.size();
+    if (kind_ == OutputKind::Stream) {
+      committed_ = true;  // the stream took every byte; nothing to put in place
+      return true;
+    }
     std::error_code error;
     fs::permissions(temp_.path, EXECUTABLE, error);
     if (!error) fs::rename(temp_.path, out_, error);
@@ -105,7 +112,17 @@ class Output {
   std::uint64_t size() const { return written_; }
 
  private:
+  static TempFile open_output(const fs::path& out, OutputKind kind) {
+    switch (kind) {
+      case OutputKind::File: return create_temp_beside(out);
+      case OutputKind::Stream: return {fs::path(), open_stream_output(out)};
+      case OutputKind::Refused: break;
+    }
+    return {};
+  }
+
   fs::path out_;
+  OutputKind kind_;
   TempFile temp_;
   std::string error_;  // set first: the reason a temporary file cannot be made is in errno
   std::uint64_t limit_;
