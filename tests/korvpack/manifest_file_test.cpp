@@ -274,10 +274,10 @@ TEST_F(ManifestFile, Utf8TextsBecomeCodePage850) {
       {utf8 + "title = T\ndirectory = \\A\n[file]\nsource = a\nname = A\ntype = P\ntitle = "
               "\xE2\x82\xAC\n",
        "product.kvp:8: column 9: this character"},
-      {utf8 + "title = T\ndirectory = \\A\n[file]\nsource = a\nname = CAF\xC3\x89.TXT\n",
-       "product.kvp:6: column 11: the installed name is not plain ASCII"},
-      {"title = T\ndirectory = \\A\n[file]\nsource = a\nname = CAF\x90.TXT\n",
-       "product.kvp:5: column 11: the installed name is not plain ASCII"},
+      {utf8 + "title = T\ndirectory = \\A\n[file]\nsource = a\nname = 5\xE2\x82\xAC.TXT\ntype = "
+              "P\n",
+       "product.kvp:6: column 9: this character is not in code page 850 (or is no UTF-8): U+20AC "
+       "'\xE2\x82\xAC'"},
       {"encoding = latin1\n", "product.kvp:1: encoding \"latin1\" is neither utf-8 nor cp850"},
       {utf8 + "encoding = cp850\n", "product.kvp:2: \"encoding\" given twice (first on line 1)"},
   };
@@ -286,6 +286,73 @@ TEST_F(ManifestFile, Utf8TextsBecomeCodePage850) {
     EXPECT_NE(parse(c.text, manifest).find(c.message), std::string::npos)
         << parse(c.text, manifest);
   }
+}
+
+// An installed name is a text like the others: its letters beyond ASCII
+// become code page 850 with `encoding = utf-8`, and stay the bytes without.
+TEST_F(ManifestFile, InstalledNamesMayHoldTheCodePagesLetters) {
+  korvpack::PackManifest manifest;
+  const std::string file = "[file]\nsource = a\nname = R\xC3\x89SUM\xC3\x89.TXT\ntype = T\n";
+  ASSERT_EQ(parse("encoding = utf-8\ntitle = T\ndirectory = \\A\n" + file, manifest), "");
+  ASSERT_EQ(manifest.files.size(), 1u);
+  EXPECT_EQ(manifest.files[0].name, "R\x90SUM\x90.TXT");
+  ASSERT_EQ(
+      parse(std::string(PRODUCT) + "[file]\nsource = a\nname = CAF\x90.TXT\ntype = T\n", manifest),
+      "");
+  EXPECT_EQ(manifest.files[0].name, "CAF\x90.TXT");
+}
+
+// Every character that code page 850 lacks is named in one run, with its
+// file, line and column, in the manifest and in its text files alike.
+TEST_F(ManifestFile, EveryCharacterTheCodePageLacksIsNamedAtOnce) {
+  write("licence.utf8", "\xE2\x80\x9CQuoted\xE2\x80\x9D\nTen \xE2\x82\xAC \xE2\x80\x94 fine\n");
+  korvpack::PackManifest manifest;
+  const std::string error = parse(
+      "encoding = utf-8\ntitle = Caf\xC3\xA9 \xE2\x82\xAC\nintro = licence.utf8\n"
+      "directory = \\APPS\\X\n[file]\nsource = a\nname = A\ntype = P\ntitle = \xE2\x80\x94\n",
+      manifest);
+  const std::string source = (dir / "licence.utf8").string();
+  const std::vector<std::string> expected = {
+      "product.kvp:2: column 14: this character is not in code page 850 (or is no UTF-8): U+20AC "
+      "'\xE2\x82\xAC'",
+      "product.kvp:9: column 9: this character is not in code page 850 (or is no UTF-8): U+2014 "
+      "'\xE2\x80\x94'",
+      source +
+          ":1:1: this character is not in code page 850 (or is no UTF-8) (the intro of "
+          "product.kvp:3): U+201C '\xE2\x80\x9C'",
+      source +
+          ":1:8: this character is not in code page 850 (or is no UTF-8) (the intro of "
+          "product.kvp:3): U+201D '\xE2\x80\x9D'",
+      source +
+          ":2:5: this character is not in code page 850 (or is no UTF-8) (the intro of "
+          "product.kvp:3): U+20AC '\xE2\x82\xAC'",
+      source +
+          ":2:7: this character is not in code page 850 (or is no UTF-8) (the intro of "
+          "product.kvp:3): U+2014 '\xE2\x80\x94'",
+  };
+  std::string joined;
+  for (const std::string& line : expected) joined += (joined.empty() ? "" : "\n") + line;
+  EXPECT_EQ(error, joined);
+}
+
+// Without an encoding line, a text that is valid UTF-8 beyond ASCII is read
+// as code page 850 all the same, with a warning naming where.
+TEST_F(ManifestFile, AUtf8TextWithoutAnEncodingLineIsWarnedOf) {
+  write("intro.utf8", "Hello\nCaf\xC3\xA9\n");
+  write("licence.cp850", "Caf\x82\n");
+  korvpack::PackManifest manifest;
+  std::vector<std::string> warnings;
+  ASSERT_EQ(korvpack::parse_manifest("title = Caf\xC3\xA9\nintro = intro.utf8\nlicence = "
+                                     "licence.cp850\ndirectory = \\A\n[file]\nsource = a\nname = "
+                                     "A\ntype = P\n",
+                                     dir, "product.kvp", manifest, &warnings),
+            "");
+  EXPECT_EQ(manifest.title, "Caf\xC3\xA9");
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          "product.kvp:1: looks like UTF-8: add `encoding = utf-8`",
+                          (dir / "intro.utf8").string() +
+                              ":2: looks like UTF-8: add `encoding = utf-8` to product.kvp",
+                      }));
 }
 
 // A zero byte in the file reaches the build's check, which refuses it.

@@ -18,8 +18,11 @@
 #include "korvpack/manifest_file.h"
 #include "korvpack/progress_line.h"
 #include "korvpack/stub_program.h"
+#include "platform/host/host_text.h"
 
 namespace korvpack {
+
+using korvi::platform::screen_host_text;
 namespace {
 
 namespace layout = korvi::layout;
@@ -133,10 +136,15 @@ std::optional<BuildPlan> plan_build(const Arguments& arguments, std::ostream& er
   std::vector<std::string> warnings;
   if (const std::string error = read_manifest_file(plan.manifestPath, plan.manifest, &warnings);
       !error.empty()) {
-    err << "korvpack: " << error << "\n";
+    // Every character the code page lacks has a line of its own.
+    std::size_t start = 0;
+    for (std::size_t end; (end = error.find('\n', start)) != std::string::npos; start = end + 1)
+      err << "korvpack: " << screen_host_text(error.substr(start, end - start)) << "\n";
+    err << "korvpack: " << screen_host_text(error.substr(start)) << "\n";
     return std::nullopt;
   }
-  for (const std::string& warning : warnings) err << "korvpack: warning: " << warning << "\n";
+  for (const std::string& warning : warnings)
+    err << "korvpack: warning: " << screen_host_text(warning) << "\n";
   if (same_file(plan.outPath, plan.manifestPath)) {
     err << "korvpack: -o \"" << plan.outPath << "\" is the same file as the manifest \""
         << plan.manifestPath << "\", which it would overwrite\n";

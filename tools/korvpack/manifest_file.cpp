@@ -1,6 +1,7 @@
 #include "korvpack/manifest_file.h"
 
 #include <algorithm>
+#include <tuple>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "core/layout.h"
 #include "korvpack/host_file.h"
 #include "korvpack/text_encoding.h"
+#include "platform/host/host_text.h"
 
 namespace korvpack {
 
@@ -105,6 +107,20 @@ constexpr const char* TYPE_LETTERS_HELP =
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 constexpr const char* NOT_IN_CODE_PAGE = "this character is not in code page 850 (or is no UTF-8)";
+constexpr const char* LOOKS_LIKE_UTF8 = "looks like UTF-8: add `encoding = utf-8`";
+
+bool is_beyond_ascii(char c) { return (static_cast<unsigned char>(c) & 0x80) != 0; }
+
+// Valid UTF-8 holding a character beyond ASCII.
+bool looks_like_utf8(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), is_beyond_ascii) && korvi::platform::is_utf8(text);
+}
+
+// The line (from 1) of a text's first byte beyond ASCII.
+std::size_t first_line_beyond_ascii(std::string_view text) {
+  const auto first = std::find_if(text.begin(), text.end(), is_beyond_ascii);
+  return 1 + static_cast<std::size_t>(std::count(text.begin(), first, '\n'));
+}
 
 std::size_t utf8_characters(std::string_view text) {
   return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
@@ -191,21 +207,31 @@ class Parser {
     texts_.push_back({line_, column_of(value), std::move(field)});
   }
 
-  // With `encoding = utf-8`, every text in code page 850; then the lengths
-  // the installer holds, counted in its bytes.
+  // With `encoding = utf-8`, every text in code page 850, and every
+  // character the code page lacks named at once, one a line; without it, a
+  // warning where a text looks like UTF-8. Then the lengths the installer
+  // holds, counted in its bytes.
   void finish_texts() {
     if (utf8_) {
+      std::vector<std::string> faults;
       for (const ManifestText& text : texts_) {
         const Converted converted = utf8_to_cp850(text.field(), false);
-        if (!converted.ok) {
-          return fail_at(text.line,
-                         "column " + std::to_string(text.column + converted.failedAt.column - 1) +
-                             ": " + NOT_IN_CODE_PAGE);
+        for (const TextFault& fault : converted.faults) {
+          faults.push_back(name_ + ":" + std::to_string(text.line) + ": column " +
+                           std::to_string(text.column + fault.at.column - 1) + ": " +
+                           NOT_IN_CODE_PAGE + ": " + fault.what);
         }
-        text.field() = converted.text;
+        if (converted.ok) text.field() = converted.text;
       }
-      convert_text_file(introLine_, manifest_.intro, manifest_.introSource, "intro");
-      convert_text_file(licenceLine_, manifest_.licence, manifest_.licenceSource, "licence");
+      convert_text_file(introLine_, manifest_.intro, manifest_.introSource, "intro", faults);
+      convert_text_file(licenceLine_, manifest_.licence, manifest_.licenceSource, "licence",
+                        faults);
+      if (!faults.empty() && error_.empty()) {
+        for (const std::string& fault : faults) error_ += (error_.empty() ? "" : "\n") + fault;
+        return;
+      }
+    } else {
+      warn_of_utf8();
     }
     check_short_text(titleLine_, "the title", manifest_.title.size());
     check_short_text(directoryLine_, "the default directory", manifest_.defaultDir.size());
@@ -223,16 +249,36 @@ class Parser {
     }
   }
 
-  void convert_text_file(int line, std::string& text, const std::string& source, const char* key) {
+  void convert_text_file(int line, std::string& text, const std::string& source, const char* key,
+                         std::vector<std::string>& faults) {
     if (line == NOT_GIVEN || !error_.empty()) return;
     const Converted converted = utf8_to_cp850(text, true);
-    if (!converted.ok) {
-      error_ = source + ":" + std::to_string(converted.failedAt.line) + ":" +
-               std::to_string(converted.failedAt.column) + ": " + NOT_IN_CODE_PAGE + " (the " +
-               key + " of " + name_ + ":" + std::to_string(line) + ")";
-      return;
+    for (const TextFault& fault : converted.faults) {
+      faults.push_back(source + ":" + std::to_string(fault.at.line) + ":" +
+                       std::to_string(fault.at.column) + ": " + NOT_IN_CODE_PAGE + " (the " + key +
+                       " of " + name_ + ":" + std::to_string(line) + "): " + fault.what);
     }
-    text = converted.text;
+    if (converted.ok) text = converted.text;
+  }
+
+  // A text read as code page 850 that is valid UTF-8 with a character
+  // beyond ASCII was most likely written in UTF-8: the installer would show
+  // it as other letters. Said once for the manifest and once for each file.
+  void warn_of_utf8() {
+    int manifestLine = NOT_GIVEN;
+    for (const ManifestText& text : texts_) {
+      if (manifestLine == NOT_GIVEN && looks_like_utf8(text.field())) manifestLine = text.line;
+    }
+    if (manifestLine != NOT_GIVEN) {
+      warnings_.push_back(name_ + ":" + std::to_string(manifestLine) + ": " + LOOKS_LIKE_UTF8);
+    }
+    for (const auto& [line, text, source] :
+         {std::tuple{introLine_, &manifest_.intro, &manifest_.introSource},
+          std::tuple{licenceLine_, &manifest_.licence, &manifest_.licenceSource}}) {
+      if (line == NOT_GIVEN || !looks_like_utf8(*text)) continue;
+      warnings_.push_back(*source + ":" + std::to_string(first_line_beyond_ascii(*text)) + ": " +
+                          LOOKS_LIKE_UTF8 + " to " + name_);
+    }
   }
 
   void check_text_file(int line, const std::string& text, const std::string& source,
@@ -331,17 +377,12 @@ class Parser {
       file.source = resolve(value).string();
     } else if (key == "name") {
       if (std::string problem = packed_name_problem(value); !problem.empty()) return fail(problem);
-      if (const auto other =
-              std::find_if(value.begin(), value.end(), [](char c) { return (c & 0x80) != 0; });
-          other != value.end()) {
-        return fail("column " +
-                    std::to_string(column_of(value) +
-                                   utf8_characters(value.substr(0, other - value.begin()))) +
-                    ": the installed name is not plain ASCII; names stay as written, and the "
-                    "installer tells them "
-                    "apart without case in ASCII only");
-      }
+      // A letter beyond ASCII is a code page 850 letter as any other text's
+      // (the host's file is named in UTF-8); the installer compares names
+      // without case in ASCII letters only, so \xC9 and \xE9 stay two names.
       file.name = std::string(value);
+      const std::size_t index = manifest_.files.size();
+      remember_text(value, [this, index]() -> std::string& { return manifest_.files[index].name; });
       check_name_case(value);
     } else if (key == "type") {
       if (value.size() != 1)

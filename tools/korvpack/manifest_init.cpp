@@ -7,6 +7,7 @@
 #include "core/layout.h"
 #include "core/limits.h"
 #include "korvpack/pack_manifest.h"
+#include "platform/host/host_text.h"
 
 namespace korvpack {
 
@@ -27,15 +28,14 @@ std::string upper_extension(const std::string& name) {
 
 // A manifest value is the rest of its line without blanks around it: a
 // text with a line break, a control byte or blanks at its ends cannot be
-// written as one. Installed names also stay ASCII, as the installer
-// compares them without case.
-bool writable_value(std::string_view text, bool asciiOnly) {
+// written as one.
+bool writable_value(std::string_view text) {
   if (text.empty() || text.front() == ' ' || text.back() == ' ' || text.front() == '\t' ||
       text.back() == '\t')
     return false;
-  return std::none_of(text.begin(), text.end(), [&](char c) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7F || (asciiOnly && byte >= 0x80);
+    return byte < 0x20 || byte == 0x7F;
   });
 }
 
@@ -94,7 +94,7 @@ InitResult manifest_for_folder(const fs::path& folder, const fs::path& manifestF
   const fs::path absolute = fs::absolute(folder).lexically_normal();
   std::string product =
       (absolute.has_filename() ? absolute : absolute.parent_path()).filename().string();
-  if (!writable_value(product, false)) product = "Product";
+  if (!writable_value(product)) product = "Product";
 
   std::vector<fs::directory_entry> entries;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder)) entries.push_back(entry);
@@ -116,9 +116,11 @@ InitResult manifest_for_folder(const fs::path& folder, const fs::path& manifestF
       result.warnings.push_back(shown + ": not a regular file, left out");
       continue;
     }
-    std::string problem = writable_value(name, true)
-                              ? packed_name_problem(name)
-                              : "the name is not plain ASCII without blanks at its ends";
+    std::string problem = !writable_value(name)
+                              ? "the name has blanks at its ends or a control byte"
+                          : !korvi::platform::system_text(name)
+                              ? "the name has a character that code page 850 lacks (or is no UTF-8)"
+                              : packed_name_problem(name);
     if (problem.empty()) {
       const auto [at, added] = taken.try_emplace(folded_name(name), name);
       if (!added) problem = "the name differs only in case from \"" + at->second + "\"";
@@ -127,7 +129,7 @@ InitResult manifest_for_folder(const fs::path& folder, const fs::path& manifestF
       problem = "an installer holds at most " + std::to_string(korvi::layout::MAX_FILES) + " files";
     }
     const std::string source = source_path(entry.path(), manifestFolder);
-    if (problem.empty() && !writable_value(source, false))
+    if (problem.empty() && !writable_value(source))
       problem = "its path cannot be written in a manifest";
     if (!problem.empty()) {
       result.warnings.push_back(shown + ": left out: " + problem);

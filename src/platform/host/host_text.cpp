@@ -212,23 +212,33 @@ std::string codeset_named_by_environment() {
 
 SystemText refused(std::string reason) { return SystemText{std::nullopt, std::move(reason)}; }
 
-SystemText system_text_from_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+// The conversion of a UTF-8 text; it stops at the first fault unless `all`.
+SystemTextReport convert_utf8(std::string_view text, bool all) {
+  SystemTextReport report;
+  report.text.reserve(text.size());
   for (std::size_t at = 0; at < text.size();) {
     const std::optional<Decoded> next = next_utf8(text, at);
-    if (!next) {
-      return refused("the byte " + hex_escape(static_cast<unsigned char>(text[at])) +
-                     " is no character of the locale's encoding");
+    const std::optional<char> byte = next ? byte_of(next->character) : std::nullopt;
+    if (byte) {
+      report.text += *byte;
+    } else {
+      report.faults.push_back(
+          {at, next ? character_name(next->character)
+                    : "the byte " + hex_escape(static_cast<unsigned char>(text[at]))});
+      if (!all) return report;
     }
-    const std::optional<char> byte = byte_of(next->character);
-    if (!byte)
-      return refused("the character " + character_name(next->character) +
-                     " is not in code page 850");
-    out += *byte;
-    at += next->length;
+    at += next ? next->length : 1;
   }
-  return SystemText{std::move(out), {}};
+  return report;
+}
+
+SystemText system_text_from_utf8(std::string_view text) {
+  SystemTextReport report = convert_utf8(text, false);
+  if (report.faults.empty()) return SystemText{std::move(report.text), {}};
+  const Unconvertible& fault = report.faults.front();
+  if (fault.what.starts_with("U+"))
+    return refused("the character " + fault.what + " is not in code page 850");
+  return refused(fault.what + " is no character of the locale's encoding");
 }
 
 }  // namespace
@@ -242,6 +252,19 @@ std::string host_text(std::string_view systemText) {
 
 std::optional<std::string> system_text(std::string_view hostText) {
   return system_text_from_utf8(hostText).text;
+}
+
+bool is_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::optional<Decoded> next = next_utf8(text, at);
+    if (!next) return false;
+    at += next->length;
+  }
+  return true;
+}
+
+SystemTextReport system_text_report(std::string_view hostText) {
+  return convert_utf8(hostText, true);
 }
 
 SystemText system_text_from_locale(std::string_view localeText) {

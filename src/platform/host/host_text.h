@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvi::platform {
 
@@ -18,6 +19,22 @@ std::string host_text(std::string_view systemText);
 // A UTF-8 text in code page 850: none when it is no UTF-8 or holds a
 // character that the code page lacks.
 std::optional<std::string> system_text(std::string_view hostText);
+
+// Every character of a UTF-8 text that has no code page 850 byte, where it
+// stands (its byte offset) and what it is: "U+20AC '€'", or "the byte \xFF"
+// for a byte that is no UTF-8; `text` holds the rest, converted.
+struct Unconvertible {
+  std::size_t offset = 0;
+  std::string what;
+};
+struct SystemTextReport {
+  std::string text;
+  std::vector<Unconvertible> faults;
+};
+SystemTextReport system_text_report(std::string_view hostText);
+
+// Whether a text is valid UTF-8 (no overlong forms, no surrogates).
+bool is_utf8(std::string_view text);
 
 // A text in the locale's encoding (an argument, a variable) in code page 850,
 // or the one-line reason it cannot be: "the character U+20AC '€' ...". In
