@@ -86,6 +86,7 @@ bool Database::open(const std::string& path, Missing missing) {
   for (const auto& entry : prepared_) sqlite3_finalize(entry.second.statement);
   prepared_.clear();
   writer_ = false;
+  schemaKnown_ = false;
   absent_ = false;
   notDatabase_ = false;
   linked_ = false;

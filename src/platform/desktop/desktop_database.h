@@ -82,6 +82,10 @@ class Database {
   std::int64_t changes() const;
   // Whether no transaction is open.
   bool in_autocommit() const;
+  // Whether a commit on this connection has made the store's table and
+  // index (or found them made): until the file changes they are there.
+  bool schema_known() const { return schemaKnown_; }
+  void set_schema_known() { schemaKnown_ = true; }
   // Sets the store's journal mode on a connection opened to read (as it is
   // when opened to create); false when it cannot.
   bool make_writer();
@@ -115,6 +119,7 @@ class Database {
   bool notDatabase_ = false;
   bool linked_ = false;
   bool writer_ = false;
+  bool schemaKnown_ = false;
   sqlite3* abandoned_ = nullptr;
   std::string damage_;
 };

@@ -222,6 +222,7 @@ bool begin_look_up(Database& database) {
 }
 
 bool create_schema(Database& database) {
+  if (database.schema_known()) return true;
   return database.execute(kCreateTable) && database.execute(kCreateIndex);
 }
 
@@ -309,6 +310,8 @@ HOBJECT create_object(const CreateRequest& request) {
   fault_injection::pass_store_point(StoreKillPoint::BeforeCommit);
   if (!database.execute(kCommit)) return store_failed(database);
   fault_injection::pass_store_point(StoreKillPoint::Committed);
+  // Made in a transaction now committed: the next creations need not ask.
+  database.set_schema_known();
   call.succeeded();
   return *handle;
 }

@@ -127,6 +127,11 @@ std::optional<std::string> transcript_unescape(std::string_view escaped) {
 }
 
 void transcript_line(std::initializer_list<std::string_view> fields) {
+  TranscriptFile& record = transcript_file();
+  std::lock_guard guard(record.lock);
+  std::FILE* stream = current_stream(record);
+  // A run without a transcript formats no line.
+  if (stream == nullptr) return;
   std::string line;
   bool first = true;
   for (std::string_view field : fields) {
@@ -135,11 +140,6 @@ void transcript_line(std::initializer_list<std::string_view> fields) {
     line += transcript_escape(field);
   }
   line += '\n';
-
-  TranscriptFile& record = transcript_file();
-  std::lock_guard guard(record.lock);
-  std::FILE* stream = current_stream(record);
-  if (stream == nullptr) return;
   std::fwrite(line.data(), 1, line.size(), stream);
   std::fflush(stream);
 }
