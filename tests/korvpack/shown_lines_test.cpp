@@ -40,9 +40,9 @@ TEST(ShownLines, RemoveShowsTitlesEscapedInTheLocalesEncoding) {
       {"C.UTF-8", "\"Café\\x1B]0;owned\\x07\"", "removed C:\\APPS\\CAFÉ\\TOOL.EXE"},
       {"C", "\"Cafe\\x1B]0;owned\\x07\"", "removed C:\\APPS\\CAFE\\TOOL.EXE"},
   };
+  const fs::path installer = korvi_test::pack_installer(root, product);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
-    const fs::path installer = korvi_test::pack_installer(root, product);
     const korvi_test::InstallerRun run = korvi_test::run_installer_file(
         root, installer,
         {"press Next>>\npress Next>>\npress Next>>\npress Yes\npress Next>>\npress END\n", ""});
@@ -56,6 +56,19 @@ TEST(ShownLines, RemoveShowsTitlesEscapedInTheLocalesEncoding) {
     EXPECT_NE(removed.output.find(c.object), std::string::npos) << removed.output;
     EXPECT_FALSE(holds_raw_control(removed.output)) << removed.output;
   }
+  // --target is typed in the locale's encoding, as the installer's.
+  const korvi_test::ScopedEnv locale("LC_ALL", "C.UTF-8");
+  const ProgramRun named =
+      run_korvpack({"remove", installer.string(), "--root", root.path().string(), "--target",
+                    "C:\\APPS\\CAFÉ", "--dry-run"});
+  // Taken as CAF\x90 and shown as typed: nothing is installed there any more.
+  EXPECT_EQ(named.exitCode, 1) << named.output;
+  EXPECT_NE(named.output.find("installed at C:\\APPS\\CAFÉ (given)"), std::string::npos)
+      << named.output;
+  const ProgramRun euro = run_korvpack(
+      {"remove", installer.string(), "--root", root.path().string(), "--target", "C:\\5€"});
+  EXPECT_EQ(euro.exitCode, 2) << euro.output;
+  EXPECT_NE(euro.output.find("U+20AC '€'"), std::string::npos) << euro.output;
 }
 
 class ShownLinesOfFiles : public KorvpackTest {};

@@ -3,6 +3,7 @@
 
 #include "korvpack/command_table.h"
 #include "korvpack/package_removal.h"
+#include "platform/host/host_text.h"
 
 namespace korvpack {
 
@@ -17,7 +18,17 @@ ExitStatus run_remove(const Arguments& arguments, std::ostream& out, std::ostrea
   ::setenv("KORVI_ROOT", root.c_str(), 1);
   RemoveRequest request;
   request.installer = arguments.operands[0];
-  request.target = arguments.value("--target");
+  // The target is typed in the locale's encoding, as the installer's is.
+  if (const std::optional<std::string> target = arguments.value("--target")) {
+    const korvi::platform::SystemText converted = korvi::platform::system_text_from_locale(*target);
+    if (!converted.text) {
+      err << "korvpack: "
+          << korvi::platform::screen_host_text("--target " + *target + ": " + converted.refusal)
+          << "\n";
+      return ExitStatus::Unusable;
+    }
+    request.target = converted.text;
+  }
   request.dryRun = arguments.has("--dry-run");
   switch (remove_package(request, out, err)) {
     case RemoveOutcome::AllRemoved: return ExitStatus::Ok;
