@@ -152,6 +152,27 @@ TEST_F(GuiInstall, KeysAndClicksInstallAndTheBarEndsAtItsLastPixel) {
   EXPECT_EQ(read_text(root_.drive('C') / "TOOLS" / "KIT" / "TOOL.EXE"), "tool");
 }
 
+// A window is a picture put on the screen: SDL's software renderer draws it
+// (OpenGL would map Mesa's LLVM into the process for nothing), and what the
+// libraries we load have to say (ALSA on a machine without a sound card, at
+// the first beep) does not reach standard error.
+TEST_F(GuiInstall, TheWindowNeedsNoOpenGlAndItsLibrariesSayNothing) {
+  const fs::path errors = root_.path() / "errors.txt";
+  Child run(installer_.string(), environment(), errors.string());
+  window_ = x_.run("timeout 20 xdotool search --sync --name korvinst | head -1");
+  while (!window_.empty() && window_.back() == '\n') window_.pop_back();
+  ASSERT_FALSE(window_.empty()) << read_text(errors);
+  x_.run("xdotool windowfocus --sync " + window_);
+  origin_ = window_origin();
+  ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
+  key("alt+z");  // no such mnemonic: the refusal's beep
+  const std::string maps = read_text("/proc/" + std::to_string(run.pid()) + "/maps");
+  ASSERT_FALSE(maps.empty());
+  EXPECT_EQ(maps.find("libLLVM"), std::string::npos);
+  EXPECT_EQ(maps.find("_dri.so"), std::string::npos);
+  EXPECT_EQ(read_text(errors), "");
+}
+
 // Where SDL2 cannot be loaded, a display set changes nothing but one line.
 TEST(GuiFallback, WithoutTheLibraryOneLineThenTodaysRule) {
   TempRoot root;

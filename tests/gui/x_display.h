@@ -44,6 +44,7 @@ class Child {
   Child& operator=(const Child&) = delete;
   // The exit code, or nothing when it did not end within `seconds` (it is then killed).
   std::optional<int> wait(int seconds);
+  pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;

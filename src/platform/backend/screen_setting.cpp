@@ -25,17 +25,20 @@ std::optional<Size> parse_screen_size(std::string_view text) {
   return Size{*width, *height};
 }
 
-Size screen_size_from_environment() {
-  const Size standard{HEADLESS_SCREEN_WIDTH, HEADLESS_SCREEN_HEIGHT};
+std::optional<Size> screen_size_asked() {
   const char* value = std::getenv("KORVI_SCREEN");
-  if (value == nullptr || *value == '\0') return standard;
+  if (value == nullptr || *value == '\0') return std::nullopt;
   if (auto size = parse_screen_size(value)) return *size;
   std::fprintf(stderr,
                "korvinst: KORVI_SCREEN=%s is not WxH between %ldx%ld and %ldx%ld; using %ldx%ld\n",
                value, static_cast<long>(MIN_SCREEN_WIDTH), static_cast<long>(MIN_SCREEN_HEIGHT),
                static_cast<long>(MAX_SCREEN_SIDE), static_cast<long>(MAX_SCREEN_SIDE),
-               static_cast<long>(standard.cx), static_cast<long>(standard.cy));
-  return standard;
+               static_cast<long>(HEADLESS_SCREEN_WIDTH), static_cast<long>(HEADLESS_SCREEN_HEIGHT));
+  return Size{HEADLESS_SCREEN_WIDTH, HEADLESS_SCREEN_HEIGHT};
+}
+
+Size screen_size_from_environment() {
+  return screen_size_asked().value_or(Size{HEADLESS_SCREEN_WIDTH, HEADLESS_SCREEN_HEIGHT});
 }
 
 }  // namespace korvi::platform

@@ -19,4 +19,8 @@ std::optional<Size> parse_screen_size(std::string_view text);
 
 Size screen_size_from_environment();
 
+// KORVI_SCREEN as asked (a value out of range: the line, and 1024x768);
+// nothing when it is not set, and the screen is the backend's to choose.
+std::optional<Size> screen_size_asked();
+
 }  // namespace korvi::platform

@@ -1,7 +1,11 @@
 #include "platform/gui/tone_player.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace korvi::platform::gui {
 namespace {
@@ -12,6 +16,31 @@ constexpr Sint16 AMPLITUDE = 6000;
 constexpr ULONG MAX_DURATION_MS = 5000;
 constexpr ULONG MS_PER_SECOND = 1000;
 
+// Standard error sent to /dev/null while it lives: the audio libraries that
+// SDL loads tell there of what they do not find (ALSA, eight lines on a
+// machine without a sound card), which is nothing a person can act on.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 }  // namespace
 
 TonePlayer::~TonePlayer() {
@@ -21,6 +50,7 @@ TonePlayer::~TonePlayer() {
 bool TonePlayer::open() {
   if (tried_) return device_ != 0;
   tried_ = true;
+  const QuietStandardError quiet;
   if (sdl_.InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = SAMPLE_RATE;

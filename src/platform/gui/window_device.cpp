@@ -18,6 +18,7 @@
 #include "platform/files/host_path.h"
 #include "platform/gui/sdl_library.h"
 #include "platform/gui/tone_player.h"
+#include "platform/gui/window_fit.h"
 #include "platform/render/framebuffer.h"
 #include "platform/render/screen_renderer.h"
 #include "platform/presentation/device.h"
@@ -32,7 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* WINDOW_TITLE = "korvinst";
 constexpr int MAX_SCALE = 8;
-constexpr int AUTOMATIC_SCALE = 2;
 // Drawing that the program does between two waits is shown after this long.
 constexpr auto PRESENT_INTERVAL = std::chrono::milliseconds(30);
 
@@ -310,6 +310,11 @@ std::unique_ptr<Backend> make_gui_backend(std::string& why) {
     sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window shows one picture a change: SDL's software renderer puts it
+  // on the screen as fast, without loading OpenGL (Mesa, LLVM: a hundred
+  // megabytes). SDL_RENDER_DRIVER asks for another; a hint never overrides it.
+  sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (sdl.Init(SDL_INIT_VIDEO) != 0) {
     why = std::string("no display (") + sdl.GetError() + ")";
     return nullptr;
@@ -320,15 +325,12 @@ std::unique_ptr<Backend> make_gui_backend(std::string& why) {
     sdl.Quit();
     return nullptr;
   }
-  const Size screen = screen_size_from_environment();
-  int scale = scale_setting();
-  if (scale == 0) {
-    SDL_DisplayMode mode{};
-    const bool roomy = sdl.GetDesktopDisplayMode(0, &mode) == 0 &&
-                       mode.w >= AUTOMATIC_SCALE * screen.cx &&
-                       mode.h >= AUTOMATIC_SCALE * screen.cy;
-    scale = roomy ? AUTOMATIC_SCALE : 1;
-  }
+  SDL_DisplayMode mode{};
+  const std::optional<Size> display =
+      sdl.GetDesktopDisplayMode(0, &mode) == 0 ? std::optional(Size{mode.w, mode.h}) : std::nullopt;
+  const gui::WindowFit fit = gui::fit_window(screen_size_asked(), scale_setting(), display);
+  const Size screen = fit.screen;
+  const int scale = fit.scale;
   const int width = static_cast<int>(screen.cx) * scale,
             height = static_cast<int>(screen.cy) * scale;
   SDL_Window* window = sdl.CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED,
