@@ -11,6 +11,7 @@
 #include "payload/install_manifest.h"
 #include "platform/api/crt.h"
 #include "platform/api/pmwin.h"
+#include "platform/host/host_text.h"
 #include "ui/res/resources.h"
 #include "ui/wizard_dialog.h"
 
@@ -39,7 +40,9 @@ void report_unreadable(const char* programName) {
     std::fprintf(stderr,
                  "korvinst: no program name was given, so the installer file cannot be found\n");
   } else {
-    std::fprintf(stderr, "korvinst: cannot read the installer file %s\n", programName);
+    // The name is the platform's (code page 850): shown as every line is.
+    std::fprintf(stderr, "korvinst: cannot read the installer file %s\n",
+                 platform::screen_text(programName).c_str());
   }
 }
 
