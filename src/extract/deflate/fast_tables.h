@@ -41,8 +41,12 @@ inline constexpr std::uint32_t value(std::uint32_t entry) { return entry >> VALU
 // the entry's bits, less those of its code. (The kind flags above the code
 // length are clear in a length or distance entry, so the shift need not mask
 // them off; a processor's shift takes only its count's low bits anyway.)
+// The bits consumed are taken as the entry's whole low byte (bits 6 and 7
+// are clear): a BMI2 bit extraction reads its count from that byte, so the
+// compiler needs no mask for it.
+inline constexpr std::uint32_t LOW_BYTE = 0xFFu;
 inline constexpr std::uint32_t value_with_extra(std::uint32_t entry, std::uint64_t before) {
-  const std::uint64_t taken = before & ((std::uint64_t{1} << consumed(entry)) - 1);
+  const std::uint64_t taken = before & ((std::uint64_t{1} << (entry & LOW_BYTE)) - 1);
   return value(entry) + static_cast<std::uint32_t>(taken >> ((entry >> CODE_SHIFT) & 63));
 }
 }  // namespace fast_entry
