@@ -2,6 +2,7 @@
 #include "korvpack/command_table.h"
 #include "korvpack/installer_file.h"
 #include "korvpack/verdict_text.h"
+#include "platform/host/host_text.h"
 
 namespace korvpack {
 
@@ -16,12 +17,14 @@ ExitStatus run_check(const Arguments& arguments, std::ostream& out, std::ostream
   const korvi::payload::TrailerReport report = check_trailer(*file);
   switch (report.verdict) {
     case korvi::payload::TrailerVerdict::Match:
-      out << path << ": " << trailer_reason(report) << "\n";
+      out << korvi::platform::screen_host_text(path) << ": " << trailer_reason(report) << "\n";
       return ExitStatus::Ok;
     case korvi::payload::TrailerVerdict::Unreadable:
       err << "korvpack: " << cannot_read(path) << "\n";
       return ExitStatus::Unusable;
-    default: out << path << ": " << trailer_reason(report) << "\n"; return ExitStatus::Failed;
+    default:
+      out << korvi::platform::screen_host_text(path) << ": " << trailer_reason(report) << "\n";
+      return ExitStatus::Failed;
   }
 }
 

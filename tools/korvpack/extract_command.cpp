@@ -7,6 +7,7 @@
 #include "korvpack/command_table.h"
 #include "korvpack/extractor.h"
 #include "korvpack/progress_line.h"
+#include "platform/host/host_text.h"
 
 namespace korvpack {
 
@@ -34,7 +35,7 @@ ExitStatus run_extract(const Arguments& arguments, std::ostream& out, std::ostre
     return ExitStatus::Unusable;
   }
   if (!quiet) {
-    out << summary.written << " files extracted into " << dir;
+    out << summary.written << " files extracted into " << korvi::platform::screen_host_text(dir);
     if (summary.failed > 0) out << ", " << summary.failed << " failed";
     out << "\n";
   }

@@ -122,7 +122,7 @@ ExitStatus run_list(const Arguments& arguments, std::ostream& out, std::ostream&
   // file that holds none is refused instead.
   bool headed = false;
   const auto heading = [&] {
-    out << path << ": " << file->length() << " bytes\n";
+    out << korvi::platform::screen_host_text(path) << ": " << file->length() << " bytes\n";
     out << "trailer        at " << check.coveredLength << ": " << trailer_reason(check) << "\n";
     out << "records, as the installer walks them (last first):\n";
     out << "  position      length  kind       content\n";
