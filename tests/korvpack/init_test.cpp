@@ -182,5 +182,32 @@ TEST_F(Init, ASemicolonInTheFolderNameStaysOutOfTheDirectory) {
   EXPECT_EQ(korvpack::parse_manifest(result.text, dir, "my;tool.manifest", parsed), "");
 }
 
+// A link that leads out of the folder, to a file or to a folder, is left
+// out with a warning naming it, and build packs nothing it names; a link
+// to a file inside the folder is followed.
+TEST_F(Init, LinksLeadingOutOfTheFolderAreLeftOut) {
+  const fs::path secret = write("secret.txt", "not for packing");
+  write("mytool/TOOL.EXE", "tool");
+  fs::create_symlink(secret, tool / "README.TXT");
+  fs::create_symlink("../secret.txt", tool / "NOTES.TXT");
+  fs::create_directory_symlink(dir, tool / "UP");
+  fs::create_symlink("TOOL.EXE", tool / "COPY.EXE");
+  const ProgramRun run = run_korvpack({"init", tool.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  for (const std::string name : {"README.TXT", "NOTES.TXT", "UP"}) {
+    EXPECT_NE(run.output.find("\"" + (tool / name).string() +
+                              "\": a link leading out of the folder (to \""),
+              std::string::npos)
+        << name << "\n"
+        << run.output;
+  }
+  const std::string text = read_text(manifest);
+  EXPECT_EQ(text.find("secret"), std::string::npos) << text;
+  EXPECT_EQ(text.find("README.TXT"), std::string::npos) << text;
+  EXPECT_NE(text.find("name   = COPY.EXE"), std::string::npos) << text;
+  EXPECT_NE(run.output.find("wrote " + manifest.string() + ": 2 files"), std::string::npos)
+      << run.output;
+}
+
 }  // namespace
 }  // namespace korvpack_test

@@ -337,5 +337,37 @@ TEST_F(InstallerWriter, CopiesAStubFile) {
   EXPECT_EQ(layout::read_u32(file.data() + stub.size()), layout::PAYLOAD_MAGIC);
 }
 
+// Another program cuts a source short or writes to it while the build
+// reads it (here as the first compressed bytes come out, long before the
+// reader reaches its end): the build fails naming it, nothing at OUT.
+TEST_F(InstallerWriter, ASourceWhoseSizeChangesWhileReadIsAnError) {
+  constexpr std::uintmax_t SIZE = 64u << 20;
+  for (const bool shrinks : {true, false}) {
+    SCOPED_TRACE(shrinks ? "shrinks" : "grows");
+    const fs::path source = write("big.dat", "");
+    fs::resize_file(source, SIZE);
+    PackManifest manifest = sample_manifest();
+    manifest.files = {korvpack::file_from_source(source.string(), "BIG.DAT", 'U', "")};
+    BuildOptions options = stub_options();
+    options.level = 1;
+    options.threads = 1;
+    bool changed = false;
+    options.onRead = [&](std::uint64_t, const std::string&) {
+      if (changed) return;
+      changed = true;
+      fs::resize_file(source, shrinks ? SIZE / 2 : SIZE + 1);
+    };
+    const fs::path out = dir / "out.exe";
+    const BuildReport report = korvpack::build_installer(manifest, options, out);
+    EXPECT_TRUE(changed);
+    EXPECT_FALSE(report.ok());
+    EXPECT_NE(
+        report.error.find("\"" + source.string() + "\": its size changed while it was read ("),
+        std::string::npos)
+        << report.error;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
 }  // namespace
 }  // namespace korvpack_test

@@ -131,6 +131,34 @@ TEST_F(ManifestFile, ErrorsNameTheLine) {
       {"title = T\nintro = intro.txt\nlicence = nothing.txt\n", "product.kvp:3: licence file \""},
       {"title = T\ndirectory = APPS\n",
        "product.kvp:2: the default directory \"APPS\" must start with a backslash"},
+      // What the platform's file systems refuse in a name, in a name or the directory.
+      {product + "[file]\nsource = a\nname = A?B.EXE\n",
+       "product.kvp:8: the installed name \"A?B.EXE\" holds '?', which the platform's file "
+       "systems refuse in a name"},
+      {product + "[file]\nsource = a\nname = A*B\n",
+       "product.kvp:8: the installed name \"A*B\" holds '*'"},
+      {product + "[file]\nsource = a\nname = A<B\n",
+       "product.kvp:8: the installed name \"A<B\" holds '<'"},
+      {product + "[file]\nsource = a\nname = A>B\n",
+       "product.kvp:8: the installed name \"A>B\" holds '>'"},
+      {product + "[file]\nsource = a\nname = A|B\n",
+       "product.kvp:8: the installed name \"A|B\" holds '|'"},
+      {product + "[file]\nsource = a\nname = A\"B\n",
+       "product.kvp:8: the installed name \"A\"B\" holds '\"'"},
+      {product + "[file]\nsource = a\nname = A\x1B[2JB\n",
+       "product.kvp:8: the installed name \"A\x1B[2JB\" holds the control byte 0x1B"},
+      {product + "[file]\nsource = a\nname = AB:C.EXE\n",
+       "product.kvp:8: the installed name \"AB:C.EXE\" holds ':', which the platform's file "
+       "systems "
+       "refuse in a name"},
+      {"title = T\ndirectory = \\T?X\n",
+       "product.kvp:2: the default directory \"\\T?X\" holds '?', which the platform's file "
+       "systems "
+       "refuse in a name"},
+      {"title = T\ndirectory = \\A:B\n",
+       "product.kvp:2: the default directory \"\\A:B\" holds ':'"},
+      {"title = T\ndirectory = \\A\aB\n",
+       "product.kvp:2: the default directory \"\\A\aB\" holds the control byte 0x07"},
       {"title = T\ndirectory =\n",
        "product.kvp:2: the default directory \"\" must start with a backslash"},
       {"intro = intro.txt\nlicence = licence.txt\ndirectory = \\A\n",
@@ -363,6 +391,44 @@ TEST_F(ManifestFile, ZeroByteInATitleIsKeptForTheCheck) {
                   manifest),
             "");
   EXPECT_NE(korvpack::manifest_problem(manifest).find("contains a zero byte"), std::string::npos);
+}
+
+// Control bytes in the texts the installer shows are refused at their
+// line: none in a title, none but TAB, CR and LF in the introduction and
+// the licence up to the 0x1A that ends them.
+TEST_F(ManifestFile, ControlBytesInTextsNameTheirLine) {
+  write("escape.txt", "Hello \x1B]0;owned\a\r\n");
+  write("tabs.txt", "Name\tValue\r\nEnd\x1A\x07 after the end mark\r\n");
+  write("bell.txt", "Ring\a\r\n");
+  struct Case {
+    std::string text;
+    std::string message;  // empty: accepted
+  };
+  const std::string rest = "directory = \\APPS\n";
+  const Case cases[] = {
+      {"title = A\a"
+       "B\nintro = intro.txt\nlicence = licence.txt\n" +
+           rest,
+       "product.kvp:1: the title holds the control byte 0x07 at byte 1; a title holds none in it"},
+      {"title = T\nintro = escape.txt\nlicence = licence.txt\n" + rest,
+       "product.kvp:2: the introduction holds the control byte 0x1B at byte 6"},
+      {"title = T\nintro = intro.txt\nlicence = bell.txt\n" + rest,
+       "product.kvp:3: the licence holds the control byte 0x07 at byte 4"},
+      {"title = T\nintro = tabs.txt\nlicence = licence.txt\n" + rest, ""},
+      {"title = T\nintro = intro.txt\nlicence = licence.txt\n" + rest +
+           "[file]\nsource = intro.txt\nname = A.TXT\ntype = T\ntitle = Read\tme\n",
+       "product.kvp:9: the title of A.TXT holds the control byte 0x09"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    korvpack::PackManifest manifest;
+    const std::string error = parse(c.text, manifest);
+    if (c.message.empty()) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace

@@ -139,6 +139,15 @@ bool stream_source(const fs::path& path,
                    std::string& error) {
   HostFile in = open_regular_file(path, error);
   if (!in) return false;
+  // A file that shrinks or grows while it is read (written to, cut short by
+  // another program) would be packed as neither its old nor its new bytes.
+  struct ::stat status {};
+  if (::fstat(::fileno(in.get()), &status) != 0) {
+    error = cannot_read(path);
+    return false;
+  }
+  const auto sizeAtStart = static_cast<std::uint64_t>(status.st_size);
+  std::uint64_t read = 0;
   std::unique_ptr<unsigned char[]> chunk(new unsigned char[COPY_CHUNK]);
   for (;;) {
     const std::size_t got = std::fread(chunk.get(), 1, COPY_CHUNK, in.get());
@@ -146,7 +155,18 @@ bool stream_source(const fs::path& path,
       error = in_quotes(path) + ": read failed (" + system_reason() + ")";
       return false;
     }
+    read += got;
     const bool last = got < COPY_CHUNK && std::feof(in.get());
+    if (last) {
+      const bool known = ::fstat(::fileno(in.get()), &status) == 0;
+      const auto sizeAtEnd = known ? static_cast<std::uint64_t>(status.st_size) : read;
+      if (read != sizeAtStart || sizeAtEnd != sizeAtStart) {
+        error = in_quotes(path) + ": its size changed while it was read (" +
+                std::to_string(sizeAtStart) + " bytes at the start, " + std::to_string(read) +
+                " read, " + std::to_string(sizeAtEnd) + " at the end)";
+        return false;
+      }
+    }
     if (!consume(chunk.get(), got, last)) return false;
     if (last) return true;
   }

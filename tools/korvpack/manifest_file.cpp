@@ -237,6 +237,11 @@ class Parser {
     check_short_text(directoryLine_, "the default directory", manifest_.defaultDir.size());
     check_text_file(introLine_, manifest_.intro, manifest_.introSource, "intro");
     check_text_file(licenceLine_, manifest_.licence, manifest_.licenceSource, "licence");
+    check_control_bytes(titleLine_, "the title", manifest_.title, false);
+    check_control_bytes(introLine_, "the introduction", manifest_.intro, true);
+    check_control_bytes(licenceLine_, "the licence", manifest_.licence, true);
+    for (const PackFile& file : manifest_.files)
+      check_control_bytes(file.titleLine, "the title of " + file.name, file.title, false);
     for (std::size_t i = 0; i < manifest_.files.size() && error_.empty(); ++i) {
       const PackFile& file = manifest_.files[i];
       // The record's text: NAME, '!', the type letter, the title.
@@ -247,6 +252,14 @@ class Parser {
                   " characters with the '!' and the type letter; the installer holds at most " +
                   std::to_string(korvi::layout::MAX_SHORT_TEXT));
     }
+  }
+
+  // A control byte would reach the screen or the terminal as a command.
+  void check_control_bytes(int line, const std::string& what, const std::string& text,
+                           bool isDocument) {
+    if (line == NOT_GIVEN) return;
+    if (std::string problem = text_control_byte_problem(what, text, isDocument); !problem.empty())
+      fail_at(line, problem);
   }
 
   void convert_text_file(int line, std::string& text, const std::string& source, const char* key,

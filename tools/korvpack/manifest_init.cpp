@@ -58,6 +58,13 @@ std::optional<char> letter_of_extension(const std::string& name) {
 // README, ReadMe.md, readme.first: a text to read first, whatever its extension.
 bool is_readme(const std::string& name) { return folded_name(stem(name)) == "README"; }
 
+// True when `path` (canonical) lies inside `folder` (canonical).
+bool lies_inside(const fs::path& path, const fs::path& folder) {
+  const auto [inFolder, inPath] =
+      std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+  return inFolder == folder.end() && inPath != path.end();
+}
+
 std::string source_path(const fs::path& file, const fs::path& manifestFolder) {
   std::error_code error;
   const fs::path relative =
@@ -103,10 +110,22 @@ InitResult manifest_for_folder(const fs::path& folder, const fs::path& manifestF
 
   std::string files;
   std::map<std::string, std::string> taken;  // names in upper case, as written
+  std::error_code unresolved;
+  const fs::path inside = fs::weakly_canonical(absolute, unresolved);
   for (const fs::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();
     const std::string shown = "\"" + entry.path().string() + "\"";
     std::error_code error;
+    // A link is followed only inside the folder: one that leads out of it
+    // would pack whatever it names (another user's file, /etc/shadow).
+    if (entry.is_symlink(error)) {
+      const fs::path target = fs::weakly_canonical(entry.path(), error);
+      if (error || unresolved || !lies_inside(target, inside)) {
+        result.warnings.push_back(shown + ": a link leading out of the folder (to \"" +
+                                  target.string() + "\"), left out");
+        continue;
+      }
+    }
     if (entry.is_directory(error)) {
       result.warnings.push_back(
           shown + ": a folder, left out (the installer makes no folders below its target)");
@@ -146,6 +165,10 @@ InitResult manifest_for_folder(const fs::path& folder, const fs::path& manifestF
   // in the directory, so the folder's name has a '_' in its place there.
   std::string directory = std::string(APPS_FOLDER) + folded_name(product);
   std::replace(directory.begin(), directory.end(), ';', '_');
+  // Nor what the platform's file systems refuse in a name.
+  std::replace_if(
+      directory.begin(), directory.end(),
+      [](char c) { return std::string_view("\"*:<>?|").find(c) != std::string_view::npos; }, '_');
   if (directory.size() > MAX_DEFAULT_DIR_LENGTH) directory.resize(MAX_DEFAULT_DIR_LENGTH);
   result.text = "# Written by korvpack init for " + absolute.string() +
                 "\n"

@@ -1,6 +1,7 @@
 #include "korvpack/pack_manifest.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/compiler_quirks.h"
 #include "core/layout.h"
@@ -22,6 +23,39 @@ std::string zero_byte_problem(std::string_view what, std::string_view text) {
   if (text.find('\0') == std::string_view::npos) return {};
   return std::string(what) + " " + in_quotes(text.substr(0, text.find('\0'))) +
          " contains a zero byte, which would end its text early";
+}
+
+// What the platform's file systems refuse in a name besides the
+// separators and the control bytes.
+constexpr std::string_view REFUSED_IN_NAMES = "\"*:<>?|";
+constexpr char TAB = '\t';
+constexpr char LINE_FEED = '\n';
+constexpr char CARRIAGE_RETURN = '\r';
+constexpr unsigned char FIRST_PRINTABLE = 0x20;
+
+bool is_control_byte(char c) { return static_cast<unsigned char>(c) < FIRST_PRINTABLE; }
+
+std::string control_byte_text(char c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned char>(c));
+  return text;
+}
+
+// A character of `refused` or a control byte in a name or path, which the
+// platform's file systems refuse; empty when there is none.
+std::string refused_character_problem(std::string_view what, std::string_view text,
+                                      std::string_view refused) {
+  for (const char c : text) {
+    if (is_control_byte(c)) {
+      return std::string(what) + " " + in_quotes(text) + " holds the control byte " +
+             control_byte_text(c) + ", which the platform's file systems refuse in a name";
+    }
+    if (refused.find(c) != std::string_view::npos) {
+      return std::string(what) + " " + in_quotes(text) + " holds '" + std::string(1, c) +
+             "', which the platform's file systems refuse in a name";
+    }
+  }
+  return {};
 }
 
 // The message list drops the character in front of each line feed.
@@ -80,8 +114,12 @@ std::string installed_name_problem(std::string_view name) {
     return "the installed name contains '!', which separates it from its type letter";
   }
   // Stricter than the installer: a colon anywhere, not only after a leading
-  // letter, is taken for a drive.
-  if (name.find(':') != std::string_view::npos) return "the installed name holds a drive";
+  // letter (a drive), is refused, as the platform's file systems refuse it in a name.
+  if (name.find(':') != std::string_view::npos) {
+    if (korvi::entry_name_problem(name) == korvi::EntryNameProblem::Drive)
+      return "the installed name holds a drive";
+    return refused_character_problem("the installed name", name, ":");
+  }
   switch (korvi::entry_name_problem(name)) {
     case korvi::EntryNameProblem::Empty: return "the installed name is empty";
     case korvi::EntryNameProblem::Drive: return "the installed name holds a drive";
@@ -107,6 +145,9 @@ std::string folded_name(std::string_view name) {
 
 std::string packed_name_problem(std::string_view name) {
   if (std::string problem = installed_name_problem(name); !problem.empty()) return problem;
+  if (std::string problem = refused_character_problem("the installed name", name, REFUSED_IN_NAMES);
+      !problem.empty())
+    return problem;
   if (std::any_of(name.begin(), name.end(), korvi::text::is_path_separator)) {
     return "the installed name " + in_quotes(name) +
            " names a folder below the target directory; the installer writes files into the target "
@@ -124,7 +165,9 @@ std::string default_dir_problem(std::string_view directory) {
     return "the default directory " + in_quotes(directory) +
            " contains ';', which would start a setting of its own in the desktop objects";
   }
-  return {};
+  // A zero byte ends the text: said as such by manifest_problem.
+  return refused_character_problem("the default directory",
+                                   directory.substr(0, directory.find('\0')), REFUSED_IN_NAMES);
 }
 
 std::string manifest_problem(const PackManifest& manifest, int* line) {
@@ -160,6 +203,24 @@ std::string manifest_problem(const PackManifest& manifest, int* line) {
              in_quotes(manifest.files[j].name) +
              "); the target's file system keeps one file of the two";
     }
+  }
+  return {};
+}
+
+std::string text_control_byte_problem(std::string_view what, std::string_view text,
+                                      bool isDocument) {
+  if (isDocument) text = text.substr(0, text.find(END_OF_FILE_MARK));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!is_control_byte(c)) continue;
+    if (isDocument && (c == TAB || c == LINE_FEED || c == CARRIAGE_RETURN)) continue;
+    // A title's zero byte is manifest_problem's to name; a document's may end it.
+    if (c == '\0' && (!isDocument || i + 1 == text.size())) continue;
+    return std::string(what) + " holds the control byte " + control_byte_text(c) + " at byte " +
+           std::to_string(i) +
+           (isDocument ? "; only TAB, CR, LF and the end mark 0x1A may stand"
+                       : "; a title holds none") +
+           " in it";
   }
   return {};
 }

@@ -58,7 +58,8 @@ std::string installed_name_problem(std::string_view name);
 
 // The same for a name korvpack writes into an installer: besides, no
 // separator at all, since the installer writes each file into the target
-// directory itself and never makes a folder below it.
+// directory itself and never makes a folder below it, and nothing else the
+// platform's file systems refuse in a name (" * < > ? | and control bytes).
 std::string packed_name_problem(std::string_view name);
 
 // A name in upper case as the target's file systems compare names: ASCII
@@ -66,9 +67,20 @@ std::string packed_name_problem(std::string_view name);
 std::string folded_name(std::string_view name);
 
 // Why a default directory cannot be used, or empty when it can: it must
-// start with a backslash (the installer puts the drive in front of it) and
-// hold no ';' (the target path stands in the desktop objects' setup strings).
+// start with a backslash (the installer puts the drive in front of it),
+// hold no ';' (the target path stands in the desktop objects' setup strings)
+// and nothing the platform's file systems refuse in a name (" * : < > ? |
+// and control bytes).
 std::string default_dir_problem(std::string_view directory);
+
+// A control byte in a text the installer shows, or empty when there is
+// none: none in a title; in the introduction and the licence (`isDocument`)
+// none but TAB, CR and LF up to the 0x1A that ends the text (a zero byte
+// may stand last, where the terminator goes). The manifest reader refuses
+// them; a build from memory takes them, for tests of installers korvpack
+// would not build.
+std::string text_control_byte_problem(std::string_view what, std::string_view text,
+                                      bool isDocument);
 
 // The first problem of the manifest, naming the offending item, or empty
 // when everything can be packed: also two names that differ only in case.
