@@ -8,6 +8,8 @@
 #include <sstream>
 #include <thread>
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include "support/installer_session.h"
@@ -171,6 +173,24 @@ TEST_F(GuiInstall, TheWindowNeedsNoOpenGlAndItsLibrariesSayNothing) {
   EXPECT_EQ(maps.find("libLLVM"), std::string::npos);
   EXPECT_EQ(maps.find("_dri.so"), std::string::npos);
   EXPECT_EQ(read_text(errors), "");
+}
+
+// A kill or Ctrl+C in the shell that started a window run ends it, as it
+// ends a terminal run: no quit question opens in its place.
+TEST_F(GuiInstall, TermIntAndHupEndTheRun) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const fs::path errors = root_.path() / "errors.txt";
+    Child run(installer_.string(), environment(), errors.string());
+    window_ = x_.run("timeout 20 xdotool search --sync --name korvinst | head -1");
+    while (!window_.empty() && window_.back() == '\n') window_.pop_back();
+    ASSERT_FALSE(window_.empty()) << read_text(errors);
+    origin_ = window_origin();
+    ASSERT_TRUE(
+        wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
+    ASSERT_EQ(kill(run.pid(), signal), 0);
+    EXPECT_EQ(run.wait(5), std::optional<int>(-1)) << "ended by the signal";
+  }
 }
 
 // Where SDL2 cannot be loaded, a display set changes nothing but one line.

@@ -310,6 +310,9 @@ std::unique_ptr<Backend> make_gui_backend(std::string& why) {
     sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
   sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // SIGINT and SIGTERM end a window run as they end a terminal run; SDL
+  // would turn them into the window's close, which asks the quit question.
+  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window shows one picture a change: SDL's software renderer puts it
   // on the screen as fast, without loading OpenGL (Mesa, LLVM: a hundred
   // megabytes). SDL_RENDER_DRIVER asks for another; a hint never overrides it.
