@@ -165,6 +165,22 @@ TEST_F(CrtTest, ReadsSeeksAndTellsThroughTheBuffer) {
   ASSERT_EQ(crt::fseek(in.get(), 5, SEEK_CUR), 0);
   ASSERT_EQ(crt::fread(block, 1, 4, in.get()), 4u);
   EXPECT_EQ(std::string(block, 4), data.substr(15, 4));
+  // Reads that jump to and fro across the 64 KiB read-ahead, walk back from
+  // the end, take more than a piece at once and run past the end.
+  const struct {
+    std::size_t at;
+    std::size_t bytes;
+  } reads[] = {{99990, 4}, {99980, 4},  {70000, 100}, {65530, 12},   {10, 2048},
+               {65535, 1}, {0, 100000}, {1, 99998},   {99000, 2000}, {100000, 10}};
+  std::vector<char> wide(100000);
+  for (const auto& r : reads) {
+    SCOPED_TRACE(std::to_string(r.at) + "+" + std::to_string(r.bytes));
+    ASSERT_EQ(crt::fseek(in.get(), static_cast<long>(r.at), SEEK_SET), 0);
+    const std::size_t expected = std::min(r.bytes, data.size() - r.at);
+    ASSERT_EQ(crt::fread(wide.data(), 1, r.bytes, in.get()), expected);
+    EXPECT_EQ(std::string(wide.data(), expected), data.substr(r.at, expected));
+    EXPECT_EQ(crt::ftell(in.get()), static_cast<long>(r.at + expected));
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #undef st_mtime
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -29,10 +30,14 @@
 namespace crt {
 namespace {
 
-// The installer reads its file in 2048-byte blocks: a read-ahead buffer of
-// 64 KiB keeps system calls few. Writes (32768-byte windows) go to the file
-// at once, unbuffered, so that a write answers what the file system took,
-// not what a buffer took that a full disk would refuse later.
+// The installer reads its file in 2048-byte blocks: read-ahead pieces of
+// 64 KiB keep system calls few. They are the stream's own (read with pread
+// at the stream's position): a seek moves the position alone, and a read
+// within the last two pieces read costs no system call (the C library's
+// seek would ask the system each time, and read a buffer again that it had
+// when the reads go to and fro between a file's data and the records). Writes (32768-byte windows)
+// go to the file at once, unbuffered, so that a write answers what the file system took, not what a
+// buffer took that a full disk would refuse later.
 constexpr std::size_t kStreamBufferSize = 65536;
 constexpr long kNanosecondsNone = 0;
 constexpr int kFailed = -1;
@@ -42,11 +47,70 @@ constexpr mode_t kNewFileMode = 0666;  // less the umask, as fopen makes files
 
 enum class StreamKind { Read, Write };
 
-struct StreamRecord {
-  StreamKind kind;
-  std::unique_ptr<char[]> buffer;  // read streams only
-  std::uint64_t bytesWritten = 0;
+// One piece of a read stream's file, as last read.
+struct ReadPiece {
+  std::unique_ptr<char[]> bytes;
+  std::uint64_t start = 0;
+  std::size_t length = 0;
+  bool holds(std::uint64_t at) const { return at >= start && at < start + length; }
 };
+
+struct StreamRecord {
+  StreamKind kind = StreamKind::Read;
+  std::uint64_t bytesWritten = 0;
+  // Read streams: the position and two pieces.
+  std::uint64_t position = 0;
+  std::array<ReadPiece, 2> pieces{};
+  std::size_t lastUsed = 0;
+};
+
+// Reads up to `bytes` at `position`, retrying an interrupted read; the bytes
+// read, fewer at the end of the file (a file read short has ended there: no
+// second call to learn it) or on an error.
+std::size_t read_at(int descriptor, char* into, std::size_t bytes, std::uint64_t position) {
+  while (true) {
+    const ssize_t got = ::pread(descriptor, into, bytes, static_cast<off_t>(position));
+    if (got < 0 && errno == EINTR) continue;
+    return got < 0 ? 0 : static_cast<std::size_t>(got);
+  }
+}
+
+// The read of a stream's record: from its pieces, the one used less lately
+// refilled where needed; a read of a piece's size or more goes to the
+// caller's memory at once.
+std::size_t read_stream(StreamRecord& record, int descriptor, char* into, std::size_t bytes) {
+  std::size_t done = 0;
+  while (done < bytes) {
+    const std::uint64_t at = record.position;
+    const auto found = std::find_if(record.pieces.begin(), record.pieces.end(),
+                                    [&](const ReadPiece& piece) { return piece.holds(at); });
+    if (found != record.pieces.end()) {
+      const std::size_t offset = static_cast<std::size_t>(at - found->start);
+      const std::size_t part = std::min(bytes - done, found->length - offset);
+      std::memcpy(into + done, found->bytes.get() + offset, part);
+      done += part;
+      record.position += part;
+      record.lastUsed = static_cast<std::size_t>(found - record.pieces.begin());
+      continue;
+    }
+    if (bytes - done >= kStreamBufferSize) {
+      const std::size_t got = read_at(descriptor, into + done, bytes - done, at);
+      done += got;
+      record.position += got;
+      if (got < bytes - done + got) break;  // the end of the file
+      continue;
+    }
+    // A piece starts at a multiple of its size, so that reads that walk
+    // back (the records, read from the end) find it too.
+    ReadPiece& refilled = record.pieces[1 - record.lastUsed];
+    if (!refilled.bytes) refilled.bytes = std::make_unique<char[]>(kStreamBufferSize);
+    refilled.start = at - at % kStreamBufferSize;
+    refilled.length = read_at(descriptor, refilled.bytes.get(), kStreamBufferSize, refilled.start);
+    record.lastUsed = 1 - record.lastUsed;
+    if (!refilled.holds(at)) break;
+  }
+  return done;
+}
 
 // The streams opened here, with their buffers: the process-wide record of the file calls.
 struct OpenStreams {
@@ -61,6 +125,16 @@ struct OpenStreams {
 OpenStreams& open_streams() {
   static OpenStreams record;
   return record;
+}
+
+// The record of a read stream of these calls; null for any other stream. A
+// record lives until its stream's fclose, which no other call overlaps.
+StreamRecord* read_record(std::FILE* stream) {
+  OpenStreams& all = open_streams();
+  std::lock_guard guard(all.lock);
+  auto found = all.streams.find(stream);
+  if (found == all.streams.end() || found->second.kind != StreamKind::Read) return nullptr;
+  return &found->second;
 }
 
 std::optional<StreamKind> kind_of_mode(const char* mode) {
@@ -172,13 +246,10 @@ std::FILE* fopen(const char* path, const char* mode) {
   std::FILE* stream =
       *kind == StreamKind::Read ? std::fopen(host->c_str(), "rb") : open_for_writing(*host);
   if (stream == nullptr) return nullptr;
-  StreamRecord record{*kind, nullptr};
-  if (*kind == StreamKind::Read) {
-    record.buffer = std::make_unique<char[]>(kStreamBufferSize);
-    std::setvbuf(stream, record.buffer.get(), _IOFBF, kStreamBufferSize);
-  } else {
-    std::setvbuf(stream, nullptr, _IONBF, 0);
-  }
+  StreamRecord record;
+  record.kind = *kind;
+  // The record's pieces do the reading; a write goes through at once.
+  std::setvbuf(stream, nullptr, _IONBF, 0);
   OpenStreams& all = open_streams();
   std::lock_guard guard(all.lock);
   all.streams.insert_or_assign(stream, std::move(record));
@@ -206,8 +277,12 @@ int fclose(std::FILE* stream) {
 }
 
 std::size_t fread(void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
-  if (stream == nullptr) return 0;
-  return std::fread(buffer, size, count, stream);
+  if (stream == nullptr || size == 0) return 0;
+  StreamRecord* record = read_record(stream);
+  if (record == nullptr) return std::fread(buffer, size, count, stream);
+  const std::size_t bytes =
+      read_stream(*record, ::fileno(stream), static_cast<char*>(buffer), size * count);
+  return bytes / size;
 }
 
 std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std::FILE* stream) {
@@ -233,12 +308,33 @@ std::size_t fwrite(const void* buffer, std::size_t size, std::size_t count, std:
 
 int fseek(std::FILE* stream, long offset, int origin) {
   if (stream == nullptr) return kFailed;
-  return std::fseek(stream, offset, origin);
+  StreamRecord* record = read_record(stream);
+  if (record == nullptr) return std::fseek(stream, offset, origin);
+  std::int64_t base = 0;
+  if (origin == SEEK_CUR) {
+    base = static_cast<std::int64_t>(record->position);
+  } else if (origin == SEEK_END) {
+    struct ::stat status {};
+    if (::fstat(::fileno(stream), &status) != 0) return kFailed;
+    base = status.st_size;
+  } else if (origin != SEEK_SET) {
+    errno = EINVAL;
+    return kFailed;
+  }
+  const std::int64_t target = base + offset;
+  if (target < 0) {
+    errno = EINVAL;
+    return kFailed;
+  }
+  record->position = static_cast<std::uint64_t>(target);
+  return kDone;
 }
 
 long ftell(std::FILE* stream) {
   if (stream == nullptr) return kFailed;
-  return std::ftell(stream);
+  StreamRecord* record = read_record(stream);
+  if (record == nullptr) return std::ftell(stream);
+  return static_cast<long>(record->position);
 }
 
 int stat(const char* path, Stat* status) {
