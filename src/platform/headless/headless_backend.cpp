@@ -169,8 +169,9 @@ std::unique_ptr<Backend> make_unattended_backend() {
   if (maker == nullptr) return nullptr;
   const char* target = std::getenv("KORVI_TARGET");
   UnattendedRequest request;
-  // The process entry refused a target that has no code page 850 form.
-  if (target != nullptr) request.target = system_text_from_locale(target).text.value_or("");
+  // The process entry refused a target that has no code page 850 form; a
+  // harness that runs the program in-process past it hands its bytes on.
+  if (target != nullptr) request.target = system_text_from_locale(target).text.value_or(target);
   return with_screen_settings(std::make_unique<HeadlessBackend>(maker(request)));
 }
 
