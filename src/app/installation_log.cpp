@@ -49,9 +49,15 @@ void InstallationLog::shown(const platform::Desktop& desktop) {
   std::fflush(file_);
 }
 
+void InstallationLog::stopped(const std::string& reason) { stopReason_ = reason; }
+
 void InstallationLog::ended(ULONG exitCode) {
-  write("verdict: " +
-        (verdict_.empty() ? std::string("the installation did not finish") : verdict_));
+  std::string verdict = verdict_;
+  if (verdict.empty()) {
+    verdict = "the installation did not finish";
+    if (!stopReason_.empty()) verdict += ": " + stopReason_;
+  }
+  write("verdict: " + verdict);
   if (sharedState != nullptr && sharedState->targetPath[0] != '\0') {
     const char* target = sharedState->targetPath;
     write("target: " + std::string(target, ::strnlen(target, sizeof sharedState->targetPath)));

@@ -8,7 +8,8 @@
 //   exit code: 0
 //
 // The verdict is the prompt the wizard ends on, or "the installation did not
-// finish" when it never got there; the target is left out when none was
+// finish" when it never got there (with ": REASON" when an unattended run
+// stopped); the target is left out when none was
 // chosen; each file written whole is named with its size, in the order the
 // installer wrote it. Control bytes are escaped as on standard output.
 #pragma once
@@ -27,6 +28,7 @@ class InstallationLog final : public platform::RunLog {
   explicit InstallationLog(std::FILE* file);
 
   void shown(const platform::Desktop& desktop) override;
+  void stopped(const std::string& reason) override;
   void ended(ULONG exitCode) override;
 
  private:
@@ -35,6 +37,7 @@ class InstallationLog final : public platform::RunLog {
   std::FILE* file_;
   std::size_t written_ = 0;  // message-list lines written so far
   std::string verdict_;
+  std::string stopReason_;
   std::vector<std::string> files_;  // "PATH SIZE bytes", code page 850
 };
 

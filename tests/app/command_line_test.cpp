@@ -401,8 +401,13 @@ TEST_F(CommandLine, TheLogKeepsTheInstallationInUtf8) {
   const Outcome stopped = run(
       "", "KORVI_UNATTENDED=1 KORVI_TARGET='Q:\\NOWHERE' KORVI_LOG=" + shell_quote(log.string()));
   EXPECT_EQ(stopped.exitCode, 2);
-  EXPECT_THAT(read_host_file(log), ::testing::EndsWith("verdict: the installation did not finish\n"
-                                                       "target: Q:\\NOWHERE\\\nexit code: 2\n"));
+  // A stop says why in the verdict.
+  EXPECT_THAT(read_host_file(log),
+              ::testing::EndsWith("\nverdict: the installation did not finish: the unattended run "
+                                  "stops: the wizard did not go on (Unable to create path "
+                                  "[Q:\\NOWHERE\\] be sure this not the name of a file retry or "
+                                  "cancel); nothing more is installed\n"
+                                  "target: Q:\\NOWHERE\\\nexit code: 2\n"));
 
   fs::remove_all(target("APPS"));
   const fs::path unwritable = root_.path() / "no-such-folder" / "install.log";

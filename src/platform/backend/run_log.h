@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/api/os2def.h"
 #include "platform/backend/window_model.h"
@@ -19,6 +20,9 @@ class RunLog {
 
   // The desktop changed: something was shown.
   virtual void shown(const Desktop& desktop) = 0;
+
+  // An unattended run stops, for `reason` (code page 850), before it ends.
+  virtual void stopped(const std::string& reason) = 0;
 
   // The process ends with `exitCode` (DosExit): the last lines.
   virtual void ended(ULONG exitCode) = 0;

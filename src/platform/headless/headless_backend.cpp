@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/api/doscalls.h"
+#include "platform/backend/run_log.h"
 #include "platform/backend/screen_setting.h"
 #include "platform/host/host_text.h"
 #include "platform/files/host_file.h"
@@ -110,6 +111,7 @@ InputEvent HeadlessBackend::answered_action(const Desktop& desktop) {
 
 void HeadlessBackend::stop_run(const std::string& reason) {
   std::fprintf(errors_, "korvinst: %s\n", screen_text(reason).c_str());
+  if (RunLog* log = run_log()) log->stopped(reason);
   std::fflush(errors_);
   DosExit(EXIT_PROCESS, ANSWERER_STOPPED_EXIT);
 }
