@@ -33,8 +33,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* WINDOW_TITLE = "korvinst";
 constexpr int MAX_SCALE = 8;
-// Drawing that the program does between two waits is shown after this long.
-constexpr auto PRESENT_INTERVAL = std::chrono::milliseconds(30);
 
 std::string environment(const char* name) {
   const char* value = std::getenv(name);
@@ -113,7 +111,6 @@ class WindowDevice final : public Device {
   const char* name() const override { return "window"; }
   Size screen_size() const override { return screen_; }
   const Metrics& metrics() const override { return metrics_; }
-  std::chrono::milliseconds present_interval() const override { return PRESENT_INTERVAL; }
 
   // Renders the screen and puts it in the window when it changed (or the
   // window needs it again): the timers' repaints mostly change nothing.

@@ -26,9 +26,6 @@ class Device {
   // The emulated screen in pixels (SV_CXSCREEN, SV_CYSCREEN).
   virtual Size screen_size() const = 0;
   virtual const Metrics& metrics() const = 0;
-  // Drawing the program makes outside a wait is shown once it is this old;
-  // more of it within that time waits for the next present or the next wait.
-  virtual std::chrono::milliseconds present_interval() const = 0;
 
   // Paints `desktop` and puts it on the screen; fills `layout`. A device
   // whose host is gone shows nothing.

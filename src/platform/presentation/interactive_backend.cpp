@@ -83,15 +83,10 @@ void InteractiveBackend::reject(const InputEvent&, const Dialog& waiting, const 
   device_->refuse();
 }
 
-// Changes are shown when input is awaited; drawing that goes on for longer
-// without a wait (a long installation step) is shown on the way.
-void InteractiveBackend::present(const Desktop& desktop) {
-  last_ = &desktop;
-  const auto now = Clock::now();
-  if (!dirty_) dirtySince_ = now;
-  dirty_ = true;
-  if (now - dirtySince_ >= device_->present_interval()) show(desktop);
-}
+// A change is shown at once: the program may go back to long work (the
+// next file) right after it, and what it painted must be on the screen
+// meanwhile. The window services hold a dialog's painting to one change.
+void InteractiveBackend::present(const Desktop& desktop) { show(desktop); }
 
 void InteractiveBackend::shutdown() {
   if (restored_) return;

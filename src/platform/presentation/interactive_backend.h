@@ -45,7 +45,6 @@ class InteractiveBackend final : public Backend {
   PointerMapping mapping_;
   TimerSchedule timers_;
   const Desktop* last_ = nullptr;
-  Clock::time_point dirtySince_{};
   std::string rejected_;
   bool dirty_ = true;
   bool inputEnded_ = false;

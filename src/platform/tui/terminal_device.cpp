@@ -33,10 +33,6 @@ class TerminalDevice final : public Device {
             static_cast<LONG>(screen_.rows()) * CELL_HEIGHT};
   }
   const Metrics& metrics() const override { return metrics_; }
-  // Cells cost little: every change is shown at once.
-  std::chrono::milliseconds present_interval() const override {
-    return std::chrono::milliseconds(0);
-  }
 
   void show(const Desktop& desktop, ViewState& view, ScreenLayout& layout) override {
     if (!session_->active()) return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "platform/api/pmgpi.h"
@@ -28,6 +29,10 @@ struct CoreState {
   LHANDLE nextHandle = FIRST_HANDLE;
   std::map<HPS, PresentationSpace> presentationSpaces;
   std::map<HPOINTER, USHORT> pointers;  // handle -> icon resource id
+  // While a dialog paints or is made ready, its drawing calls are one change:
+  // the screen shows the result once, not each box on the way.
+  int changesHeld = 0;
+  bool changeHeld = false;
 };
 
 CoreState& core() {
@@ -76,8 +81,21 @@ LHANDLE new_handle() { return core().nextHandle++; }
 
 void desktop_changed() {
   CoreState& state = core();
-  if (state.backend) state.backend->present(state.desktop);
+  if (state.changesHeld > 0) {
+    state.changeHeld = true;
+  } else if (state.backend) {
+    state.backend->present(state.desktop);
+  }
   if (RunLog* log = run_log()) log->shown(state.desktop);
+}
+
+ChangesHeld::ChangesHeld() { ++core().changesHeld; }
+
+ChangesHeld::~ChangesHeld() {
+  CoreState& state = core();
+  if (--state.changesHeld > 0 || !state.changeHeld) return;
+  state.changeHeld = false;
+  if (state.backend) state.backend->present(state.desktop);
 }
 
 void end_input() { core().inputEnded = true; }
@@ -119,6 +137,7 @@ MRESULT send_to_dialog(Dialog& dialog, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 void paint_dialog(Dialog& dialog) {
+  const ChangesHeld held;
   dialog.drawing.clear();
   send_to_dialog(dialog, WM_PAINT, MPVOID, MPVOID);
   desktop_changed();
@@ -196,6 +215,7 @@ ULONG run_modal(std::unique_ptr<Dialog> owned, void* createParams) {
   CoreState& state = core();
   current_backend();
   Dialog& dialog = *owned;
+  std::optional<ChangesHeld> opening(std::in_place);
   state.dialogs.push_back(std::move(owned));
   state.desktop.stack.push_back(&dialog);
   OpenDialog open(dialog);
@@ -210,6 +230,7 @@ ULONG run_modal(std::unique_ptr<Dialog> owned, void* createParams) {
     settle_focus(dialog);
     if (!dialog.dismissed) paint_dialog(dialog);
   }
+  opening.reset();
   wait_for_dismissal(dialog);
 
   ULONG result = dialog.result;

@@ -82,8 +82,19 @@ void paint_dialog(Dialog& dialog);
 // SWP_MINIMIZE or SWP_RESTORE, then WM_PAINT.
 void set_minimized(Dialog& dialog, bool minimized);
 
-// Something shown changed: the backend presents the desktop again.
+// Something shown changed: the backend presents the desktop again (at the
+// end of the outermost ChangesHeld, when one lives).
 void desktop_changed();
+
+// While one lives, the changes are held and presented once at its end: a
+// dialog's WM_PAINT, its opening until its first paint.
+class ChangesHeld {
+ public:
+  ChangesHeld();
+  ~ChangesHeld();
+  ChangesHeld(const ChangesHeld&) = delete;
+  ChangesHeld& operator=(const ChangesHeld&) = delete;
+};
 
 struct ControlRef {
   Dialog* dialog = nullptr;
