@@ -122,7 +122,7 @@ bool prepare() {
   }
   korvpack::BuildOptions options;
   options.stubPath = KORVINST_PATH;
-  if (!korvpack::build_installer(product(), options, s.installer).ok()) return false;
+  if (korvpack::build_installer(product(), options, s.installer).problem) return false;
   std::fprintf(stderr, "object_store_bench: making a store of %d objects\n", FULL_STORE_OBJECTS);
   if (!make_full_store(templates)) return false;
   const auto made = object_store::load_store();

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   korvpack::PackManifest manifest;
   std::vector<std::string> warnings;
   const std::string error =
-      korvpack::parse_manifest(text, folder.path, "product.manifest", manifest, &warnings);
+      korvpack::parse_manifest(text, folder.path, "product.manifest", manifest, &warnings).text();
   if (!error.empty()) {
     check(error.starts_with("product.manifest:") ||
               error.starts_with((folder.path / "intro.txt").string() + ":") ||

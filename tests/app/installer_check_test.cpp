@@ -48,7 +48,7 @@ Bytes packed_installer(const fs::path& out, std::size_t programBytes = 7000) {
   korvpack::BuildOptions options;
   options.stubBytes = korvi_test::random_bytes(5000, 2);
   const korvpack::BuildReport report = korvpack::build_installer(manifest, options, out);
-  EXPECT_TRUE(report.ok()) << report.error;
+  EXPECT_FALSE(report.problem) << report.problem;
   return korvi_test::read_host_bytes(out);
 }
 

@@ -76,7 +76,7 @@ class ParallelInstalls : public ::testing::Test {
       product.installer = root_.path() / "host" / ("setup-" + l + ".exe");
       fs::create_directories(product.installer.parent_path());
       const korvpack::BuildReport report = korvpack::build_installer(m, options, product.installer);
-      ASSERT_TRUE(report.ok()) << report.error;
+      ASSERT_FALSE(report.problem) << report.problem;
       products_.push_back(product);
     }
   }

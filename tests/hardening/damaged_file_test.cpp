@@ -86,7 +86,7 @@ class DamagedFiles : public ::testing::Test {
     const fs::path installer = machine_.host_file("setup.exe");
     korvpack::write_host_file(installer, file);
     const bool boxShown = [&] {
-      std::optional<korvpack::InstallerFile> opened = korvpack::InstallerFile::open(installer);
+      korvi::Result<korvpack::InstallerFile> opened = korvpack::InstallerFile::open(installer);
       return !opened ||
              korvpack::check_trailer(*opened).verdict != korvi::payload::TrailerVerdict::Match;
     }();

@@ -144,7 +144,7 @@ korvpack::Bytes packed_bytes(const korvpack::PackManifest& manifest, const fs::p
   korvpack::BuildOptions options;
   options.stubBytes = "stub";
   const korvpack::BuildReport report = korvpack::build_installer(manifest, options, scratchFile);
-  if (!report.ok()) throw std::runtime_error("korvpack: " + report.error);
+  if (report.problem) throw std::runtime_error("korvpack: " + report.problem.text());
   return read_host_bytes(scratchFile);
 }
 

@@ -49,10 +49,10 @@ class Interruptions : public ::testing::Test {
          korvpack::file_from_contents("BIG.DAT", 'P', "Data", big_, TIME_STAMP)});
     korvpack::BuildOptions options;
     options.stubBytes = "stub";
-    ASSERT_TRUE(korvpack::build_installer(m, options, installer_).ok());
+    ASSERT_FALSE(korvpack::build_installer(m, options, installer_).problem);
     options.stubBytes.reset();
     options.stubPath = KORVINST_PATH;
-    ASSERT_TRUE(korvpack::build_installer(m, options, realInstaller_).ok());
+    ASSERT_FALSE(korvpack::build_installer(m, options, realInstaller_).problem);
   }
 
   InstallerRun install(const std::string& fail = "") {

@@ -74,7 +74,7 @@ class Limits : public ::testing::Test {
     const fs::path installer = machine_.host_file("setup.exe");
     korvpack::BuildOptions options;
     options.stubBytes = "stub";
-    EXPECT_TRUE(korvpack::build_installer(m, options, installer).ok());
+    EXPECT_FALSE(korvpack::build_installer(m, options, installer).problem);
     return run_installer_in_process(machine_.root(), installer, {script, ""});
   }
   InstallerRun install_bytes(const Bytes& bytes, const std::string& script) {

@@ -68,7 +68,7 @@ TEST_F(InstallerStart, NameWithoutExtensionFindsTheExeAndReadsItsPayload) {
   options.stubBytes = "a stub that is never run";
   const fs::path file = root_.path() / "host" / "tool-setup.exe";
   fs::create_directories(file.parent_path());
-  ASSERT_TRUE(korvpack::build_installer(m, options, file).ok());
+  ASSERT_FALSE(korvpack::build_installer(m, options, file).problem);
   const std::string name = path_view::from_host((root_.path() / "host" / "tool-setup").string());
 
   EXPECT_EQ(run(name.c_str(), "press Cancel\npress Yes\n"), 0);

@@ -36,7 +36,7 @@ class Commands : public KorvpackTest {
     const fs::path out = dir / name;
     const korvpack::BuildReport report =
         korvpack::build_installer(sample_manifest(), stub_options(), out);
-    EXPECT_TRUE(report.ok()) << report.error;
+    EXPECT_FALSE(report.problem) << report.problem;
     return out;
   }
   fs::path write_bytes(const std::string& name, const Bytes& bytes) const {
@@ -192,7 +192,7 @@ TEST_F(Commands, BuildFromAManifestFileAndList) {
 
   // A stream whose first block is of the reserved type: its entry says how
   // it fails, the other entry is listed as before.
-  std::optional<korvpack::InstallerFile> opened = korvpack::InstallerFile::open(out);
+  korvi::Result<korvpack::InstallerFile> opened = korvpack::InstallerFile::open(out);
   ASSERT_TRUE(opened);
   const std::uint32_t helpData = korvpack::read_contents(*opened).entries[0].dataPos;
   Bytes damaged = file;
@@ -245,7 +245,9 @@ TEST_F(Commands, BuildRefusesAStubThatIsNoInstallerProgram) {
 
   const ProgramRun version = run_korvpack({"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  const std::optional<std::string> note = korvpack::identify_stub(KORVINST_PATH).note;
+  const korvi::Result<std::optional<std::string>> stub = korvpack::identify_stub(KORVINST_PATH);
+  ASSERT_TRUE(stub) << stub.problem();
+  const std::optional<std::string> note = *stub;
   ASSERT_TRUE(note.has_value());
   EXPECT_NE(version.output.find(": korvinst " + *note + " build\n"), std::string::npos)
       << version.output;
@@ -474,7 +476,7 @@ TEST_F(Commands, ListShowsTextsInTheTerminalsEncoding) {
       "Gr\x94\xE1"
       "e";
   const fs::path installer = dir / "setup.exe";
-  ASSERT_TRUE(korvpack::build_installer(manifest, stub_options(), installer).ok());
+  ASSERT_FALSE(korvpack::build_installer(manifest, stub_options(), installer).problem);
   struct Case {
     const char* locale;
     std::vector<std::string> args;
@@ -608,7 +610,7 @@ std::vector<std::string> names_in(const fs::path& folder) {
 TEST_F(Commands, ExtractReplacesAFileAtANameOnlyWithAWholeFile) {
   const fs::path built = build_sample();
   const Bytes whole = read_host_bytes(built);
-  std::optional<korvpack::InstallerFile> opened = korvpack::InstallerFile::open(built);
+  korvi::Result<korvpack::InstallerFile> opened = korvpack::InstallerFile::open(built);
   ASSERT_TRUE(opened);
   const std::vector<korvpack::FileEntry> entries = korvpack::read_contents(*opened).entries;
   const auto app = std::find_if(entries.begin(), entries.end(),
@@ -839,7 +841,7 @@ TEST_F(Commands, ExtractNeverWritesOverTheInstallerFile) {
     const fs::path into = dir / (hardLink ? "linked" : "same");
     fs::create_directories(into);
     const fs::path installer = hardLink ? dir / "setup.exe" : into / "SETUP.EXE";
-    ASSERT_TRUE(korvpack::build_installer(manifest, stub_options(), installer).ok());
+    ASSERT_FALSE(korvpack::build_installer(manifest, stub_options(), installer).problem);
     if (hardLink) fs::create_hard_link(installer, into / "SETUP.EXE");
     const std::string before = read_text(installer);
     const ProgramRun run = run_korvpack({"extract", installer.string(), into.string()});

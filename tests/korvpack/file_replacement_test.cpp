@@ -73,10 +73,9 @@ TEST_F(FileReplacement, ANameThatCannotTakeAFileIsRefused) {
   const std::vector<std::string> before = names();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    errno = 0;
     korvpack::FileReplacement refused(dir / c.name);
     EXPECT_EQ(refused.stream(), nullptr);
-    EXPECT_EQ(errno, c.reason);
+    EXPECT_EQ(refused.problem(), korvi::Problem::at(dir / c.name, "cannot be created", c.reason));
     EXPECT_FALSE(refused.close());
     EXPECT_FALSE(refused.commit());
   }

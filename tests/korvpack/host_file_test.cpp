@@ -25,9 +25,9 @@ TEST_F(HostFile, ANewFileIsNeverOneAlreadyThere) {
   fs::create_symlink(missing, dir / "dangling");
   for (const char* name : {"victim.txt", "link", "dangling"}) {
     SCOPED_TRACE(name);
-    errno = 0;
-    EXPECT_EQ(korvpack::create_new_file(dir / name), nullptr);
-    EXPECT_EQ(errno, EEXIST);
+    const korvi::Result<korvpack::HostFile> made = korvpack::create_new_file(dir / name);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(made.problem(), korvi::Problem::at(dir / name, "exists"));
   }
   EXPECT_EQ(read_text(victim), "mine");
   EXPECT_FALSE(fs::exists(fs::symlink_status(missing)));
@@ -37,9 +37,11 @@ TEST_F(HostFile, ANewFileIsNeverOneAlreadyThere) {
 // of its own; the output itself is untouched.
 TEST_F(HostFile, TemporaryFilesBesideAnOutputAreNewAndHidden) {
   const fs::path out = write("setup.exe", "old installer");
-  korvpack::TempFile first = korvpack::create_temp_beside(out);
-  korvpack::TempFile second = korvpack::create_temp_beside(out);
-  ASSERT_TRUE(first.file && second.file);
+  korvi::Result<korvpack::TempFile> madeFirst = korvpack::create_temp_beside(out);
+  korvi::Result<korvpack::TempFile> madeSecond = korvpack::create_temp_beside(out);
+  ASSERT_TRUE(madeFirst && madeSecond);
+  const korvpack::TempFile& first = *madeFirst;
+  const korvpack::TempFile& second = *madeSecond;
   EXPECT_NE(first.path, second.path);
   for (const fs::path& temp : {first.path, second.path}) {
     EXPECT_EQ(temp.parent_path(), dir);
@@ -51,15 +53,15 @@ TEST_F(HostFile, TemporaryFilesBesideAnOutputAreNewAndHidden) {
 
   // The longest name the host takes still gets one.
   const std::string longest(NAME_MAX, 'L');
-  korvpack::TempFile beside = korvpack::create_temp_beside(dir / longest);
-  ASSERT_TRUE(beside.file);
-  const std::string tempName = beside.path.filename().string();
+  const korvi::Result<korvpack::TempFile> beside = korvpack::create_temp_beside(dir / longest);
+  ASSERT_TRUE(beside);
+  const std::string tempName = beside->path.filename().string();
   EXPECT_LE(tempName.size(), std::size_t{NAME_MAX});
   EXPECT_EQ(tempName.rfind(std::string(".").append(longest, 0, 200), 0), 0u) << tempName;
 
-  errno = 0;
-  EXPECT_EQ(korvpack::create_temp_beside(dir / "no" / "setup.exe").file, nullptr);
-  EXPECT_EQ(errno, ENOENT);
+  // The host's reason, for the output it stands beside.
+  EXPECT_EQ(korvpack::create_temp_beside(dir / "no" / "setup.exe").problem(),
+            korvi::Problem::at(dir / "no" / "setup.exe", "cannot be created", ENOENT));
 }
 
 }  // namespace

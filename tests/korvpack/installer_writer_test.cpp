@@ -41,7 +41,7 @@ TEST_F(InstallerWriter, ASmallInstallerByteForByte) {
   manifest.files.push_back(korvpack::file_from_contents("EMPTY.DAT", 'U', "", "", 1));
   const fs::path out = dir / "small-setup.exe";
   const BuildReport report = korvpack::build_installer(manifest, stub_options(), out);
-  ASSERT_TRUE(report.ok()) << report.error;
+  ASSERT_FALSE(report.problem) << report.problem;
   auto text = [](std::string_view t) { return Bytes(t.begin(), t.end()); };
   const std::vector<Bytes> parts = {
       text("MZ stub of the installer"),
@@ -81,7 +81,7 @@ TEST_F(InstallerWriter, WritesTheLayoutAndEveryFileInflatesBack) {
   const BuildOptions options = stub_options();
   const fs::path out = dir / "app-setup.exe";
   const BuildReport report = korvpack::build_installer(manifest, options, out);
-  ASSERT_TRUE(report.ok()) << report.error;
+  ASSERT_FALSE(report.problem) << report.problem;
   const Bytes file = read_host_bytes(out);
   ASSERT_EQ(file.size(), report.size);
   EXPECT_TRUE((fs::status(out).permissions() & fs::perms::owner_exec) != fs::perms::none);
@@ -275,8 +275,8 @@ TEST_F(InstallerWriter, ErrorsNameTheirInputAndLeaveNothingAtOut) {
     const fs::path out = dir / "out" / "setup.exe";
     fs::create_directories(out.parent_path());
     const BuildReport report = korvpack::build_installer(manifest, options, out);
-    EXPECT_FALSE(report.ok());
-    EXPECT_NE(report.error.find(c.message), std::string::npos) << report.error;
+    EXPECT_TRUE(report.problem);
+    EXPECT_NE(report.problem.text().find(c.message), std::string::npos) << report.problem;
     EXPECT_TRUE(fs::is_empty(out.parent_path())) << "something was left beside OUT";
   }
 }
@@ -287,10 +287,10 @@ TEST_F(InstallerWriter, FailedBuildKeepsTheOldOutput) {
   PackManifest manifest = sample_manifest();
   BuildOptions options = stub_options();
   options.sizeLimit = 1000;
-  EXPECT_FALSE(korvpack::build_installer(manifest, options, out).ok());
+  EXPECT_TRUE(korvpack::build_installer(manifest, options, out).problem);
   EXPECT_EQ(read_text(out), "old installer");
   options.sizeLimit = layout::MAX_INSTALLER_SIZE;
-  EXPECT_TRUE(korvpack::build_installer(manifest, options, out).ok());
+  EXPECT_FALSE(korvpack::build_installer(manifest, options, out).problem);
   EXPECT_NE(read_text(out), "old installer");
 }
 
@@ -309,7 +309,7 @@ TEST_F(InstallerWriter, LeftoversOfAnInterruptedBuildBesideOutAreNotInTheWay) {
       fs::create_directory(left);
     }
     const BuildReport report = korvpack::build_installer(sample_manifest(), stub_options(), out);
-    EXPECT_TRUE(report.ok()) << report.error;
+    EXPECT_FALSE(report.problem) << report.problem;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out)));
     EXPECT_EQ(read_host_bytes(out).size(), report.size);
     EXPECT_TRUE(read_text(victim) == "mine") << "written through the link";
@@ -321,8 +321,9 @@ TEST_F(InstallerWriter, LeftoversOfAnInterruptedBuildBesideOutAreNotInTheWay) {
 TEST_F(InstallerWriter, OutputInAMissingFolder) {
   const BuildReport report =
       korvpack::build_installer(sample_manifest(), stub_options(), dir / "no" / "setup.exe");
-  EXPECT_FALSE(report.ok());
-  EXPECT_NE(report.error.find("setup.exe\": cannot be created"), std::string::npos) << report.error;
+  EXPECT_TRUE(report.problem);
+  EXPECT_NE(report.problem.text().find("setup.exe\": cannot be created"), std::string::npos)
+      << report.problem;
 }
 
 // The file stub beside OUT: read in pieces, copied unchanged.
@@ -331,7 +332,7 @@ TEST_F(InstallerWriter, CopiesAStubFile) {
   BuildOptions options;
   options.stubPath = write("korvinst", stub);
   const fs::path out = dir / "setup.exe";
-  ASSERT_TRUE(korvpack::build_installer(sample_manifest(), options, out).ok());
+  ASSERT_FALSE(korvpack::build_installer(sample_manifest(), options, out).problem);
   const Bytes file = read_host_bytes(out);
   EXPECT_EQ(std::string(file.begin(), file.begin() + stub.size()), stub);
   EXPECT_EQ(layout::read_u32(file.data() + stub.size()), layout::PAYLOAD_MAGIC);
@@ -360,11 +361,11 @@ TEST_F(InstallerWriter, ASourceWhoseSizeChangesWhileReadIsAnError) {
     const fs::path out = dir / "out.exe";
     const BuildReport report = korvpack::build_installer(manifest, options, out);
     EXPECT_TRUE(changed);
-    EXPECT_FALSE(report.ok());
-    EXPECT_NE(
-        report.error.find("\"" + source.string() + "\": its size changed while it was read ("),
-        std::string::npos)
-        << report.error;
+    EXPECT_TRUE(report.problem);
+    EXPECT_NE(report.problem.text().find("\"" + source.string() +
+                                         "\": its size changed while it was read ("),
+              std::string::npos)
+        << report.problem;
     EXPECT_FALSE(fs::exists(out));
   }
 }

@@ -17,7 +17,7 @@ class ManifestFile : public KorvpackTest {
     write("licence.txt", "Free\r\n");
   }
   std::string parse(const std::string& text, korvpack::PackManifest& manifest) const {
-    return korvpack::parse_manifest(text, dir, "product.kvp", manifest);
+    return korvpack::parse_manifest(text, dir, "product.kvp", manifest).text();
   }
 };
 
@@ -390,7 +390,8 @@ TEST_F(ManifestFile, ZeroByteInATitleIsKeptForTheCheck) {
                       '\0' + "B\n",
                   manifest),
             "");
-  EXPECT_NE(korvpack::manifest_problem(manifest).find("contains a zero byte"), std::string::npos);
+  EXPECT_NE(korvpack::manifest_problem(manifest).text().find("contains a zero byte"),
+            std::string::npos);
 }
 
 // Control bytes in the texts the installer shows are refused at their

@@ -95,15 +95,15 @@ TEST(ParallelDeflate, HowTheInputIsFedDoesNotMoveTheBlocks) {
   const std::string data = word_text(5 * BLOCK + 333, 5);
   for (const unsigned threads : {1u, 3u}) {
     SCOPED_TRACE(threads);
-    const auto in_pieces = [&data](std::size_t, const korvpack::SourceBytes& consume,
-                                   std::string&) {
+    const auto in_pieces = [&data](std::size_t,
+                                   const korvpack::SourceBytes& consume) -> korvi::Problem {
       const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
       for (std::size_t at = 0; at < data.size(); at += 1000) {
         if (!consume(bytes + at, std::min<std::size_t>(1000, data.size() - at), false)) {
-          return false;
+          return "stopped";
         }
       }
-      return consume(nullptr, 0, true);
+      return consume(nullptr, 0, true) ? korvi::Problem() : korvi::Problem("stopped");
     };
     korvpack::DeflatePipeline pipeline(DeflateSettings{6, false, threads}, 1, in_pieces);
     Bytes pieces;
@@ -131,13 +131,12 @@ TEST(ParallelDeflate, SourcesShareOnePipelineYetEachStreamIsItsOwn) {
       const DeflateSettings settings{9, best, threads};
       korvpack::DeflatePipeline pipeline(
           settings, sources.size() + 1,
-          [&](std::size_t index, const korvpack::SourceBytes& consume, std::string& error) {
-            if (index == unreadable) {
-              error = "cannot be read";
-              return false;
-            }
+          [&](std::size_t index, const korvpack::SourceBytes& consume) -> korvi::Problem {
+            if (index == unreadable) return "cannot be read";
             const std::string& data = sources[index];
-            return consume(reinterpret_cast<const unsigned char*>(data.data()), data.size(), true);
+            if (consume(reinterpret_cast<const unsigned char*>(data.data()), data.size(), true))
+              return {};
+            return "stopped";
           });
       for (std::size_t index = 0; index < unreadable; ++index) {
         Bytes stream;
@@ -185,11 +184,12 @@ TEST_F(KorvpackTest, ParallelInstallerExtractsWithTheInstallersDecoder) {
     options.best = best;
     const fs::path installer = dir / "parallel.exe";
     const korvpack::BuildReport report = korvpack::build_installer(manifest, options, installer);
-    ASSERT_TRUE(report.ok()) << report.error;
+    ASSERT_FALSE(report.problem) << report.problem;
     std::ostringstream lines;
-    const korvpack::ExtractSummary summary =
+    const korvi::Result<korvpack::ExtractSummary> summary =
         korvpack::extract_installer(installer, dir / "out", lines);
-    EXPECT_EQ(summary.failed, 0) << lines.str();
+    ASSERT_TRUE(summary) << summary.problem();
+    EXPECT_EQ(summary->failed, 0) << lines.str();
     EXPECT_EQ(read_text(dir / "out" / "TEXT.TXT"), text);
     EXPECT_EQ(read_text(dir / "out" / "DATA.BIN"), binary);
   }

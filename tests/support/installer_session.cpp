@@ -104,7 +104,7 @@ fs::path pack_installer(const TempRoot& root, const korvpack::PackManifest& mani
   const fs::path installer = root.path() / "host" / name;
   fs::create_directories(installer.parent_path());
   const korvpack::BuildReport report = korvpack::build_installer(manifest, options, installer);
-  EXPECT_TRUE(report.ok()) << report.error;
+  EXPECT_FALSE(report.problem) << report.problem;
   return installer;
 }
 

@@ -180,7 +180,7 @@ TEST_F(TerminalInstall, TheBundledSampleInstallsWithKeysAlone) {
             "");
   korvpack::BuildOptions options;
   options.stubPath = KORVINST_PATH;
-  ASSERT_TRUE(korvpack::build_installer(sample, options, installer_).ok());
+  ASSERT_FALSE(korvpack::build_installer(sample, options, installer_).problem);
 
   auto tmux = start();
   ASSERT_TRUE(tmux->wait_for("This will install Tally Counter 1.2 on your PC")) << tmux->screen();

@@ -9,7 +9,6 @@
 
 #include <unistd.h>
 
-#include "core/compiler_quirks.h"
 #include "core/layout.h"
 #include "korvpack/command_line.h"
 #include "korvpack/command_table.h"
@@ -19,6 +18,7 @@
 #include "korvpack/progress_line.h"
 #include "korvpack/stub_program.h"
 #include "platform/host/host_text.h"
+#include "platform/host/problem.h"
 
 namespace korvpack {
 
@@ -28,13 +28,11 @@ namespace {
 namespace layout = korvi::layout;
 
 // "\"PATH\": REASON" when `path` is no installer program to put in front.
-std::optional<std::string> stub_problem(const std::filesystem::path& path) {
-  const StubIdentity identity = identify_stub(path);
-  if (!identity.readable) return identity.error;
-  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-  if (!identity.note) return "\"" + path.string() + "\": is not a korvinst installer program";
-  KORVI_GCC_FALSE_POSITIVE_END
-  return std::nullopt;
+korvi::Problem stub_problem(const std::filesystem::path& path) {
+  const korvi::Result<std::optional<std::string>> note = identify_stub(path);
+  if (!note) return note.problem();
+  if (!*note) return korvi::Problem::at(path, "is not a korvinst installer program");
+  return {};
 }
 
 std::optional<int> parse_level(const std::string& text) {
@@ -104,11 +102,11 @@ std::string read_options(const Arguments& arguments, BuildPlan& plan) {
 
 // The stub of --stub or --unchecked-stub, whichever is given last; the
 // problem when a checked one is no installer program.
-std::optional<std::string> choose_stub(const Arguments& arguments, BuildOptions& options) {
+korvi::Problem choose_stub(const Arguments& arguments, BuildOptions& options) {
   for (auto given = arguments.options.rbegin(); given != arguments.options.rend(); ++given) {
     if (given->first == "--unchecked-stub") {
       options.stubPath = given->second;
-      return std::nullopt;
+      return {};
     }
     if (given->first == "--stub") {
       options.stubPath = given->second;
@@ -134,9 +132,10 @@ std::optional<BuildPlan> plan_build(const Arguments& arguments, std::ostream& er
     }
   }
   std::vector<std::string> warnings;
-  if (const std::string error = read_manifest_file(plan.manifestPath, plan.manifest, &warnings);
-      !error.empty()) {
+  if (const korvi::Problem problem =
+          read_manifest_file(plan.manifestPath, plan.manifest, &warnings)) {
     // Every character the code page lacks has a line of its own.
+    const std::string& error = problem.text();
     std::size_t start = 0;
     for (std::size_t end; (end = error.find('\n', start)) != std::string::npos; start = end + 1)
       err << "korvpack: " << screen_host_text(error.substr(start, end - start)) << "\n";
@@ -146,12 +145,12 @@ std::optional<BuildPlan> plan_build(const Arguments& arguments, std::ostream& er
   for (const std::string& warning : warnings)
     err << "korvpack: warning: " << screen_host_text(warning) << "\n";
   if (same_file(plan.outPath, plan.manifestPath)) {
-    err << "korvpack: -o \"" << plan.outPath << "\" is the same file as the manifest \""
-        << plan.manifestPath << "\", which it would overwrite\n";
+    err << "korvpack: -o " << korvi::in_quotes(plan.outPath) << " is the same file as the manifest "
+        << korvi::in_quotes(plan.manifestPath) << ", which it would overwrite\n";
     return std::nullopt;
   }
-  if (const std::optional<std::string> problem = choose_stub(arguments, plan.options)) {
-    err << "korvpack: stub " << *problem << "\n";
+  if (const korvi::Problem problem = choose_stub(arguments, plan.options)) {
+    err << "korvpack: stub " << problem.text() << "\n";
     return std::nullopt;
   }
   return plan;
@@ -186,10 +185,10 @@ ExitStatus apply_build(BuildPlan& plan, std::ostream& out, std::ostream& err) {
   }
   const BuildReport report = build_installer(plan.manifest, plan.options, plan.outPath);
   if (progress) progress->clear();
-  if (!report.ok()) {
+  if (report.problem) {
     err << "korvpack: " << plan.manifestPath;
     if (report.line != 0) err << ":" << report.line;
-    err << ": " << report.error << "\n";
+    err << ": " << report.problem.text() << "\n";
     return ExitStatus::Unusable;
   }
   if (plan.quiet) return ExitStatus::Ok;

@@ -8,10 +8,9 @@ namespace korvpack {
 
 ExitStatus run_check(const Arguments& arguments, std::ostream& out, std::ostream& err) {
   const std::string& path = arguments.operands[0];
-  std::string error;
-  std::optional<InstallerFile> file = InstallerFile::open(path, error);
+  korvi::Result<InstallerFile> file = InstallerFile::open(path);
   if (!file) {
-    err << "korvpack: " << error << "\n";
+    err << "korvpack: " << file.problem().text() << "\n";
     return ExitStatus::Unusable;
   }
   const korvi::payload::TrailerReport report = check_trailer(*file);
@@ -20,7 +19,7 @@ ExitStatus run_check(const Arguments& arguments, std::ostream& out, std::ostream
       out << korvi::platform::screen_host_text(path) << ": " << trailer_reason(report) << "\n";
       return ExitStatus::Ok;
     case korvi::payload::TrailerVerdict::Unreadable:
-      err << "korvpack: " << cannot_read(path) << "\n";
+      err << "korvpack: " << cannot_read(path).text() << "\n";
       return ExitStatus::Unusable;
     default:
       out << korvi::platform::screen_host_text(path) << ": " << trailer_reason(report) << "\n";

@@ -13,7 +13,7 @@ namespace {
 // Where an entry's decoded file lands below the folder, one name for every
 // way of writing it ("A\.\B" is "A/B"); none when extract refuses the name.
 std::optional<fs::path> decoded_name(const FileEntry& entry) {
-  if (!entry.name || !installed_name_problem(*entry.name).empty()) return std::nullopt;
+  if (!entry.name || installed_name_problem(*entry.name)) return std::nullopt;
   return extracted_path(fs::path(), *entry.name).lexically_normal();
 }
 

@@ -28,12 +28,13 @@ ExitStatus run_extract(const Arguments& arguments, std::ostream& out, std::ostre
       }
     };
   }
-  const ExtractSummary summary = extract_installer(installer, dir, out, options);
-  if (!summary.readable) {
+  const korvi::Result<ExtractSummary> extracted = extract_installer(installer, dir, out, options);
+  if (!extracted) {
     // One line on standard error, as list and check refuse a file.
-    err << "korvpack: " << summary.error << "\n";
+    err << "korvpack: " << extracted.problem().text() << "\n";
     return ExitStatus::Unusable;
   }
+  const ExtractSummary& summary = *extracted;
   if (!quiet) {
     out << summary.written << " files extracted into " << korvi::platform::screen_host_text(dir);
     if (summary.failed > 0) out << ", " << summary.failed << " failed";

@@ -1,16 +1,13 @@
 #include "korvpack/extractor.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include <sys/stat.h>
 
-#include "core/compiler_quirks.h"
 #include "extract/deflate/decoder.h"
 #include "korvpack/entry_decoder.h"
 #include "korvpack/file_replacement.h"
@@ -45,8 +42,8 @@ class EntryExtractor {
     }
     const std::string& name = *entry.name;
     const std::string shown = korvi::platform::screen_text(name);
-    if (const std::string problem = installed_name_problem(name); !problem.empty()) {
-      out_ << shown << ": refused: " << korvi::platform::screen_text(problem) << "\n";
+    if (const korvi::Problem problem = installed_name_problem(name)) {
+      out_ << shown << ": refused: " << korvi::platform::screen_text(problem.text()) << "\n";
       return false;
     }
     const fs::path path = extracted_path(dir_, name);
@@ -59,7 +56,7 @@ class EntryExtractor {
     fs::create_directories(path.parent_path(), error);
     // A file already at the name stays as it was unless the entry's file is whole.
     FileReplacement output(path);
-    if (!output.stream()) return cannot_be_created(shown);
+    if (!output.stream()) return refused(output.problem());
     name_ = &shown;
     std::FILE* const stream = output.stream();
     const deflate::DecodeResult decoded =
@@ -79,7 +76,7 @@ class EntryExtractor {
     }
     // The bytes are whole: a time stamp that cannot be set does not keep them out.
     const bool stamped = output.set_time(entry.timeStamp);
-    if (!output.commit()) return cannot_be_created(shown);
+    if (!output.commit()) return refused(output.problem());
     if (!stamped) {
       out_ << shown << ": " << decoder_.written() << " bytes, but its time stamp cannot be set\n";
       return false;
@@ -109,9 +106,9 @@ class EntryExtractor {
            status.st_dev == installer_->device && status.st_ino == installer_->inode;
   }
 
-  // "NAME: cannot be created (REASON)", the reason taken from errno.
-  bool cannot_be_created(const std::string& shown) {
-    out_ << shown << ": cannot be created (" << std::strerror(errno) << ")\n";
+  // The file's line: "\"PATH\": REASON", the path as the screen shows it.
+  bool refused(const korvi::Problem& problem) {
+    out_ << korvi::platform::screen_host_text(problem.text()) << "\n";
     return false;
   }
 
@@ -139,32 +136,17 @@ fs::path extracted_path(const fs::path& dir, std::string name) {
   return dir / korvi::platform::host_text(name);
 }
 
-ExtractSummary extract_installer(const fs::path& installer, const fs::path& dir, std::ostream& out,
-                                 const ExtractOptions& options) {
-  ExtractSummary summary;
-  std::string error;
-  std::optional<InstallerFile> file = InstallerFile::open(installer, error);
-  if (!file) {
-    summary.error = error;
-    return summary;
-  }
+korvi::Result<ExtractSummary> extract_installer(const fs::path& installer, const fs::path& dir,
+                                                std::ostream& out, const ExtractOptions& options) {
+  korvi::Result<InstallerFile> file = InstallerFile::open(installer);
+  if (!file) return file.problem();
   const PayloadContents contents = read_contents(*file);
-  if (contents.recordCount == 0 && contents.end.stop != korvi::payload::WalkStop::Head) {
-    KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329
-    summary.error =
-        "\"" + installer.string() + "\": is not an installer file (it holds no payload record)";
-    KORVI_GCC_FALSE_POSITIVE_END
-    return summary;
-  }
+  if (contents.recordCount == 0 && contents.end.stop != korvi::payload::WalkStop::Head)
+    return korvi::Problem::at(installer, "is not an installer file (it holds no payload record)");
   std::error_code made;
   fs::create_directories(dir, made);
-  if (made || !fs::is_directory(dir)) {
-    KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329
-    summary.error = "\"" + dir.string() + "\": cannot be made a folder";
-    KORVI_GCC_FALSE_POSITIVE_END
-    return summary;
-  }
-  summary.readable = true;
+  if (made || !fs::is_directory(dir)) return korvi::Problem::at(dir, "cannot be made a folder");
+  ExtractSummary summary;
   const std::vector<FileEntry>& entries = contents.entries;
   std::uint64_t packedTotal = 0;
   for (const FileEntry& entry : entries) packedTotal += entry.dataSize;

@@ -8,14 +8,14 @@
 #include <ostream>
 #include <string>
 
+#include "platform/host/problem.h"
+
 namespace korvpack {
 
 struct ExtractSummary {
-  bool readable = false;  // false: the installer could not be read at all
-  std::string error;      // then why, naming the file: "PATH": WHY
-  int written = 0;        // files decoded completely
-  int failed = 0;         // files refused, or whose stream or write failed
-  int ownInputs = 0;      // of those, entries refused as they would land on the installer file
+  int written = 0;    // files decoded completely
+  int failed = 0;     // files refused, or whose stream or write failed
+  int ownInputs = 0;  // of those, entries refused as they would land on the installer file
 };
 
 // `onRead` hears, as the streams are read, the packed bytes read so far, the
@@ -41,8 +41,10 @@ std::filesystem::path extracted_path(const std::filesystem::path& dir, std::stri
 // separators '\' become '/' and missing folders inside `dir` are made. A
 // file already at a name is replaced only by a file decoded whole (see
 // FileReplacement): a stream or write that fails leaves it as it was.
-ExtractSummary extract_installer(const std::filesystem::path& installer,
-                                 const std::filesystem::path& dir, std::ostream& out,
-                                 const ExtractOptions& options = {});
+// The problem, naming the file, when the installer cannot be read at all or
+// `dir` cannot be made.
+korvi::Result<ExtractSummary> extract_installer(const std::filesystem::path& installer,
+                                                const std::filesystem::path& dir, std::ostream& out,
+                                                const ExtractOptions& options = {});
 
 }  // namespace korvpack

@@ -30,18 +30,21 @@ int refusal(const std::filesystem::path& path, std::optional<mode_t>& mode) {
 }  // namespace
 
 FileReplacement::FileReplacement(const std::filesystem::path& path) : path_(path) {
-  if (const int reason = refusal(path_, replacedMode_); reason != 0) {
-    errno = reason;
+  if (const int refused = refusal(path_, replacedMode_); refused != 0) {
+    problem_ = korvi::Problem::at(path_, "cannot be created", refused);
     return;
   }
-  temp_ = create_temp_beside(path_);
-  if (!temp_.file) return;
+  korvi::Result<TempFile> temp = create_temp_beside(path_);
+  if (!temp) {
+    problem_ = temp.problem();
+    return;
+  }
+  temp_ = std::move(*temp);
   cleanup_.emplace(temp_.path);
   // Before a byte is written, so that a private file's bytes never show.
   if (replacedMode_ && ::fchmod(::fileno(temp_.file.get()), *replacedMode_) != 0) {
-    const int reason = errno;
+    problem_ = korvi::Problem::at(path_, "cannot be created", errno);
     discard();
-    errno = reason;
   }
 }
 
@@ -63,9 +66,8 @@ bool FileReplacement::set_time(std::time_t stamp) const {
 bool FileReplacement::commit() {
   if (temp_.path.empty() || temp_.file) return false;
   if (::rename(temp_.path.c_str(), path_.c_str()) != 0) {
-    const int reason = errno;
+    problem_ = korvi::Problem::at(path_, "cannot be put in place", errno);
     discard();
-    errno = reason;
     return false;
   }
   committed_ = true;

@@ -19,7 +19,7 @@ namespace korvpack {
 class FileReplacement {
  public:
   // Makes the new file beside `path`, removed on SIGINT or SIGTERM until
-  // commit() or destruction. Refused (no stream, errno set) where opening
+  // commit() or destruction. Refused (no stream, problem() says why) where opening
   // `path` for writing is refused: a folder at the name (EISDIR), a file there
   // the user may not write (EACCES), a path that cannot be reached; or when
   // the new file cannot be made. A link at the name is replaced, never
@@ -38,9 +38,12 @@ class FileReplacement {
   bool close();
   // Gives the closed new file `stamp` as its access and modification time.
   bool set_time(std::time_t stamp) const;
-  // Renames the closed new file over the name. False (errno set) when it
-  // cannot be put there: the new file is then removed.
+  // Renames the closed new file over the name. False (problem() says why)
+  // when it cannot be put there: the new file is then removed.
   bool commit();
+
+  // Why the file was refused or could not be put in place, naming `path`.
+  const korvi::Problem& problem() const { return problem_; }
 
  private:
   void discard();
@@ -50,6 +53,7 @@ class FileReplacement {
   TempFile temp_;
   std::optional<SignalCleanup> cleanup_;
   bool committed_ = false;
+  korvi::Problem problem_;
 };
 
 }  // namespace korvpack

@@ -42,27 +42,38 @@ std::string random_letters(std::mt19937& random) {
 
 }  // namespace
 
-HostFile create_new_file(const std::filesystem::path& path) {
+korvi::Result<HostFile> create_new_file(const std::filesystem::path& path) {
   // O_EXCL fails on any name that is taken, a link included, dangling or not.
   const int descriptor =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NEW_FILE_MODE);
-  if (descriptor == NO_DESCRIPTOR) return nullptr;
-  return file_for(descriptor);
+  if (descriptor == NO_DESCRIPTOR) {
+    if (errno == EEXIST) return korvi::Problem::at(path, "exists");
+    return korvi::Problem::at(path, "cannot be created", errno);
+  }
+  HostFile file = file_for(descriptor);
+  if (!file) return korvi::Problem::at(path, "cannot be created", errno);
+  return file;
 }
 
-TempFile create_temp_beside(const std::filesystem::path& path) {
+korvi::Result<TempFile> create_temp_beside(const std::filesystem::path& path) {
   std::mt19937 random(std::random_device{}());
-  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
   // A name the host just takes must not give a temporary name it refuses.
-  const std::string prefix =
-      "." + path.filename().string().substr(0, LONGEST_NAME_KEPT) + std::string(TEMP_NAME_MARK);
-  KORVI_GCC_FALSE_POSITIVE_END
-  for (int i = 0; i < TEMP_NAME_TRIES; ++i) {
+  std::string prefix(1, '.');
+  prefix.append(path.filename().string().substr(0, LONGEST_NAME_KEPT)).append(TEMP_NAME_MARK);
+  int error = EEXIST;
+  for (int i = 0; i < TEMP_NAME_TRIES && error == EEXIST; ++i) {
     std::filesystem::path temp = path.parent_path() / (prefix + random_letters(random));
-    if (HostFile file = create_new_file(temp)) return {std::move(temp), std::move(file)};
-    if (errno != EEXIST) break;
+    const int descriptor =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, NEW_FILE_MODE);
+    error = errno;
+    if (descriptor == NO_DESCRIPTOR) continue;
+    HostFile file = file_for(descriptor);
+    if (file) return TempFile{std::move(temp), std::move(file)};
+    error = errno;
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
   }
-  return {};
+  return korvi::Problem::at(path, "cannot be created", error);
 }
 
 OutputKind output_kind(const std::filesystem::path& path) {
@@ -73,52 +84,45 @@ OutputKind output_kind(const std::filesystem::path& path) {
   return OutputKind::Refused;
 }
 
-HostFile open_stream_output(const std::filesystem::path& path) {
+korvi::Result<HostFile> open_stream_output(const std::filesystem::path& path) {
   // No O_CREAT: the node is there, and nothing is made in its place.
   const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor == NO_DESCRIPTOR) return nullptr;
+  if (descriptor == NO_DESCRIPTOR) return korvi::Problem::at(path, "cannot be written", errno);
   struct ::stat status {};
   if (::fstat(descriptor, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {
     ::close(descriptor);
-    errno = EEXIST;
-    return nullptr;
+    return korvi::Problem::at(path, "cannot be written (it is by now another kind of file)");
   }
-  return file_for(descriptor);
+  HostFile file = file_for(descriptor);
+  if (!file) return korvi::Problem::at(path, "cannot be written", errno);
+  return file;
 }
 
-std::string refused_output(const std::filesystem::path& path) {
-  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-  return "\"" + path.string() +
-         "\": is not a file, a FIFO or a character device; nothing was written";
-  KORVI_GCC_FALSE_POSITIVE_END
+korvi::Problem refused_output(const std::filesystem::path& path) {
+  return korvi::Problem::at(path,
+                            "is not a file, a FIFO or a character device; nothing was written");
 }
 
-HostFile open_regular_file(const std::filesystem::path& path, std::string& error) {
+korvi::Result<HostFile> open_regular_file(const std::filesystem::path& path) {
   // Without blocking, so that opening a FIFO does not wait for its writer.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor == NO_DESCRIPTOR) {
-    error = cannot_read(path);
-    return nullptr;
-  }
+  if (descriptor == NO_DESCRIPTOR) return cannot_read(path);
   struct ::stat status {};
-  const bool known = ::fstat(descriptor, &status) == 0;
-  if (!known || !S_ISREG(status.st_mode)) {
-    error = known ? not_a_regular_file(path) : cannot_read(path);
-    ::close(descriptor);
-    return nullptr;
+  korvi::Problem problem;
+  if (::fstat(descriptor, &status) != 0) {
+    problem = cannot_read(path);
+  } else if (!S_ISREG(status.st_mode)) {
+    problem = not_a_regular_file(path);
+  } else if (const int flags = ::fcntl(descriptor, F_GETFL);
+             flags == NO_DESCRIPTOR || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    problem = cannot_read(path);
+  } else if (HostFile file(::fdopen(descriptor, "rb")); file) {
+    return file;
+  } else {
+    problem = cannot_read(path);
   }
-  const int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags == NO_DESCRIPTOR || ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    error = cannot_read(path);
-    ::close(descriptor);
-    return nullptr;
-  }
-  HostFile file(::fdopen(descriptor, "rb"));
-  if (!file) {
-    error = cannot_read(path);
-    ::close(descriptor);
-  }
-  return file;
+  ::close(descriptor);
+  return problem;
 }
 
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {

@@ -4,12 +4,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "core/compiler_quirks.h"
+#include "platform/host/problem.h"
+
 namespace korvpack {
 
 struct FileCloser {
@@ -18,22 +18,22 @@ struct FileCloser {
 using HostFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Creates `path` as a new file for writing: never opens a file already
-// there, nor follows a link at the name. Null (errno set, EEXIST when the
-// name is taken) when it cannot be made.
-HostFile create_new_file(const std::filesystem::path& path);
+// there, nor follows a link at the name. The problem is "\"PATH\": exists"
+// when the name is taken, else "\"PATH\": cannot be created (REASON)".
+korvi::Result<HostFile> create_new_file(const std::filesystem::path& path);
 
 // A file written beside the one it will replace, renamed over it when whole.
 struct TempFile {
-  std::filesystem::path path;  // empty when none could be made
+  std::filesystem::path path;
   HostFile file;
 };
 
 // Creates a new, hidden file beside `path` under a name of its own
 // (".NAME.korvpack-" and random letters, NAME cut short where the whole
 // would be too long a name), so that nothing an interrupted run left there,
-// and no link planted at a name, is written through or stops the run. No
-// file (errno set) when none can be made.
-TempFile create_temp_beside(const std::filesystem::path& path);
+// and no link planted at a name, is written through or stops the run. The
+// problem, when none can be made, names `path`: "cannot be created (REASON)".
+korvi::Result<TempFile> create_temp_beside(const std::filesystem::path& path);
 
 // What writing an output (-o) at `path` does. A missing name, a regular
 // file or a link there (replaced, not followed) take a new file beside it,
@@ -45,35 +45,31 @@ enum class OutputKind { File, Stream, Refused };
 OutputKind output_kind(const std::filesystem::path& path);
 
 // Opens the FIFO or character device at `path` (output_kind Stream) for
-// writing. Null (errno set) when it cannot be opened or is by now another
-// kind of file.
-HostFile open_stream_output(const std::filesystem::path& path);
+// writing. The problem, "\"PATH\": cannot be written (REASON)", when it
+// cannot be opened or is by now another kind of file.
+korvi::Result<HostFile> open_stream_output(const std::filesystem::path& path);
 
 // "\"PATH\": is not a file, a FIFO or a character device; nothing was written".
-std::string refused_output(const std::filesystem::path& path);
+korvi::Problem refused_output(const std::filesystem::path& path);
 
 // Opens `path` for reading when it is a regular file: a folder, a FIFO, a
 // device such as /dev/zero or a socket is refused before a byte is read (a
-// FIFO would wait for a writer, a device never ends). Null with `error`
-// ("\"PATH\": cannot be read (REASON)" or "\"PATH\": is not a regular file").
-HostFile open_regular_file(const std::filesystem::path& path, std::string& error);
+// FIFO would wait for a writer, a device never ends). The problem is
+// "\"PATH\": cannot be read (REASON)" or "\"PATH\": is not a regular file".
+korvi::Result<HostFile> open_regular_file(const std::filesystem::path& path);
 
 // True when both paths name one file (same device and inode), so that an
 // output cannot replace one of its own inputs under another name.
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 
-// "\"PATH\": cannot be read (REASON)", the reason taken from errno.
-inline std::string cannot_read(const std::filesystem::path& path) {
-  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-  return "\"" + path.string() + "\": cannot be read (" + std::strerror(errno) + ")";
-  KORVI_GCC_FALSE_POSITIVE_END
+// "\"PATH\": cannot be read (REASON)", the reason the host's error number.
+inline korvi::Problem cannot_read(const std::filesystem::path& path, int error = errno) {
+  return korvi::Problem::at(path, "cannot be read", error);
 }
 
 // "\"PATH\": is not a regular file".
-inline std::string not_a_regular_file(const std::filesystem::path& path) {
-  KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-  return "\"" + path.string() + "\": is not a regular file";
-  KORVI_GCC_FALSE_POSITIVE_END
+inline korvi::Problem not_a_regular_file(const std::filesystem::path& path) {
+  return korvi::Problem::at(path, "is not a regular file");
 }
 
 }  // namespace korvpack

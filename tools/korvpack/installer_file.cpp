@@ -90,20 +90,12 @@ class ContentsReader {
 
 }  // namespace
 
-std::optional<InstallerFile> InstallerFile::open(const fs::path& path, std::string& error) {
-  HostFile file = open_regular_file(path, error);
-  if (!file) return std::nullopt;
-  const long end = std::fseek(file.get(), 0, SEEK_END) == 0 ? std::ftell(file.get()) : -1;
-  if (end < 0) {
-    error = cannot_read(path);
-    return std::nullopt;
-  }
-  return InstallerFile(std::move(file), static_cast<std::uint64_t>(end));
-}
-
-std::optional<InstallerFile> InstallerFile::open(const fs::path& path) {
-  std::string ignored;
-  return open(path, ignored);
+korvi::Result<InstallerFile> InstallerFile::open(const fs::path& path) {
+  korvi::Result<HostFile> file = open_regular_file(path);
+  if (!file) return file.problem();
+  const long end = std::fseek(file->get(), 0, SEEK_END) == 0 ? std::ftell(file->get()) : -1;
+  if (end < 0) return cannot_read(path);
+  return InstallerFile(std::move(*file), static_cast<std::uint64_t>(end));
 }
 
 bool InstallerFile::read_at(std::uint32_t position, void* buffer, std::size_t size) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "korvpack/host_file.h"
+#include "platform/host/problem.h"
 #include "payload/payload_walk.h"
 #include "payload/trailer_check.h"
 
@@ -21,10 +22,9 @@ namespace korvpack {
 class InstallerFile final : public korvi::payload::ByteSource,
                             public korvi::payload::SequentialSource {
  public:
-  // Nothing when the file cannot be opened or its length found, or is no
-  // regular file (a folder, a FIFO, a device); `error` then says which.
-  static std::optional<InstallerFile> open(const std::filesystem::path& path, std::string& error);
-  static std::optional<InstallerFile> open(const std::filesystem::path& path);
+  // The problem when the file cannot be opened or its length found, or is
+  // no regular file (a folder, a FIFO, a device).
+  static korvi::Result<InstallerFile> open(const std::filesystem::path& path);
 
   std::uint64_t length() const { return length_; }
   std::FILE* stream() const { return file_.get(); }

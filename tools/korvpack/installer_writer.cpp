@@ -26,27 +26,21 @@ constexpr std::size_t COPY_CHUNK = 64 * 1024;
 constexpr auto EXECUTABLE = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec;
 
-KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-std::string in_quotes(const fs::path& path) { return "\"" + path.string() + "\""; }
-KORVI_GCC_FALSE_POSITIVE_END
-
-std::string system_reason() { return std::strerror(errno); }
-
 // The output being written: beside its final name until commit(), which
 // renames it into place, or straight into a FIFO or character device (see
 // output_kind). Keeps the running CRC and the size limit.
 class Output {
  public:
   Output(const fs::path& out, std::uint64_t limit)
-      : out_(out),
-        kind_(output_kind(out)),
-        temp_(open_output(out, kind_)),
-        error_(kind_ == OutputKind::Refused ? refused_output(out)
-               : temp_.file                 ? std::string()
-                            : in_quotes(out_) + ": cannot be created (" + system_reason() + ")"),
-        limit_(limit),
-        cleanup_(temp_.path),
-        table_(korvi::build_crc16_table()) {}
+      : out_(out), kind_(output_kind(out)), limit_(limit), table_(korvi::build_crc16_table()) {
+    korvi::Result<TempFile> temp = open_output(out, kind_);
+    if (!temp) {
+      problem_ = temp.problem();
+      return;
+    }
+    temp_ = std::move(*temp);
+    if (!temp_.path.empty()) cleanup_.emplace(temp_.path);
+  }
   ~Output() {
     if (committed_ || temp_.path.empty()) return;
     temp_.file.reset();
@@ -56,24 +50,24 @@ class Output {
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
-  bool ok() const { return error_.empty(); }
-  const std::string& error() const { return error_; }
+  // The first problem; empty while all is well.
+  const korvi::Problem& problem() const { return problem_; }
   std::uint32_t position() const { return static_cast<std::uint32_t>(written_); }
-  void fail(std::string message) {
-    if (error_.empty()) error_ = std::move(message);
+  void fail(korvi::Problem problem) {
+    if (!problem_) problem_ = std::move(problem);
   }
 
   // `what` names the input being written, for the size-limit message.
   bool write(const unsigned char* bytes, std::size_t size, const std::string& what) {
-    if (!ok()) return false;
+    if (problem_) return false;
     // The trailer must still fit below the limit behind these bytes.
     if (written_ + size + layout::TRAILER_SIZE >= limit_) {
-      fail(in_quotes(out_) + ": the installer file would reach " + std::to_string(limit_) +
-           " bytes (the limit is below 2 GiB) while writing " + what);
+      fail(korvi::Problem::at(out_, "the installer file would reach " + std::to_string(limit_) +
+                                        " bytes (the limit is below 2 GiB) while writing " + what));
       return false;
     }
     if (std::fwrite(bytes, 1, size, temp_.file.get()) != size) {
-      fail(in_quotes(out_) + ": write failed (" + system_reason() + ")");
+      fail(korvi::Problem::at(out_, "write failed", errno));
       return false;
     }
     crc_ = korvi::update_crc16(table_, crc_, bytes, size);
@@ -87,10 +81,10 @@ class Output {
   // Closes with the trailer and moves the file into place.
   bool commit() {
     const Trailer trailer = make_trailer(crc_, position());
-    if (!ok()) return false;
+    if (problem_) return false;
     if (std::fwrite(trailer.data(), 1, trailer.size(), temp_.file.get()) != trailer.size() ||
         std::fclose(temp_.file.release()) != 0) {
-      fail(in_quotes(out_) + ": write failed (" + system_reason() + ")");
+      fail(korvi::Problem::at(out_, "write failed", errno));
       return false;
     }
     written_ += trailer.size();
@@ -102,7 +96,7 @@ class Output {
     fs::permissions(temp_.path, EXECUTABLE, error);
     if (!error) fs::rename(temp_.path, out_, error);
     if (error) {
-      fail(in_quotes(out_) + ": cannot be put in place (" + error.message() + ")");
+      fail(korvi::Problem::at(out_, "cannot be put in place (" + error.message() + ")"));
       return false;
     }
     committed_ = true;
@@ -112,105 +106,88 @@ class Output {
   std::uint64_t size() const { return written_; }
 
  private:
-  static TempFile open_output(const fs::path& out, OutputKind kind) {
+  static korvi::Result<TempFile> open_output(const fs::path& out, OutputKind kind) {
     switch (kind) {
       case OutputKind::File: return create_temp_beside(out);
-      case OutputKind::Stream: return {fs::path(), open_stream_output(out)};
+      case OutputKind::Stream: {
+        korvi::Result<HostFile> stream = open_stream_output(out);
+        if (!stream) return stream.problem();
+        return TempFile{fs::path(), std::move(*stream)};
+      }
       case OutputKind::Refused: break;
     }
-    return {};
+    return refused_output(out);
   }
 
   fs::path out_;
   OutputKind kind_;
   TempFile temp_;
-  std::string error_;  // set first: the reason a temporary file cannot be made is in errno
+  korvi::Problem problem_;
   std::uint64_t limit_;
-  SignalCleanup cleanup_;
+  std::optional<SignalCleanup> cleanup_;
   std::uint64_t written_ = 0;
   korvi::Crc16Table table_;
   std::uint16_t crc_ = 0;
   bool committed_ = false;
 };
 
-// Feeds a host file, or the in-memory contents, to `consume` in pieces.
-bool stream_source(const fs::path& path,
-                   const std::function<bool(const unsigned char*, std::size_t, bool)>& consume,
-                   std::string& error) {
-  HostFile in = open_regular_file(path, error);
-  if (!in) return false;
+// Feeds a host file to `consume` in pieces.
+korvi::Problem stream_source(
+    const fs::path& path,
+    const std::function<bool(const unsigned char*, std::size_t, bool)>& consume) {
+  korvi::Result<HostFile> in = open_regular_file(path);
+  if (!in) return in.problem();
   // A file that shrinks or grows while it is read (written to, cut short by
   // another program) would be packed as neither its old nor its new bytes.
   struct ::stat status {};
-  if (::fstat(::fileno(in.get()), &status) != 0) {
-    error = cannot_read(path);
-    return false;
-  }
+  if (::fstat(::fileno(in->get()), &status) != 0) return cannot_read(path);
   const auto sizeAtStart = static_cast<std::uint64_t>(status.st_size);
   std::uint64_t read = 0;
   std::unique_ptr<unsigned char[]> chunk(new unsigned char[COPY_CHUNK]);
   for (;;) {
-    const std::size_t got = std::fread(chunk.get(), 1, COPY_CHUNK, in.get());
-    if (std::ferror(in.get())) {
-      error = in_quotes(path) + ": read failed (" + system_reason() + ")";
-      return false;
-    }
+    const std::size_t got = std::fread(chunk.get(), 1, COPY_CHUNK, in->get());
+    if (std::ferror(in->get())) return korvi::Problem::at(path, "read failed", errno);
     read += got;
-    const bool last = got < COPY_CHUNK && std::feof(in.get());
+    const bool last = got < COPY_CHUNK && std::feof(in->get());
     if (last) {
-      const bool known = ::fstat(::fileno(in.get()), &status) == 0;
+      const bool known = ::fstat(::fileno(in->get()), &status) == 0;
       const auto sizeAtEnd = known ? static_cast<std::uint64_t>(status.st_size) : read;
       if (read != sizeAtStart || sizeAtEnd != sizeAtStart) {
-        error = in_quotes(path) + ": its size changed while it was read (" +
-                std::to_string(sizeAtStart) + " bytes at the start, " + std::to_string(read) +
-                " read, " + std::to_string(sizeAtEnd) + " at the end)";
-        return false;
+        return korvi::Problem::at(path, "its size changed while it was read (" +
+                                            std::to_string(sizeAtStart) + " bytes at the start, " +
+                                            std::to_string(read) + " read, " +
+                                            std::to_string(sizeAtEnd) + " at the end)");
       }
     }
-    if (!consume(chunk.get(), got, last)) return false;
-    if (last) return true;
+    if (!consume(chunk.get(), got, last)) return korvi::Problem::at(path, "read stopped");
+    if (last) return {};
   }
 }
 
-// Fills `status` of a regular file; false with the reason for any other.
-bool stat_regular_file(const fs::path& path, struct ::stat& status, std::string& error) {
-  if (::stat(path.c_str(), &status) != 0) {
-    error = cannot_read(path);
-    return false;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    error = not_a_regular_file(path);
-    return false;
-  }
-  return true;
+// Fills `status` of a regular file; the problem for any other.
+korvi::Problem stat_regular_file(const fs::path& path, struct ::stat& status) {
+  if (::stat(path.c_str(), &status) != 0) return cannot_read(path);
+  if (!S_ISREG(status.st_mode)) return not_a_regular_file(path);
+  return {};
 }
 
-bool is_readable_file(const fs::path& path, std::string& error) {
+korvi::Problem readable_file_problem(const fs::path& path) {
   struct ::stat status {};
-  return stat_regular_file(path, status, error);
+  return stat_regular_file(path, status);
 }
 
 // `modified`: the source's modification time, from the stat that found it a
 // regular file.
-bool source_time_stamp(const PackFile& file, std::time_t modified,
-                       std::optional<std::uint32_t> latest, std::uint32_t& stamp,
-                       std::string& error) {
-  if (file.timeStamp) {
-    stamp = *file.timeStamp;
-    return true;
-  }
-  if (file.contents) {
-    stamp = 0;
-    return true;
-  }
+korvi::Result<std::uint32_t> source_time_stamp(const PackFile& file, std::time_t modified,
+                                               std::optional<std::uint32_t> latest) {
+  if (file.timeStamp) return *file.timeStamp;
+  if (file.contents) return 0u;
   if (modified < 0 || modified > std::numeric_limits<std::uint32_t>::max()) {
-    error = in_quotes(file.source) +
-            ": its modification time does not fit a 32-bit time stamp; give one";
-    return false;
+    return korvi::Problem::at(file.source,
+                              "its modification time does not fit a 32-bit time stamp; give one");
   }
-  stamp = static_cast<std::uint32_t>(modified);
-  if (latest && stamp > *latest) stamp = *latest;
-  return true;
+  const auto stamp = static_cast<std::uint32_t>(modified);
+  return latest && stamp > *latest ? *latest : stamp;
 }
 
 class Builder {
@@ -220,14 +197,14 @@ class Builder {
       : manifest_(manifest), options_(options), output_(out, options.sizeLimit), report_(report) {}
 
   bool run() {
-    if (!output_.ok()) return finish();
+    if (output_.problem()) return finish();
     // The files are read and compressed from here on, while the stub and
     // the records ahead of them are written.
-    DeflatePipeline pipeline(
-        DeflateSettings{options_.level, options_.best, options_.threads}, manifest_.files.size(),
-        [this](std::size_t index, const SourceBytes& consume, std::string& error) {
-          return read_source(index, consume, error);
-        });
+    DeflatePipeline pipeline(DeflateSettings{options_.level, options_.best, options_.threads},
+                             manifest_.files.size(),
+                             [this](std::size_t index, const SourceBytes& consume) {
+                               return read_source(index, consume);
+                             });
     write_stub();
     report_.payloadHead = output_.position();
     output_.write(payload_head(), "the payload head");
@@ -237,20 +214,24 @@ class Builder {
     write_record(make_text_record(layout::TAG_DEFAULT_DIR, manifest_.defaultDir),
                  "the default directory");
     for (const PackFile& file : manifest_.files) {
-      if (!output_.ok()) break;
+      if (output_.problem()) break;
       write_file(file, pipeline);
     }
-    if (output_.ok()) output_.commit();
+    if (!output_.problem()) output_.commit();
     return finish();
   }
 
  private:
   bool finish() {
-    report_.error = output_.error();
-    if (!report_.ok()) report_.line = errorLine_;
-    report_.size = report_.ok() ? output_.size() : 0;
-    if (!report_.ok()) report_.records.clear();
-    return report_.ok();
+    report_.problem = output_.problem();
+    if (!report_.problem) {
+      report_.size = output_.size();
+      return true;
+    }
+    report_.line = errorLine_;
+    report_.size = 0;
+    report_.records.clear();
+    return false;
   }
 
   void write_stub() {
@@ -259,16 +240,16 @@ class Builder {
       output_.write(reinterpret_cast<const unsigned char*>(stub.data()), stub.size(), "the stub");
       return;
     }
-    std::string error;
-    if (!is_readable_file(options_.stubPath, error) ||
-        !stream_source(
-            options_.stubPath,
-            [this](const unsigned char* bytes, std::size_t size, bool) {
-              return output_.write(bytes, size, "the stub " + in_quotes(options_.stubPath));
-            },
-            error)) {
-      output_.fail("stub " + error);
+    korvi::Problem problem = readable_file_problem(options_.stubPath);
+    if (!problem) {
+      problem = stream_source(
+          options_.stubPath, [this](const unsigned char* bytes, std::size_t size, bool) {
+            return output_.write(bytes, size,
+                                 "the stub " + korvi::in_quotes(options_.stubPath.string()));
+          });
     }
+    // A write that failed has said so first.
+    if (problem) output_.fail("stub " + problem.text());
   }
 
   void write_record(const Bytes& record, const std::string& what) {
@@ -280,30 +261,31 @@ class Builder {
   }
 
   // On the pipeline's reading thread: touches nothing but the manifest.
-  bool read_source(std::size_t index, const SourceBytes& consume, std::string& error) const {
+  korvi::Problem read_source(std::size_t index, const SourceBytes& consume) const {
     const PackFile& file = manifest_.files[index];
-    if (file.contents) {
-      return consume(reinterpret_cast<const unsigned char*>(file.contents->data()),
-                     file.contents->size(), true);
-    }
-    return stream_source(file.source, consume, error);
+    if (!file.contents) return stream_source(file.source, consume);
+    if (consume(reinterpret_cast<const unsigned char*>(file.contents->data()),
+                file.contents->size(), true))
+      return {};
+    return "the contents of " + file.name + ": read stopped";
   }
 
   // The first error, when it is the file's own, stands at its source line.
-  void fail_at_source(const PackFile& file, std::string error) {
-    if (output_.ok()) errorLine_ = file.sourceLine;
-    output_.fail(std::move(error));
+  void fail_at_source(const PackFile& file, korvi::Problem problem) {
+    if (!output_.problem()) errorLine_ = file.sourceLine;
+    output_.fail(std::move(problem));
   }
 
   void write_file(const PackFile& file, DeflatePipeline& pipeline) {
-    std::string error;
-    std::uint32_t stamp = 0;
     struct ::stat status {};
-    if (!file.contents && !stat_regular_file(file.source, status, error))
-      return fail_at_source(file, error);
-    if (!source_time_stamp(file, status.st_mtime, options_.latestTimeStamp, stamp, error))
-      return fail_at_source(file, error);
-    write_record(make_file_name_record(stamp, file.name, file.typeLetter, file.title),
+    if (!file.contents) {
+      if (korvi::Problem problem = stat_regular_file(file.source, status))
+        return fail_at_source(file, std::move(problem));
+    }
+    const korvi::Result<std::uint32_t> stamp =
+        source_time_stamp(file, status.st_mtime, options_.latestTimeStamp);
+    if (!stamp) return fail_at_source(file, stamp.problem());
+    write_record(make_file_name_record(*stamp, file.name, file.typeLetter, file.title),
                  "the name of " + file.name);
     write_file_data(file, pipeline);
   }
@@ -325,8 +307,8 @@ class Builder {
       packed += size;
       return size == 0 || output_.write(bytes, size, what);
     };
-    if (const std::string problem = pipeline.take_stream(sink, what); !problem.empty())
-      return fail_at_source(file, problem);
+    if (korvi::Problem problem = pipeline.take_stream(sink, what))
+      return fail_at_source(file, std::move(problem));
 
     const auto length = static_cast<std::uint32_t>(packed + layout::RECORD_OVERHEAD);
     layout::write_u32(field, length);
@@ -343,19 +325,18 @@ class Builder {
 
 }  // namespace
 
-std::string output_clash(const PackManifest& manifest, const BuildOptions& options,
-                         const fs::path& out) {
-  const auto clash = [&](const fs::path& input, const std::string& what) -> std::string {
+korvi::Problem output_clash(const PackManifest& manifest, const BuildOptions& options,
+                            const fs::path& out) {
+  const auto clash = [&](const fs::path& input, const std::string& what) -> korvi::Problem {
     if (input.empty() || !same_file(out, input)) return {};
-    return "-o " + in_quotes(out) + " is the same file as " + what + " " + in_quotes(input) +
-           ", which it would overwrite";
+    return "-o " + korvi::in_quotes(out.string()) + " is the same file as " + what + " " +
+           korvi::in_quotes(input.string()) + ", which it would overwrite";
   };
-  std::string problem = clash(manifest.introSource, "the introduction");
-  if (problem.empty()) problem = clash(manifest.licenceSource, "the licence");
-  if (problem.empty() && !options.stubBytes) problem = clash(options.stubPath, "the stub");
+  korvi::Problem problem = clash(manifest.introSource, "the introduction");
+  if (!problem) problem = clash(manifest.licenceSource, "the licence");
+  if (!problem && !options.stubBytes) problem = clash(options.stubPath, "the stub");
   for (const PackFile& file : manifest.files) {
-    if (problem.empty() && !file.contents)
-      problem = clash(file.source, "the source of " + file.name);
+    if (!problem && !file.contents) problem = clash(file.source, "the source of " + file.name);
   }
   return problem;
 }
@@ -363,9 +344,9 @@ std::string output_clash(const PackManifest& manifest, const BuildOptions& optio
 BuildReport build_installer(const PackManifest& manifest, const BuildOptions& options,
                             const fs::path& out) {
   BuildReport report;
-  report.error = manifest_problem(manifest, &report.line);
-  if (report.error.empty()) report.error = output_clash(manifest, options, out);
-  if (!report.error.empty()) return report;
+  report.problem = manifest_problem(manifest, &report.line);
+  if (!report.problem) report.problem = output_clash(manifest, options, out);
+  if (report.problem) return report;
   Builder(manifest, options, out, report).run();
   return report;
 }

@@ -24,6 +24,7 @@
 #include "core/layout.h"
 #include "korvpack/pack_manifest.h"
 #include "korvpack/raw_deflate.h"
+#include "platform/host/problem.h"
 
 namespace korvpack {
 
@@ -51,9 +52,8 @@ struct WrittenRecord {
 };
 
 struct BuildReport {
-  std::string error;  // names the offending input; empty when built
-  int line = 0;       // the manifest line of the setting at fault; 0 when none
-  bool ok() const { return error.empty(); }
+  korvi::Problem problem;  // names the offending input; empty when built
+  int line = 0;            // the manifest line of the setting at fault; 0 when none
   std::uint64_t size = 0;  // of the whole installer file
   std::uint32_t payloadHead = 0;
   std::uint64_t bytesRead = 0;         // of the files, before compression
@@ -63,8 +63,8 @@ struct BuildReport {
 // Why `out` cannot be written: it is one of the build's own inputs (the
 // introduction, licence, stub or a source, by device and inode), which it
 // would replace. Empty when it is none of them.
-std::string output_clash(const PackManifest& manifest, const BuildOptions& options,
-                         const std::filesystem::path& out);
+korvi::Problem output_clash(const PackManifest& manifest, const BuildOptions& options,
+                            const std::filesystem::path& out);
 
 // Checks the manifest and the output, then writes the installer file beside `out` and
 // renames it into place, executable. On any error nothing new is left at

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <iomanip>
 
-#include "core/compiler_quirks.h"
 #include "core/layout.h"
 #include "korvpack/command_table.h"
 #include "korvpack/entry_decoder.h"
@@ -12,6 +11,7 @@
 #include "korvpack/verdict_text.h"
 #include "payload/file_entries.h"
 #include "platform/host/host_text.h"
+#include "platform/host/problem.h"
 
 namespace korvpack {
 namespace {
@@ -53,20 +53,16 @@ std::string record_detail(const ListedRecord& listed, bool raw) {
   const payload::Record& record = listed.record;
   switch (record.tag) {
     case layout::TAG_TITLE:
-    case layout::TAG_DEFAULT_DIR:
-      KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-      return "\"" + printable(listed.body, raw) + "\"";
-      KORVI_GCC_FALSE_POSITIVE_END
+    case layout::TAG_DEFAULT_DIR: return korvi::in_quotes(printable(listed.body, raw));
     case layout::TAG_INTRO:
     case layout::TAG_LICENCE: return std::to_string(record.body_size()) + " text bytes";
     case layout::TAG_FILE_NAME: {
       if (!payload::holds_time_stamp(record)) return "body too short for a time stamp";
       const auto stamp =
           layout::read_u32(reinterpret_cast<const unsigned char*>(listed.body.data()));
-      KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-      return "\"" + printable(listed.body.substr(layout::FILE_TIME_STAMP_SIZE), raw) + "\" " +
-             format_time_stamp(stamp);
-      KORVI_GCC_FALSE_POSITIVE_END
+      return korvi::in_quotes(printable(listed.body.substr(layout::FILE_TIME_STAMP_SIZE), raw))
+          .append(" ")
+          .append(format_time_stamp(stamp));
     }
     default: return std::to_string(record.body_size()) + " packed bytes";
   }
@@ -110,10 +106,9 @@ void write_entries(InstallerFile& file, const PayloadContents& contents, bool ra
 ExitStatus run_list(const Arguments& arguments, std::ostream& out, std::ostream& err) {
   const std::string& path = arguments.operands[0];
   const bool raw = arguments.has("--raw");
-  std::string error;
-  std::optional<InstallerFile> file = InstallerFile::open(path, error);
+  korvi::Result<InstallerFile> file = InstallerFile::open(path);
   if (!file) {
-    err << "korvpack: " << error << "\n";
+    err << "korvpack: " << file.problem().text() << "\n";
     return ExitStatus::Unusable;
   }
   const payload::TrailerReport check = check_trailer(*file);
@@ -134,8 +129,10 @@ ExitStatus run_list(const Arguments& arguments, std::ostream& out, std::ostream&
   });
   // Neither a record nor the payload head: whatever the file is, it holds no payload.
   if (contents.recordCount == 0 && contents.end.stop != payload::WalkStop::Head) {
-    err << "korvpack: \"" << path << "\": is not an installer file (" << walk_stop_reason(contents)
-        << "; " << trailer_reason(check) << ")\n";
+    err << "korvpack: "
+        << korvi::Problem::at(path, "is not an installer file (" + walk_stop_reason(contents) +
+                                        "; " + trailer_reason(check) + ")")
+        << "\n";
     return ExitStatus::Unusable;
   }
   if (!headed) heading();

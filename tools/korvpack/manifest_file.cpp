@@ -13,7 +13,6 @@
 
 #include <sys/stat.h>
 
-#include "core/compiler_quirks.h"
 #include "core/layout.h"
 #include "korvpack/host_file.h"
 #include "korvpack/text_encoding.h"
@@ -35,23 +34,24 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // The whole of a regular file of at most `limit` bytes; a longer one is
-// refused by its size, before it is read. Answers why it cannot be read,
-// empty when it was.
-std::string read_bounded_file(const fs::path& path, std::uint64_t limit, std::string& bytes) {
-  std::string error;
-  HostFile in = open_regular_file(path, error);
-  if (!in) return error;
+// refused by its size, before it is read.
+korvi::Problem read_bounded_file(const fs::path& path, std::uint64_t limit, std::string& bytes) {
+  const korvi::Result<HostFile> in = open_regular_file(path);
+  if (!in) return in.problem();
   struct ::stat status {};
-  if (::fstat(::fileno(in.get()), &status) != 0) return cannot_read(path);
+  if (::fstat(::fileno(in->get()), &status) != 0) return cannot_read(path);
   const auto size = static_cast<std::uint64_t>(status.st_size);
   if (size > limit) {
-    KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-    return "\"" + path.string() + "\" has " + std::to_string(size) +
-           " bytes; the installer holds at most " + std::to_string(limit);
-    KORVI_GCC_FALSE_POSITIVE_END
+    std::string text(1, '"');
+    return text.append(path.string())
+        .append("\" has ")
+        .append(std::to_string(size))
+        .append(" bytes; the installer holds at most ")
+        .append(std::to_string(limit));
   }
   bytes.resize(size);
-  if (std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size()) return cannot_read(path);
+  if (std::fread(bytes.data(), 1, bytes.size(), in->get()) != bytes.size())
+    return cannot_read(path);
   return {};
 }
 
@@ -258,8 +258,8 @@ class Parser {
   void check_control_bytes(int line, const std::string& what, const std::string& text,
                            bool isDocument) {
     if (line == NOT_GIVEN) return;
-    if (std::string problem = text_control_byte_problem(what, text, isDocument); !problem.empty())
-      fail_at(line, problem);
+    if (korvi::Problem problem = text_control_byte_problem(what, text, isDocument))
+      fail_at(line, problem.text());
   }
 
   void convert_text_file(int line, std::string& text, const std::string& source, const char* key,
@@ -337,7 +337,7 @@ class Parser {
       return set_once(titleLine_, manifest_.title, value, key);
     }
     if (key == "directory") {
-      if (std::string problem = default_dir_problem(value); !problem.empty()) return fail(problem);
+      if (korvi::Problem problem = default_dir_problem(value)) return fail(problem.text());
       remember_text(value, [this]() -> std::string& { return manifest_.defaultDir; });
       return set_once(directoryLine_, manifest_.defaultDir, value, key);
     }
@@ -370,9 +370,8 @@ class Parser {
     // The bound is checked on the installer's bytes once the encoding is
     // known; no UTF-8 text longer than this converts to fewer.
     constexpr std::uint64_t MAX_UTF8_TEXT = 3 * std::uint64_t{korvi::layout::MAX_DISPLAY_TEXT} + 3;
-    if (const std::string error = read_bounded_file(path, MAX_UTF8_TEXT, field); !error.empty()) {
-      return fail(key + " file " + error);
-    }
+    if (const korvi::Problem problem = read_bounded_file(path, MAX_UTF8_TEXT, field))
+      return fail(key + " file " + problem.text());
     source = path.string();
   }
 
@@ -389,7 +388,7 @@ class Parser {
       if (value.empty()) return fail("source is empty");
       file.source = resolve(value).string();
     } else if (key == "name") {
-      if (std::string problem = packed_name_problem(value); !problem.empty()) return fail(problem);
+      if (korvi::Problem problem = packed_name_problem(value)) return fail(problem.text());
       // A letter beyond ASCII is a code page 850 letter as any other text's
       // (the host's file is named in UTF-8); the installer compares names
       // without case in ASCII letters only, so \xC9 and \xE9 stay two names.
@@ -484,20 +483,19 @@ class Parser {
 
 }  // namespace
 
-std::string parse_manifest(std::string_view text, const fs::path& folder, const std::string& name,
-                           PackManifest& manifest, std::vector<std::string>* warnings) {
+korvi::Problem parse_manifest(std::string_view text, const fs::path& folder,
+                              const std::string& name, PackManifest& manifest,
+                              std::vector<std::string>* warnings) {
   manifest = {};
   std::vector<std::string> ignored;
   return Parser(folder, name, manifest, warnings != nullptr ? *warnings : ignored).parse(text);
 }
 
-std::string read_manifest_file(const fs::path& path, PackManifest& manifest,
-                               std::vector<std::string>* warnings) {
+korvi::Problem read_manifest_file(const fs::path& path, PackManifest& manifest,
+                                  std::vector<std::string>* warnings) {
   std::string text;
   constexpr std::uint64_t MAX_MANIFEST_SIZE = 16 * 1024 * 1024;  // far more than 40 files need
-  if (std::string error = read_bounded_file(path, MAX_MANIFEST_SIZE, text); !error.empty()) {
-    return error;
-  }
+  if (korvi::Problem problem = read_bounded_file(path, MAX_MANIFEST_SIZE, text)) return problem;
   return parse_manifest(text, path.parent_path(), path.string(), manifest, warnings);
 }
 

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "korvpack/pack_manifest.h"
+#include "platform/host/problem.h"
 
 namespace korvpack {
 
@@ -31,12 +32,12 @@ namespace korvpack {
 // Answers why it cannot ("MANIFEST:LINE: what"), empty when it could. What
 // builds but is rarely meant (a type letter without a meaning of its own,
 // no file at all) is added to `warnings` in the same form.
-std::string read_manifest_file(const std::filesystem::path& path, PackManifest& manifest,
-                               std::vector<std::string>* warnings = nullptr);
+korvi::Problem read_manifest_file(const std::filesystem::path& path, PackManifest& manifest,
+                                  std::vector<std::string>* warnings = nullptr);
 
 // The same for a manifest's text; `name` prefixes messages, `folder` anchors paths.
-std::string parse_manifest(std::string_view text, const std::filesystem::path& folder,
-                           const std::string& name, PackManifest& manifest,
-                           std::vector<std::string>* warnings = nullptr);
+korvi::Problem parse_manifest(std::string_view text, const std::filesystem::path& folder,
+                              const std::string& name, PackManifest& manifest,
+                              std::vector<std::string>* warnings = nullptr);
 
 }  // namespace korvpack

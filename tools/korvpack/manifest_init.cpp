@@ -8,6 +8,7 @@
 #include "core/limits.h"
 #include "korvpack/pack_manifest.h"
 #include "platform/host/host_text.h"
+#include "platform/host/problem.h"
 
 namespace korvpack {
 
@@ -114,7 +115,7 @@ InitResult manifest_for_folder(const fs::path& folder, const fs::path& manifestF
   const fs::path inside = fs::weakly_canonical(absolute, unresolved);
   for (const fs::directory_entry& entry : entries) {
     const std::string name = entry.path().filename().string();
-    const std::string shown = "\"" + entry.path().string() + "\"";
+    const std::string shown = korvi::in_quotes(entry.path().string());
     std::error_code error;
     // A link is followed only inside the folder: one that leads out of it
     // would pack whatever it names (another user's file, /etc/shadow).
@@ -139,7 +140,7 @@ InitResult manifest_for_folder(const fs::path& folder, const fs::path& manifestF
                               ? "the name has blanks at its ends or a control byte"
                           : !korvi::platform::system_text(name)
                               ? "the name has a character that code page 850 lacks (or is no UTF-8)"
-                              : packed_name_problem(name);
+                              : packed_name_problem(name).text();
     if (problem.empty()) {
       const auto [at, added] = taken.try_emplace(folded_name(name), name);
       if (!added) problem = "the name differs only in case from \"" + at->second + "\"";

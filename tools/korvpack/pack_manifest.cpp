@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/compiler_quirks.h"
 #include "core/layout.h"
 #include "core/text.h"
 #include "payload/entry_name.h"
@@ -15,11 +14,9 @@ namespace {
 constexpr char END_OF_FILE_MARK = 0x1A;
 constexpr char SETUP_KEY_SEPARATOR = ';';  // between the keys of a desktop object's setup
 
-KORVI_GCC_FALSE_POSITIVE_BEGIN("-Wrestrict")  // GCC bug 105329: "x" + std::string at -O3
-std::string in_quotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
-KORVI_GCC_FALSE_POSITIVE_END
+using korvi::in_quotes;
 
-std::string zero_byte_problem(std::string_view what, std::string_view text) {
+korvi::Problem zero_byte_problem(std::string_view what, std::string_view text) {
   if (text.find('\0') == std::string_view::npos) return {};
   return std::string(what) + " " + in_quotes(text.substr(0, text.find('\0'))) +
          " contains a zero byte, which would end its text early";
@@ -43,8 +40,8 @@ std::string control_byte_text(char c) {
 
 // A character of `refused` or a control byte in a name or path, which the
 // platform's file systems refuse; empty when there is none.
-std::string refused_character_problem(std::string_view what, std::string_view text,
-                                      std::string_view refused) {
+korvi::Problem refused_character_problem(std::string_view what, std::string_view text,
+                                         std::string_view refused) {
   for (const char c : text) {
     if (is_control_byte(c)) {
       return std::string(what) + " " + in_quotes(text) + " holds the control byte " +
@@ -59,7 +56,7 @@ std::string refused_character_problem(std::string_view what, std::string_view te
 }
 
 // The message list drops the character in front of each line feed.
-std::string licence_problem(std::string_view licence) {
+korvi::Problem licence_problem(std::string_view licence) {
   int line = 1;
   for (std::size_t i = 0; i < licence.size(); ++i) {
     if (licence[i] != '\n') continue;
@@ -72,15 +69,15 @@ std::string licence_problem(std::string_view licence) {
   return {};
 }
 
-std::string file_problem(const PackFile& file, std::size_t index, int& line) {
+korvi::Problem file_problem(const PackFile& file, std::size_t index, int& line) {
   const std::string which = "file " + std::to_string(index + 1) + " (" + in_quotes(file.name) + ")";
-  if (std::string problem = packed_name_problem(file.name); !problem.empty()) {
-    return which + ": " + problem;
+  if (korvi::Problem problem = packed_name_problem(file.name)) {
+    return which + ": " + problem.text();
   }
   if (file.typeLetter == '\0') return which + ": the type letter is missing";
-  if (std::string problem = zero_byte_problem("title", file.title); !problem.empty()) {
+  if (korvi::Problem problem = zero_byte_problem("title", file.title)) {
     line = file.titleLine;
-    return which + ": " + problem;
+    return which + ": " + problem.text();
   }
   if (!file.contents && file.source.empty()) return which + ": no source given";
   return {};
@@ -106,10 +103,9 @@ PackFile file_from_contents(std::string name, char typeLetter, std::string title
   return file;
 }
 
-std::string installed_name_problem(std::string_view name) {
+korvi::Problem installed_name_problem(std::string_view name) {
   if (name.empty()) return "the installed name is empty";
-  if (std::string problem = zero_byte_problem("the installed name", name); !problem.empty())
-    return problem;
+  if (korvi::Problem problem = zero_byte_problem("the installed name", name)) return problem;
   if (name.find(korvi::layout::NAME_TYPE_SEPARATOR) != std::string_view::npos) {
     return "the installed name contains '!', which separates it from its type letter";
   }
@@ -143,10 +139,10 @@ std::string folded_name(std::string_view name) {
   return upper;
 }
 
-std::string packed_name_problem(std::string_view name) {
-  if (std::string problem = installed_name_problem(name); !problem.empty()) return problem;
-  if (std::string problem = refused_character_problem("the installed name", name, REFUSED_IN_NAMES);
-      !problem.empty())
+korvi::Problem packed_name_problem(std::string_view name) {
+  if (korvi::Problem problem = installed_name_problem(name)) return problem;
+  if (korvi::Problem problem =
+          refused_character_problem("the installed name", name, REFUSED_IN_NAMES))
     return problem;
   if (std::any_of(name.begin(), name.end(), korvi::text::is_path_separator)) {
     return "the installed name " + in_quotes(name) +
@@ -157,7 +153,7 @@ std::string packed_name_problem(std::string_view name) {
   return {};
 }
 
-std::string default_dir_problem(std::string_view directory) {
+korvi::Problem default_dir_problem(std::string_view directory) {
   if (directory.empty() || directory.front() != '\\')
     return "the default directory " + in_quotes(directory) + " must start with a backslash";
   // The target path goes into every desktop object's setup string.
@@ -170,31 +166,28 @@ std::string default_dir_problem(std::string_view directory) {
                                    directory.substr(0, directory.find('\0')), REFUSED_IN_NAMES);
 }
 
-std::string manifest_problem(const PackManifest& manifest, int* line) {
+korvi::Problem manifest_problem(const PackManifest& manifest, int* line) {
   int ignored = 0;
   int& at = line != nullptr ? *line : ignored;
   at = 0;
-  if (std::string problem = zero_byte_problem("the title", manifest.title); !problem.empty()) {
+  if (korvi::Problem problem = zero_byte_problem("the title", manifest.title)) {
     at = manifest.titleLine;
     return problem;
   }
   at = manifest.directoryLine;
-  if (std::string problem = zero_byte_problem("the default directory", manifest.defaultDir);
-      !problem.empty()) {
+  if (korvi::Problem problem = zero_byte_problem("the default directory", manifest.defaultDir)) {
     return problem;
   }
-  if (std::string problem = default_dir_problem(manifest.defaultDir); !problem.empty())
-    return problem;
+  if (korvi::Problem problem = default_dir_problem(manifest.defaultDir)) return problem;
   at = manifest.licenceLine;
-  if (std::string problem = licence_problem(manifest.licence); !problem.empty()) return problem;
+  if (korvi::Problem problem = licence_problem(manifest.licence)) return problem;
   at = 0;
   if (manifest.files.size() > korvi::layout::MAX_FILES) {
     return std::to_string(manifest.files.size()) + " files given; an installer holds at most " +
            std::to_string(korvi::layout::MAX_FILES);
   }
   for (std::size_t i = 0; i < manifest.files.size(); ++i) {
-    if (std::string problem = file_problem(manifest.files[i], i, at); !problem.empty())
-      return problem;
+    if (korvi::Problem problem = file_problem(manifest.files[i], i, at)) return problem;
     const std::string folded = folded_name(manifest.files[i].name);
     for (std::size_t j = 0; j < i; ++j) {
       if (folded != folded_name(manifest.files[j].name)) continue;
@@ -207,8 +200,8 @@ std::string manifest_problem(const PackManifest& manifest, int* line) {
   return {};
 }
 
-std::string text_control_byte_problem(std::string_view what, std::string_view text,
-                                      bool isDocument) {
+korvi::Problem text_control_byte_problem(std::string_view what, std::string_view text,
+                                         bool isDocument) {
   if (isDocument) text = text.substr(0, text.find(END_OF_FILE_MARK));
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];

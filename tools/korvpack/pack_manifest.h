@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host/problem.h"
+
 namespace korvpack {
 
 struct PackFile {
@@ -54,13 +56,13 @@ PackFile file_from_source(std::string source, std::string name, char typeLetter,
 // object's settings), a leading separator (which also covers the network
 // form) or a `..` part), and besides no zero byte, no '!' and no colon at
 // all.
-std::string installed_name_problem(std::string_view name);
+korvi::Problem installed_name_problem(std::string_view name);
 
 // The same for a name korvpack writes into an installer: besides, no
 // separator at all, since the installer writes each file into the target
 // directory itself and never makes a folder below it, and nothing else the
 // platform's file systems refuse in a name (" * < > ? | and control bytes).
-std::string packed_name_problem(std::string_view name);
+korvi::Problem packed_name_problem(std::string_view name);
 
 // A name in upper case as the target's file systems compare names: ASCII
 // letters only, every other byte as it is.
@@ -71,7 +73,7 @@ std::string folded_name(std::string_view name);
 // hold no ';' (the target path stands in the desktop objects' setup strings)
 // and nothing the platform's file systems refuse in a name (" * : < > ? |
 // and control bytes).
-std::string default_dir_problem(std::string_view directory);
+korvi::Problem default_dir_problem(std::string_view directory);
 
 // A control byte in a text the installer shows, or empty when there is
 // none: none in a title; in the introduction and the licence (`isDocument`)
@@ -79,8 +81,8 @@ std::string default_dir_problem(std::string_view directory);
 // may stand last, where the terminator goes). The manifest reader refuses
 // them; a build from memory takes them, for tests of installers korvpack
 // would not build.
-std::string text_control_byte_problem(std::string_view what, std::string_view text,
-                                      bool isDocument);
+korvi::Problem text_control_byte_problem(std::string_view what, std::string_view text,
+                                         bool isDocument);
 
 // The first problem of the manifest, naming the offending item, or empty
 // when everything can be packed: also two names that differ only in case.
@@ -88,7 +90,7 @@ std::string text_control_byte_problem(std::string_view what, std::string_view te
 // refused by the manifest reader, not here: tests of the installer's own
 // cut build such files. `line`, when given, gets the manifest line of the
 // setting at fault (0 when it stands on none).
-std::string manifest_problem(const PackManifest& manifest, int* line = nullptr);
+korvi::Problem manifest_problem(const PackManifest& manifest, int* line = nullptr);
 
 // A text body as the installer reads it: its last byte is overwritten with
 // the terminator, so a text that does not end in a line feed, 0x1A or zero

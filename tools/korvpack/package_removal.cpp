@@ -322,10 +322,9 @@ class Removal {
 RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, std::ostream& err) {
   // A dry run makes not even the machine's folders.
   if (request.dryRun) path_view::leave_machine_as_is();
-  std::string error;
-  std::optional<InstallerFile> file = InstallerFile::open(request.installer, error);
+  korvi::Result<InstallerFile> file = InstallerFile::open(request.installer);
   if (!file) {
-    err << "korvpack: " << error << "\n";
+    err << "korvpack: " << file.problem().text() << "\n";
     return RemoveOutcome::Failed;
   }
   const PayloadContents contents = read_contents(*file);

@@ -36,7 +36,7 @@ struct Job {
   Bytes piece;
   bool done = false;
   bool ok = false;
-  std::optional<std::string> readError;
+  std::optional<korvi::Problem> readError;
 };
 
 }  // namespace
@@ -126,9 +126,8 @@ struct DeflatePipeline::State {
         }
         return !last || post(filling, history, first, true);
       };
-      std::string error;
-      if (!read(index, consume, error)) {
-        post_error(std::move(error));
+      if (korvi::Problem problem = read(index, consume)) {
+        post_error(std::move(problem));
         break;
       }
     }
@@ -171,7 +170,7 @@ struct DeflatePipeline::State {
     return true;
   }
 
-  void post_error(std::string error) {
+  void post_error(korvi::Problem error) {
     auto job = std::make_shared<Job>();
     job->readError = std::move(error);
     job->done = true;
@@ -183,7 +182,7 @@ struct DeflatePipeline::State {
     finished.notify_all();
   }
 
-  std::string take_stream(const PieceSink& sink, const std::string& what) {
+  korvi::Problem take_stream(const PieceSink& sink, const std::string& what) {
     for (;;) {
       std::shared_ptr<Job> job;
       {
@@ -196,7 +195,7 @@ struct DeflatePipeline::State {
         inOrder.pop_front();
       }
       room.notify_one();
-      if (job->readError) return job->readError->empty() ? what + ": failed" : *job->readError;
+      if (job->readError) return *job->readError;
       if (!job->ok || !sink(job->piece.data(), job->piece.size(), job->inputSize)) {
         return what + ": compression failed";
       }
@@ -232,24 +231,26 @@ DeflatePipeline::~DeflatePipeline() = default;
 
 bool DeflatePipeline::ready() const { return state_->ready; }
 
-std::string DeflatePipeline::take_stream(const PieceSink& sink, const std::string& what) {
+korvi::Problem DeflatePipeline::take_stream(const PieceSink& sink, const std::string& what) {
   if (!ready()) return what + ": compression failed";
   return state_->take_stream(sink, what);
 }
 
 Bytes compress_raw(std::string_view data, const DeflateSettings& settings) {
   DeflatePipeline pipeline(
-      settings, 1, [data](std::size_t, const SourceBytes& consume, std::string&) {
-        return consume(reinterpret_cast<const unsigned char*>(data.data()), data.size(), true);
+      settings, 1, [data](std::size_t, const SourceBytes& consume) -> korvi::Problem {
+        if (consume(reinterpret_cast<const unsigned char*>(data.data()), data.size(), true))
+          return {};
+        return "the data: read stopped";
       });
   Bytes out;
-  const std::string problem = pipeline.take_stream(
+  const korvi::Problem problem = pipeline.take_stream(
       [&out](const unsigned char* bytes, std::size_t size, std::size_t) {
         out.insert(out.end(), bytes, bytes + size);
         return true;
       },
       "the data");
-  if (!problem.empty()) out.clear();
+  if (problem) out.clear();
   return out;
 }
 

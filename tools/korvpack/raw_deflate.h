@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "korvpack/records.h"
+#include "platform/host/problem.h"
 
 namespace korvpack {
 
@@ -48,10 +49,9 @@ unsigned available_processors();
 // Takes the next bytes of a source, in pieces of any size; `last` with the
 // final piece. False: stop reading (the pipeline is closing).
 using SourceBytes = std::function<bool(const unsigned char* bytes, std::size_t size, bool last)>;
-// Reads source `index` whole into `consume`; false with `error` (or an
-// empty one) when it cannot. Called on the reading thread, in order.
-using SourceReader =
-    std::function<bool(std::size_t index, const SourceBytes& consume, std::string& error)>;
+// Reads source `index` whole into `consume`; the problem when it cannot.
+// Called on the reading thread, in order.
+using SourceReader = std::function<korvi::Problem(std::size_t index, const SourceBytes& consume)>;
 // Receives a stream's pieces in order: compressed bytes (maybe none) and how
 // many input bytes they stand for. False stops the stream.
 using PieceSink =
@@ -69,10 +69,10 @@ class DeflatePipeline {
   // False when the settings cannot be used (bad level or thread count).
   bool ready() const;
 
-  // Hands the next source's whole stream to `sink`. Returns what failed,
-  // empty when the stream is whole: the reader's error, or "WHAT:
-  // compression failed" (also when the sink refused a piece).
-  std::string take_stream(const PieceSink& sink, const std::string& what);
+  // Hands the next source's whole stream to `sink`. The problem: the
+  // reader's, or "WHAT: compression failed" (also when the sink refused a
+  // piece).
+  korvi::Problem take_stream(const PieceSink& sink, const std::string& what);
 
  private:
   struct State;

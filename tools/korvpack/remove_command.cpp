@@ -4,6 +4,7 @@
 #include "korvpack/command_table.h"
 #include "korvpack/package_removal.h"
 #include "platform/host/host_text.h"
+#include "platform/host/problem.h"
 
 namespace korvpack {
 
@@ -11,7 +12,7 @@ ExitStatus run_remove(const Arguments& arguments, std::ostream& out, std::ostrea
   const std::string root = *arguments.value("--root");
   std::error_code error;
   if (!std::filesystem::is_directory(root, error)) {
-    err << "korvpack: \"" << root << "\": is not a machine's folder\n";
+    err << "korvpack: " << korvi::Problem::at(root, "is not a machine's folder") << "\n";
     return ExitStatus::Unusable;
   }
   // The machine's paths and its store are found through KORVI_ROOT.

@@ -53,32 +53,35 @@ std::optional<std::string> program_note_in(const std::vector<unsigned char>& not
   return std::nullopt;
 }
 
-}  // namespace
-
-StubIdentity identify_stub(const std::filesystem::path& path) {
-  StubIdentity identity;
-  HostFile file = open_regular_file(path, identity.error);
-  if (!file) return identity;
-  identity.readable = true;
+// The program note of the ELF file `file`; none when it has none or is no
+// such file.
+std::optional<std::string> note_of(std::FILE* file) {
   Elf64_Ehdr elf;
-  if (!read_at(file.get(), 0, &elf, sizeof elf)) return identity;
+  if (!read_at(file, 0, &elf, sizeof elf)) return std::nullopt;
   const bool ours = std::memcmp(elf.e_ident, ELFMAG, SELFMAG) == 0 &&
                     elf.e_ident[EI_CLASS] == ELFCLASS64 && elf.e_ident[EI_DATA] == ELFDATA2LSB &&
                     elf.e_phentsize == sizeof(Elf64_Phdr) && elf.e_phnum <= MAX_PROGRAM_HEADERS;
-  if (!ours) return identity;
+  if (!ours) return std::nullopt;
   for (std::size_t i = 0; i < elf.e_phnum; ++i) {
     Elf64_Phdr segment;
-    if (!read_at(file.get(), elf.e_phoff + i * sizeof segment, &segment, sizeof segment))
-      return identity;
+    if (!read_at(file, elf.e_phoff + i * sizeof segment, &segment, sizeof segment))
+      return std::nullopt;
     if (segment.p_type != PT_NOTE || segment.p_filesz > MAX_NOTE_SEGMENT) continue;
     std::vector<unsigned char> notes(segment.p_filesz);
-    if (!read_at(file.get(), segment.p_offset, notes.data(), notes.size())) continue;
+    if (!read_at(file, segment.p_offset, notes.data(), notes.size())) continue;
     const std::uint64_t alignment =
         segment.p_align == WIDE_NOTE_ALIGNMENT ? WIDE_NOTE_ALIGNMENT : NOTE_PADDING;
-    identity.note = program_note_in(notes, alignment);
-    if (identity.note) return identity;
+    if (std::optional<std::string> note = program_note_in(notes, alignment)) return note;
   }
-  return identity;
+  return std::nullopt;
+}
+
+}  // namespace
+
+korvi::Result<std::optional<std::string>> identify_stub(const std::filesystem::path& path) {
+  const korvi::Result<HostFile> file = open_regular_file(path);
+  if (!file) return file.problem();
+  return note_of(file->get());
 }
 
 }  // namespace korvpack

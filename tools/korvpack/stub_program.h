@@ -7,15 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/problem.h"
+
 namespace korvpack {
 
-struct StubIdentity {
-  bool readable = false;  // false: the file could not be opened or is no regular file
-  std::string error;      // why not, when not readable
-  std::optional<std::string>
-      note;  // the note's text ("4.34 Release"), when it is an installer program
-};
-
-StubIdentity identify_stub(const std::filesystem::path& path);
+// The note's text ("4.34 Release") when the file is an installer program,
+// none when it is another file; the problem when it cannot be opened or is
+// no regular file.
+korvi::Result<std::optional<std::string>> identify_stub(const std::filesystem::path& path);
 
 }  // namespace korvpack

@@ -9,12 +9,12 @@ namespace korvpack {
 ExitStatus print_version(std::ostream& out) {
   out << "korvpack " << KORVI_BUILD_TEXT << " build\n";
   const std::filesystem::path stub = default_stub_path();
-  const StubIdentity identity = identify_stub(stub);
+  const korvi::Result<std::optional<std::string>> note = identify_stub(stub);
   out << "installer program " << stub.string() << ": ";
-  if (identity.note) {
-    out << "korvinst " << *identity.note << " build\n";
+  if (note && *note) {
+    out << "korvinst " << **note << " build\n";
   } else {
-    out << (identity.readable ? "not an installer program" : "missing") << "\n";
+    out << (note ? "not an installer program" : "missing") << "\n";
   }
   return ExitStatus::Ok;
 }
