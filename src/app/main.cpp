@@ -4,6 +4,8 @@
 #include "app/installation_log.h"
 #include "app/installer_run.h"
 #include "app/unattended_policy.h"
+#include "core/process_records.h"
+#include "payload/install_manifest.h"
 #include "platform/api/doscalls.h"
 #include "platform/api/process_entry.h"
 
@@ -35,4 +37,10 @@ std::unique_ptr<korvi::platform::Answerer> korvi_program_answerer(
 
 std::unique_ptr<korvi::platform::RunLog> korvi_program_log(std::FILE* file) {
   return korvi::make_installation_log(file);
+}
+
+std::string korvi_program_product() {
+  const korvi::InstallManifest* manifest = korvi::installManifest;
+  if (manifest == nullptr || manifest->titleText == nullptr) return {};
+  return manifest->titleText.get();
 }

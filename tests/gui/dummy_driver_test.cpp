@@ -136,13 +136,24 @@ TEST_F(DummyDriver, KeysAndClicksBecomeTheEventsOfTheWaitingDialog) {
   EXPECT_EQ(event.kind, EventKind::SysCommand);
   EXPECT_EQ(event.command, SC_MINIMIZE);
 
-  // The window's close button: Close of the system menu.
+  // The window manager's close, and Alt+F4 where none takes it: Close of
+  // the system menu, once each; SDL's quit event behind the close is nothing.
+  SDL_Event close{};
+  close.type = SDL_WINDOWEVENT;
+  close.window.event = SDL_WINDOWEVENT_CLOSE;
+  sdl_->api().PushEvent(&close);
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   sdl_->api().PushEvent(&quit);
-  event = backend_->next_event(desktop_);
-  EXPECT_EQ(event.kind, EventKind::SysCommand);
-  EXPECT_EQ(event.command, SC_CLOSE);
+  push_key(SDLK_F4, KMOD_LALT);
+  push_key(SDLK_ESCAPE);
+  for (const EventKind kind : {EventKind::SysCommand, EventKind::SysCommand, EventKind::Escape}) {
+    event = backend_->next_event(desktop_);
+    EXPECT_EQ(event.kind, kind);
+    if (kind == EventKind::SysCommand) {
+      EXPECT_EQ(event.command, SC_CLOSE);
+    }
+  }
 }
 
 TEST_F(DummyDriver, TimersComeDueInRealTime) {

@@ -55,6 +55,14 @@ class GuiInstall : public ::testing::Test {
         "KORVI_SCALE=1", "KORVI_SCREEN=1024x768", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
   }
 
+  // The run's window, once it is shown (it opens hidden, until its first frame).
+  bool find_window(const Child& run) {
+    window_ = x_.run("timeout 20 xdotool search --sync --onlyvisible --pid " +
+                     std::to_string(run.pid()) + " | head -1");
+    while (!window_.empty() && window_.back() == '\n') window_.pop_back();
+    return !window_.empty();
+  }
+
   // The host window's top left corner on the X screen.
   std::pair<int, int> window_origin() const {
     const std::string geometry = x_.run("xdotool getwindowgeometry " + window_);
@@ -108,9 +116,7 @@ class GuiInstall : public ::testing::Test {
 TEST_F(GuiInstall, KeysAndClicksInstallAndTheBarEndsAtItsLastPixel) {
   const fs::path errors = root_.path() / "errors.txt";
   Child run(installer_.string(), environment(), errors.string());
-  window_ = x_.run("timeout 20 xdotool search --sync --name korvinst | head -1");
-  while (!window_.empty() && window_.back() == '\n') window_.pop_back();
-  ASSERT_FALSE(window_.empty()) << read_text(errors);
+  ASSERT_TRUE(find_window(run)) << read_text(errors);
   x_.run("xdotool windowfocus --sync " + window_);
   origin_ = window_origin();
   // The licence is shown: the groove's white line and the 10 percent bar.
@@ -161,9 +167,7 @@ TEST_F(GuiInstall, KeysAndClicksInstallAndTheBarEndsAtItsLastPixel) {
 TEST_F(GuiInstall, TheWindowNeedsNoOpenGlAndItsLibrariesSayNothing) {
   const fs::path errors = root_.path() / "errors.txt";
   Child run(installer_.string(), environment(), errors.string());
-  window_ = x_.run("timeout 20 xdotool search --sync --name korvinst | head -1");
-  while (!window_.empty() && window_.back() == '\n') window_.pop_back();
-  ASSERT_FALSE(window_.empty()) << read_text(errors);
+  ASSERT_TRUE(find_window(run)) << read_text(errors);
   x_.run("xdotool windowfocus --sync " + window_);
   origin_ = window_origin();
   ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
@@ -182,15 +186,29 @@ TEST_F(GuiInstall, TermIntAndHupEndTheRun) {
     SCOPED_TRACE(signal);
     const fs::path errors = root_.path() / "errors.txt";
     Child run(installer_.string(), environment(), errors.string());
-    window_ = x_.run("timeout 20 xdotool search --sync --name korvinst | head -1");
-    while (!window_.empty() && window_.back() == '\n') window_.pop_back();
-    ASSERT_FALSE(window_.empty()) << read_text(errors);
+    ASSERT_TRUE(find_window(run)) << read_text(errors);
     origin_ = window_origin();
     ASSERT_TRUE(
         wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
     ASSERT_EQ(kill(run.pid(), signal), 0);
     EXPECT_EQ(run.wait(5), std::optional<int>(-1)) << "ended by the signal";
   }
+}
+
+// The host window is named for what it installs, and the dialog's caption.
+// Taken away from outside (destroyed by another client), it ends the run as
+// a terminal that goes away does: one line and the exit code of an ended
+// input, not an X error and the damaged-file box's exit code.
+TEST_F(GuiInstall, TheWindowIsNamedForTheProductAndItsDestructionEndsTheRunInOneLine) {
+  const fs::path errors = root_.path() / "errors.txt";
+  Child run(installer_.string(), environment(), errors.string());
+  ASSERT_TRUE(find_window(run)) << read_text(errors);
+  origin_ = window_origin();
+  ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
+  EXPECT_EQ(x_.run("xdotool getwindowname " + window_), "Tool - KORVI Installer\n");
+  x_.run("xdotool windowclose " + window_ + " 2>/dev/null");
+  EXPECT_EQ(run.wait(10), std::optional<int>(255));
+  EXPECT_EQ(read_text(errors), "korvinst: the window's input has ended\n");
 }
 
 // Where SDL2 cannot be loaded, a display set changes nothing but one line.

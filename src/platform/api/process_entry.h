@@ -5,11 +5,12 @@
 // program's own entry below with that name alone, as the platform's C run
 // time would.
 //
-// A program that uses this entry defines the four functions below.
+// A program that uses this entry defines the five functions below.
 #pragma once
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace korvi::platform {
 class Answerer;  // platform/backend/answerer.h
@@ -33,3 +34,7 @@ std::unique_ptr<korvi::platform::Answerer> korvi_program_answerer(
 
 // The program's log writer on `file` (KORVI_LOG, --log; run_log.h).
 std::unique_ptr<korvi::platform::RunLog> korvi_program_log(std::FILE* file);
+
+// The product the program installs, in code page 850, for the host window's
+// title; empty while it is not known.
+std::string korvi_program_product();

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/backend/answerer.h"
+#include "platform/backend/product_title.h"
 #include "platform/backend/run_log.h"
 #include "platform/entry/entry_options.h"
 #include "platform/files/path_view.h"
@@ -117,6 +118,7 @@ int main(int argc, char* argv[]) {
   std::signal(SIGPIPE, SIG_IGN);
   korvi::platform::set_answerer_maker(&korvi_program_answerer);
   korvi::platform::set_run_log_maker(&korvi_program_log);
+  korvi::platform::set_product_title_source(&korvi_program_product);
   static std::string programName = path_view::from_host(hostPath);
   char* arguments[] = {programName.data(), nullptr};
   return korvi_program_main(1, arguments);

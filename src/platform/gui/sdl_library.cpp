@@ -38,7 +38,11 @@ std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string& why) {
       bind(handle, "SDL_Quit", a.Quit, why) && bind(handle, "SDL_GetError", a.GetError, why) &&
       bind(handle, "SDL_GetCurrentVideoDriver", a.GetCurrentVideoDriver, why) &&
       bind(handle, "SDL_GetDesktopDisplayMode", a.GetDesktopDisplayMode, why) &&
+      bind(handle, "SDL_GetDisplayUsableBounds", a.GetDisplayUsableBounds, why) &&
       bind(handle, "SDL_CreateWindow", a.CreateWindow, why) &&
+      bind(handle, "SDL_ShowWindow", a.ShowWindow, why) &&
+      bind(handle, "SDL_SetWindowTitle", a.SetWindowTitle, why) &&
+      bind(handle, "SDL_GetWindowWMInfo", a.GetWindowWMInfo, why) &&
       bind(handle, "SDL_DestroyWindow", a.DestroyWindow, why) &&
       bind(handle, "SDL_CreateRenderer", a.CreateRenderer, why) &&
       bind(handle, "SDL_DestroyRenderer", a.DestroyRenderer, why) &&
@@ -50,6 +54,7 @@ std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string& why) {
       bind(handle, "SDL_RenderPresent", a.RenderPresent, why) &&
       bind(handle, "SDL_WaitEventTimeout", a.WaitEventTimeout, why) &&
       bind(handle, "SDL_PushEvent", a.PushEvent, why) &&
+      bind(handle, "SDL_EventState", a.EventState, why) &&
       bind(handle, "SDL_StartTextInput", a.StartTextInput, why) &&
       bind(handle, "SDL_OpenAudioDevice", a.OpenAudioDevice, why) &&
       bind(handle, "SDL_CloseAudioDevice", a.CloseAudioDevice, why) &&

@@ -10,6 +10,10 @@
 
 #include <SDL2/SDL.h>
 
+// SDL_syswm.h brings in the X headers and their macros: declared here, used
+// only where the window system is met (x_window_watch.cpp).
+struct SDL_SysWMinfo;
+
 namespace korvi::platform::gui {
 
 struct SdlApi {
@@ -20,7 +24,11 @@ struct SdlApi {
   decltype(&SDL_GetError) GetError = nullptr;
   decltype(&SDL_GetCurrentVideoDriver) GetCurrentVideoDriver = nullptr;
   decltype(&SDL_GetDesktopDisplayMode) GetDesktopDisplayMode = nullptr;
+  decltype(&SDL_GetDisplayUsableBounds) GetDisplayUsableBounds = nullptr;
   decltype(&SDL_CreateWindow) CreateWindow = nullptr;
+  decltype(&SDL_ShowWindow) ShowWindow = nullptr;
+  decltype(&SDL_SetWindowTitle) SetWindowTitle = nullptr;
+  SDL_bool (*GetWindowWMInfo)(SDL_Window*, SDL_SysWMinfo*) = nullptr;
   decltype(&SDL_DestroyWindow) DestroyWindow = nullptr;
   decltype(&SDL_CreateRenderer) CreateRenderer = nullptr;
   decltype(&SDL_DestroyRenderer) DestroyRenderer = nullptr;
@@ -32,6 +40,7 @@ struct SdlApi {
   decltype(&SDL_RenderPresent) RenderPresent = nullptr;
   decltype(&SDL_WaitEventTimeout) WaitEventTimeout = nullptr;
   decltype(&SDL_PushEvent) PushEvent = nullptr;
+  decltype(&SDL_EventState) EventState = nullptr;
   decltype(&SDL_StartTextInput) StartTextInput = nullptr;
   decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;

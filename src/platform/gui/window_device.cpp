@@ -13,11 +13,14 @@
 
 #include "platform/api/pmwin.h"
 #include "platform/host/code_page.h"
+#include "platform/host/host_text.h"
+#include "platform/backend/product_title.h"
 #include "platform/backend/screen_setting.h"
 #include "platform/desktop/object_store.h"
 #include "platform/files/host_path.h"
 #include "platform/gui/sdl_library.h"
 #include "platform/gui/tone_player.h"
+#include "platform/gui/x_window_watch.h"
 #include "platform/gui/window_fit.h"
 #include "platform/render/framebuffer.h"
 #include "platform/render/screen_renderer.h"
@@ -31,7 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* WINDOW_TITLE = "korvinst";
 constexpr int MAX_SCALE = 8;
 
 std::string environment(const char* name) {
@@ -115,10 +117,11 @@ class WindowDevice final : public Device {
   // Renders the screen and puts it in the window when it changed (or the
   // window needs it again): the timers' repaints mostly change nothing.
   void show(const Desktop& desktop, ViewState& view, ScreenLayout& layout) override {
-    if (window_ == nullptr) return;
+    if (window_ == nullptr || gui::host_window_gone()) return;
     shownDesktop_ = &desktop;
     read_desktop_folders(view);
     layout = render::render_screen(desktop, view, picture_);
+    name_window(desktop);
     if (shown_ && !exposed_ && picture_ == onScreen_) return;
     sdl_.UpdateTexture(texture_, nullptr, picture_.pixels().data(),
                        static_cast<int>(screen_.cx * static_cast<LONG>(sizeof(render::Rgb))));
@@ -126,6 +129,8 @@ class WindowDevice final : public Device {
     sdl_.RenderCopy(renderer_, texture_, nullptr, nullptr);
     sdl_.RenderPresent(renderer_);
     onScreen_ = picture_;
+    // Opened hidden, the window appears with its first frame.
+    if (!shown_) sdl_.ShowWindow(window_);
     shown_ = true;
     exposed_ = false;
   }
@@ -134,10 +139,14 @@ class WindowDevice final : public Device {
     if (snapshots_ && shownDesktop_ != nullptr)
       snapshots_->offer(picture_, render::snapshot_label(*shownDesktop_));
     if (!pending_.empty()) return take_pending();
+    // Taken away from outside: the run ends as on a terminal that went away.
+    if (gui::host_window_gone()) return std::nullopt;
     SDL_Event event;
     if (sdl_.WaitEventTimeout(&event, timeoutMs) == 0) return Key{};
     translate(event);
-    return pending_.empty() ? Key{} : take_pending();
+    if (!pending_.empty()) return take_pending();
+    if (gui::host_window_gone()) return std::nullopt;
+    return Key{};
   }
 
   void invalidate() override { exposed_ = true; }
@@ -160,11 +169,26 @@ class WindowDevice final : public Device {
 
   void close() {
     if (window_ == nullptr) return;
+    if (gui::host_window_gone()) {
+      // Nothing is left to destroy; SDL's clean-up would only meet the
+      // window's absence again, after its error handler is gone.
+      window_ = nullptr;
+      return;
+    }
     sdl_.DestroyTexture(texture_);
     sdl_.DestroyRenderer(renderer_);
     sdl_.DestroyWindow(window_);
     window_ = nullptr;
     sdl_.Quit();
+    gui::stop_watching_host_window();
+  }
+
+  // The host window's title follows the product once the program knows it.
+  void name_window(const Desktop& desktop) {
+    std::string title = host_text(host_window_title(desktop));
+    if (title == title_) return;
+    title_ = std::move(title);
+    sdl_.SetWindowTitle(window_, title_.c_str());
   }
 
   Key take_pending() {
@@ -212,15 +236,20 @@ class WindowDevice final : public Device {
   // SDL's event as the keys it means, queued.
   void translate(const SDL_Event& event) {
     switch (event.type) {
-      case SDL_QUIT:
-        // The window's close button: as Close in the system menu.
-        return push(KeyKind::Close);
-      case SDL_WINDOWEVENT: return push(KeyKind::Redraw);
+      case SDL_WINDOWEVENT:
+        // The window manager's close (its button, Alt+F4): as Close in the
+        // system menu, which a dialog without Close refuses. SDL's quit
+        // event that follows it means nothing more.
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return push(KeyKind::Close);
+        return push(KeyKind::Redraw);
+      case SDL_SYSWMEVENT: return gui::note_system_event(event);
       case SDL_KEYDOWN: {
         const SDL_Keysym& sym = event.key.keysym;
         const bool alt = (sym.mod & KMOD_ALT) != 0;
         altHeld_ = alt;
         if ((sym.mod & KMOD_CTRL) && sym.sym == SDLK_l) return push(KeyKind::Redraw);
+        // Alt+F4 where no window manager takes it: the same close.
+        if (alt && sym.sym == SDLK_F4) return push(KeyKind::Close);
         Key key;
         if (auto kind = special_key(sym.sym, (sym.mod & KMOD_SHIFT) != 0)) {
           key.kind = *kind;
@@ -277,6 +306,7 @@ class WindowDevice final : public Device {
   std::optional<render::SnapshotSeries> snapshots_;
   std::deque<Key> pending_;
   const Desktop* shownDesktop_ = nullptr;
+  std::string title_;
   std::int64_t storeChangedAt_ = 0;
   bool storeSeen_ = false;
   bool shown_ = false;
@@ -333,8 +363,10 @@ std::unique_ptr<Backend> make_gui_backend(std::string& why) {
   const int scale = fit.scale;
   const int width = static_cast<int>(screen.cx) * scale,
             height = static_cast<int>(screen.cy) * scale;
-  SDL_Window* window = sdl.CreateWindow(WINDOW_TITLE, SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, width, height, 0);
+  // Hidden until its first frame, which also gives it its title.
+  SDL_Window* window = sdl.CreateWindow("korvinst", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        width, height, SDL_WINDOW_HIDDEN);
+  if (window != nullptr) gui::watch_host_window(sdl, window);
   SDL_Renderer* renderer = window != nullptr ? sdl.CreateRenderer(window, -1, 0) : nullptr;
   SDL_Texture* texture =
       renderer != nullptr
@@ -346,6 +378,7 @@ std::unique_ptr<Backend> make_gui_backend(std::string& why) {
     if (renderer != nullptr) sdl.DestroyRenderer(renderer);
     if (window != nullptr) sdl.DestroyWindow(window);
     sdl.Quit();
+    gui::stop_watching_host_window();
     return nullptr;
   }
   return std::make_unique<InteractiveBackend>(
