@@ -1,6 +1,7 @@
 // Arbitrary bytes through every CRC-16 path this CPU has: each must give the
 // byte-wise table's register, from a register and in pieces taken from the
-// input itself.
+// input itself; and the two pieces run apart, each from register 0, and
+// combined give it too.
 #include <cstdint>
 #include <cstdlib>
 
@@ -26,5 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint16_t pieces = korvi::update_crc16_by(path, head, bytes + cut, length - cut);
     if (whole != expected || pieces != expected) std::abort();
   }
+  const std::uint16_t front = korvi::update_crc16_bytewise(table, start, bytes, cut);
+  const std::uint16_t back = korvi::update_crc16_bytewise(table, 0, bytes + cut, length - cut);
+  if (korvi::combine_crc16(front, back, length - cut) != expected) std::abort();
   return 0;
 }
