@@ -4,16 +4,16 @@
 #include <string>
 
 #include "core/wizard_view.h"
-#include "desktop/object_identifiers.h"
-#include "desktop/setup_strings.h"
+#include "payload/object_identifiers.h"
+#include "payload/setup_strings.h"
 #include "payload/entry_name.h"
 #include "platform/api/pmwp.h"
 
 namespace korvi {
 namespace {
 
-constexpr const char* FOLDER_CLASS = "WPFolder";
-constexpr const char* DESKTOP_LOCATION = "<WP_DESKTOP>";
+constexpr const char* FOLDER_CLASS = WPFOLDER_CLASS;
+constexpr const char* DESKTOP_LOCATION = DESKTOP_OBJECT_ID;
 constexpr const char* FOLDER_FAILED = "Error creating application folder on your desktop";
 constexpr const char* OBJECT_FAILED = "Error creating application incon in application folder";
 constexpr const char* OBJECT_LEFT_OUT = "Not installed: the desktop object of ";

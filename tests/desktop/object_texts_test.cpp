@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "desktop/object_identifiers.h"
-#include "desktop/setup_strings.h"
+#include "payload/object_identifiers.h"
+#include "payload/setup_strings.h"
 
 namespace korvi {
 namespace {

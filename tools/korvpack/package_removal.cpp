@@ -7,8 +7,8 @@
 
 #include <sys/stat.h>
 
-#include "desktop/object_identifiers.h"
-#include "desktop/setup_strings.h"
+#include "payload/object_identifiers.h"
+#include "payload/setup_strings.h"
 #include "extract/deflate/decoder.h"
 #include "korvpack/decoded_files.h"
 #include "korvpack/entry_decoder.h"

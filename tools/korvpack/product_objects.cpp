@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/layout.h"
-#include "desktop/object_identifiers.h"
-#include "desktop/setup_strings.h"
+#include "payload/object_identifiers.h"
+#include "payload/setup_strings.h"
 #include "platform/host/text_case.h"
 #include "platform/files/path_view.h"
 

@@ -5,6 +5,13 @@
 
 #include "platform/api/os2def.h"
 
+// The classes of the objects the desktop holds, and the desktop's own
+// identifier: the one spelling for the installer, the store and korvpack.
+inline constexpr const char* WPFOLDER_CLASS = "WPFolder";
+inline constexpr const char* WPPROGRAM_CLASS = "WPProgram";
+inline constexpr const char* WPSHADOW_CLASS = "WPShadow";
+inline constexpr const char* DESKTOP_OBJECT_ID = "<WP_DESKTOP>";
+
 inline constexpr ULONG CO_FAILIFEXISTS = 0;
 inline constexpr ULONG CO_REPLACEIFEXISTS = 1;
 inline constexpr ULONG CO_UPDATEIFEXISTS = 2;

@@ -30,14 +30,15 @@
 #include <vector>
 
 #include "platform/api/os2def.h"
+#include "platform/api/pmwp.h"
 
 namespace object_store {
 
 inline constexpr HOBJECT kDesktopHandle = 1;
-inline constexpr std::string_view kDesktopId = "<WP_DESKTOP>";
-inline constexpr std::string_view kFolderClass = "WPFolder";
-inline constexpr std::string_view kProgramClass = "WPProgram";
-inline constexpr std::string_view kShadowClass = "WPShadow";
+inline constexpr std::string_view kDesktopId = DESKTOP_OBJECT_ID;
+inline constexpr std::string_view kFolderClass = WPFOLDER_CLASS;
+inline constexpr std::string_view kProgramClass = WPPROGRAM_CLASS;
+inline constexpr std::string_view kShadowClass = WPSHADOW_CLASS;
 
 struct StoredObject {
   HOBJECT handle = 0;

@@ -1,4 +1,6 @@
-#include "desktop/setup_strings.h"
+#include "payload/setup_strings.h"
+
+#include "platform/api/pmwp.h"
 
 namespace korvi {
 namespace {
@@ -9,8 +11,8 @@ constexpr char TEXT_LETTER = 'T';
 constexpr char COMMAND_LETTER = 'V';
 constexpr char NO_OBJECT_LETTER = 'U';
 
-constexpr const char* SHADOW_CLASS = "WPShadow";
-constexpr const char* PROGRAM_CLASS = "WPProgram";
+constexpr const char* SHADOW_CLASS = WPSHADOW_CLASS;
+constexpr const char* PROGRAM_CLASS = WPPROGRAM_CLASS;
 
 std::string text_or_empty(const char* text) { return text != nullptr ? text : ""; }
 

@@ -1,4 +1,4 @@
-#include "desktop/object_identifiers.h"
+#include "payload/object_identifiers.h"
 
 #include <algorithm>
 #include <string_view>
