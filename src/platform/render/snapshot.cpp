@@ -35,6 +35,11 @@ bool write_png(const Framebuffer& picture, const std::string& path) {
     bytes.push_back(static_cast<unsigned char>((pixel >> GREEN_SHIFT) & BYTE_MASK));
     bytes.push_back(static_cast<unsigned char>(pixel & BYTE_MASK));
   }
+  // A snapshot is written while the run waits for the person: the fastest
+  // compression and no per-row filter search, the same pixels (a screen is
+  // mostly runs of one colour, which compress well without them).
+  stbi_write_png_compression_level = 1;
+  stbi_write_force_png_filter = 0;
   return stbi_write_png(path.c_str(), picture.width(), picture.height(), RGB_CHANNELS, bytes.data(),
                         picture.width() * RGB_CHANNELS) != 0;
 }
