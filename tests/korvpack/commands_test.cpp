@@ -750,8 +750,9 @@ TEST_F(Commands, OutputsThatAreNoRegularFileAreWrittenIntoOrRefused) {
     fs::remove(dir / "plain.out");
   }
   ASSERT_GT(expected[0].size(), 1000u);
-  enum class Kind { Fifo, Device, Folder, Socket };
-  for (const Kind kind : {Kind::Fifo, Kind::Device, Kind::Folder, Kind::Socket}) {
+  enum class Kind { Fifo, Device, Folder, Socket, LinkToDevice };
+  for (const Kind kind :
+       {Kind::Fifo, Kind::Device, Kind::Folder, Kind::Socket, Kind::LinkToDevice}) {
     for (int i = 0; i < 2; ++i) {
       const fs::path node = dir / "node";
       int socketFd = -1;
@@ -762,6 +763,8 @@ TEST_F(Commands, OutputsThatAreNoRegularFileAreWrittenIntoOrRefused) {
           if (::mknod(node.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) continue;
           break;
         case Kind::Folder: fs::create_directory(node); break;
+        // As -o /dev/stdout names the process's output.
+        case Kind::LinkToDevice: fs::create_symlink("/dev/null", node); break;
         case Kind::Socket: {
           socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
           sockaddr_un address{};
@@ -802,7 +805,7 @@ TEST_F(Commands, OutputsThatAreNoRegularFileAreWrittenIntoOrRefused) {
         reader.join();
         ::close(readEnd);
       }
-      const bool streams = kind == Kind::Fifo || kind == Kind::Device;
+      const bool streams = kind == Kind::Fifo || kind == Kind::Device || kind == Kind::LinkToDevice;
       EXPECT_EQ(run.exitCode, streams ? 0 : 2) << run.output;
       if (!streams) {
         EXPECT_NE(run.output.find("\"" + node.string() +

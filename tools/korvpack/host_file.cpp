@@ -79,14 +79,22 @@ korvi::Result<TempFile> create_temp_beside(const std::filesystem::path& path) {
 OutputKind output_kind(const std::filesystem::path& path) {
   struct ::stat status {};
   if (::lstat(path.c_str(), &status) != 0) return OutputKind::File;
-  if (S_ISREG(status.st_mode) || S_ISLNK(status.st_mode)) return OutputKind::File;
+  if (S_ISLNK(status.st_mode)) {
+    // A link to a stream (/dev/stdout, a link to a FIFO) is written through,
+    // as a redirection would; any other link is replaced.
+    struct ::stat target {};
+    const bool stream =
+        ::stat(path.c_str(), &target) == 0 && (S_ISFIFO(target.st_mode) || S_ISCHR(target.st_mode));
+    return stream ? OutputKind::Stream : OutputKind::File;
+  }
+  if (S_ISREG(status.st_mode)) return OutputKind::File;
   if (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode)) return OutputKind::Stream;
   return OutputKind::Refused;
 }
 
 korvi::Result<HostFile> open_stream_output(const std::filesystem::path& path) {
   // No O_CREAT: the node is there, and nothing is made in its place.
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (descriptor == NO_DESCRIPTOR) return korvi::Problem::at(path, "cannot be written", errno);
   struct ::stat status {};
   if (::fstat(descriptor, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode))) {

@@ -38,9 +38,9 @@ korvi::Result<TempFile> create_temp_beside(const std::filesystem::path& path);
 // What writing an output (-o) at `path` does. A missing name, a regular
 // file or a link there (replaced, not followed) take a new file beside it,
 // renamed over the name when whole. An existing FIFO or character device (a
-// pipe, /dev/null, a terminal) is never replaced: it is written into as a
-// stream, as a shell's redirection would. Any other kind (a folder, a block
-// device, a socket) is refused before anything is written.
+// pipe, /dev/null, a terminal), or a link to one (/dev/stdout), is never
+// replaced: it is written into as a stream, as a shell's redirection would. Any other kind (a
+// folder, a block device, a socket) is refused before anything is written.
 enum class OutputKind { File, Stream, Refused };
 OutputKind output_kind(const std::filesystem::path& path);
 
