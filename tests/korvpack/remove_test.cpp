@@ -425,19 +425,31 @@ TEST_F(Remove, AnObjectGoesOnlyWithItsFile) {
 TEST_F(Remove, ATargetThatIsALinkIsRefused) {
   const fs::path tool = pack("Tool", "\\APPS\\TOOL", "tool-setup.exe");
   install(tool, NEW_DIRECTORY_SCRIPT);
+  // The target itself a link to an outside folder, then a folder on the way.
+  struct Case {
+    fs::path link;
+    std::string shown;
+  };
   const fs::path outside = root_.path() / "outside";
-  fs::rename(root_.drive('C') / "APPS" / "TOOL", outside);
-  fs::create_directory_symlink(outside, root_.drive('C') / "APPS" / "TOOL");
-  for (const std::string target : {"C:\\APPS\\TOOL", "C:\\APPS\\TOOL\\."}) {
-    const ProgramRun run = remove(tool, {"--target", target});
-    EXPECT_EQ(run.exitCode, 2) << run.output;
-    EXPECT_NE(run.output.find("korvpack: C:\\APPS\\TOOL is a link: remove does not delete "
-                              "through one"),
-              std::string::npos)
-        << run.output;
-    EXPECT_TRUE(fs::is_symlink(root_.drive('C') / "APPS" / "TOOL"));
-    EXPECT_TRUE(fs::exists(outside / "TOOL.EXE"));
-    EXPECT_EQ(objects_in("<Tool_FOLDER>"), 4u);
+  const Case cases[] = {{root_.drive('C') / "APPS" / "TOOL", "C:\\APPS\\TOOL"},
+                        {root_.drive('C') / "APPS", "C:\\APPS"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    fs::rename(c.link, outside);
+    fs::create_directory_symlink(outside, c.link);
+    for (const std::string target : {"C:\\APPS\\TOOL", "C:\\APPS\\TOOL\\."}) {
+      const ProgramRun run = remove(tool, {"--target", target});
+      EXPECT_EQ(run.exitCode, 2) << run.output;
+      EXPECT_NE(run.output.find("korvpack: " + c.shown +
+                                " is a link: remove does not delete through one"),
+                std::string::npos)
+          << run.output;
+      EXPECT_TRUE(fs::is_symlink(c.link));
+      EXPECT_TRUE(fs::exists(root_.drive('C') / "APPS" / "TOOL" / "TOOL.EXE"));
+      EXPECT_EQ(objects_in("<Tool_FOLDER>"), 4u);
+    }
+    fs::remove(c.link);
+    fs::rename(outside, c.link);
   }
 }
 
