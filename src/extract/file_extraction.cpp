@@ -40,23 +40,24 @@ struct ExtractionContext {
   std::FILE* input = nullptr;
 };
 
-std::int32_t read_packed(void* context, unsigned char* buffer, std::int32_t count) {
+bool seek_packed(void* context, std::uint32_t position) {
   auto* current = static_cast<ExtractionContext*>(context);
-  InstallManifest& manifest = *current->manifest;
-  const std::uint32_t left = manifest.packedSize - manifest.packedRead;
-  const std::uint32_t wanted = count < 0 ? 0 : std::min(static_cast<std::uint32_t>(count), left);
-  if (wanted == 0) return 0;
-  const std::size_t got = crt::fread(buffer, 1, wanted, current->input);
-  manifest.packedRead += static_cast<std::uint32_t>(got);
-  return static_cast<std::int32_t>(got);
+  return crt::fseek(current->input, static_cast<long>(position), SEEK_SET) == 0;
 }
 
-std::int32_t write_output(void* context, const unsigned char* bytes, std::int32_t count) {
+// The entry's stream, never past its packedSize (decode_entry's bound).
+std::size_t read_packed(void* context, unsigned char* buffer, std::size_t count) {
   auto* current = static_cast<ExtractionContext*>(context);
-  const std::size_t size = static_cast<std::size_t>(count);
-  const std::size_t written = crt::fwrite(bytes, 1, size, sharedState->outputFile);
+  const std::size_t got = crt::fread(buffer, 1, count, current->input);
+  current->manifest->packedRead += static_cast<std::uint32_t>(got);
+  return got;
+}
+
+bool write_output(void* context, const unsigned char* bytes, std::size_t count) {
+  auto* current = static_cast<ExtractionContext*>(context);
+  const std::size_t written = crt::fwrite(bytes, 1, count, sharedState->outputFile);
   current->manifest->bytesWritten += written;
-  return written == size ? 0 : static_cast<std::int32_t>(deflate::DecodeResult::WriteFailed);
+  return written == count;
 }
 
 std::string with_path(const char* format, const char* path) {
@@ -80,15 +81,15 @@ struct OutputFile {
 
 // Releases the window on every way out, once.
 struct DecodingWindow {
-  explicit DecodingWindow(deflate::Decoder& d) : decoder(d), held(d.begin_decoding()) {}
+  explicit DecodingWindow(deflate::EntryDecoding& d) : decoding(d), held(d.begin()) {}
   ~DecodingWindow() { release(); }
   DecodingWindow(const DecodingWindow&) = delete;
   DecodingWindow& operator=(const DecodingWindow&) = delete;
   void release() {
-    if (held) decoder.end_decoding();
+    if (held) decoding.end();
     held = false;
   }
-  deflate::Decoder& decoder;
+  deflate::EntryDecoding& decoding;
   bool held;
 };
 
@@ -105,9 +106,9 @@ std::int64_t refuse(ExtractionOutcome& outcome, ExtractionFailure failure,
 struct FileExtraction::Decoding {
   ExtractionContext context;
   unsigned char* input;
-  deflate::Decoder decoder;
+  deflate::EntryDecoding decoding;
   Decoding(unsigned char* buffer, deflate::DecoderMemory memory)
-      : input(buffer), decoder({read_packed, write_output, &context}, buffer, memory) {}
+      : input(buffer), decoding(buffer, memory) {}
 };
 
 FileExtraction::FileExtraction() : memory_(deflate::heap_memory()) {}
@@ -147,7 +148,7 @@ std::int64_t FileExtraction::extract_entry(InstallManifest& manifest, std::FILE*
     result.failure = ExtractionFailure::NoMemory;
     return 0;
   }
-  DecodingWindow window(process->decoder);
+  DecodingWindow window(process->decoding);
   if (!window.held) {
     result.failure = ExtractionFailure::NoMemory;
     return 0;
@@ -165,11 +166,10 @@ std::int64_t FileExtraction::extract_entry(InstallManifest& manifest, std::FILE*
 
   // Data that cannot be reached is data that cannot be decoded: the entry
   // ends as a stream that failed at its first byte.
-  if (crt::fseek(installerFile, static_cast<long>(entry.dataPos), SEEK_SET) != 0) {
-    result.decodeResult = deflate::DecodeResult::InvalidData;
-  } else {
-    result.decodeResult = process->decoder.decode_stream(static_cast<std::int32_t>(entry.dataSize));
-  }
+  const deflate::EntryReader reader{seek_packed, read_packed, &process->context};
+  const deflate::EntryWriter writer{write_output, &process->context};
+  result.decodeResult =
+      process->decoding.decode_entry(entry.dataPos, entry.dataSize, reader, writer);
   if (result.decodeResult == deflate::DecodeResult::WriteFailed) {
     result.failure = ExtractionFailure::WriteFailed;
   } else if (result.decodeResult != deflate::DecodeResult::Ok) {

@@ -20,6 +20,7 @@
 
 #include "extract/deflate/decoder.h"
 #include "extract/deflate/decoder_memory.h"
+#include "extract/deflate/entry_stream.h"
 #include "payload/entry_name.h"
 #include "payload/install_manifest.h"
 

@@ -1,51 +1,39 @@
 #include "korvpack/entry_decoder.h"
 
-#include <algorithm>
-
 namespace korvpack {
 
 namespace deflate = korvi::deflate;
 
 EntryDecoder::EntryDecoder(std::FILE* installer, PackedRead onRead)
-    : input_(deflate::INPUT_BUFFER_SIZE),
-      decoder_({read_packed, write_output, &transfer_}, input_.data()) {
-  transfer_.installer = installer;
-  transfer_.onRead = std::move(onRead);
-}
+    : installer_(installer),
+      onRead_(std::move(onRead)),
+      input_(deflate::INPUT_BUFFER_SIZE),
+      decoding_(input_.data()) {}
 
 deflate::DecodeResult EntryDecoder::decode(const FileEntry& entry, const Sink& sink) {
-  transfer_.sink = &sink;
-  transfer_.written = 0;
-  transfer_.packedLeft = entry.dataSize;
-  if (std::fseek(transfer_.installer, static_cast<long>(entry.dataPos), SEEK_SET) != 0) {
-    return deflate::DecodeResult::InvalidData;
-  }
-  if (!decoder_.begin_decoding()) return deflate::DecodeResult::NoMemory;
+  sink_ = &sink;
+  if (!decoding_.begin()) return deflate::DecodeResult::NoMemory;
   const deflate::DecodeResult result =
-      decoder_.decode_stream(static_cast<std::int32_t>(entry.dataSize));
-  decoder_.end_decoding();
+      decoding_.decode_entry(entry.dataPos, entry.dataSize, {seek, read, this}, {write, this});
+  decoding_.end();
   return result;
 }
 
-std::int32_t EntryDecoder::read_packed(void* context, unsigned char* buffer, std::int32_t count) {
-  auto& transfer = *static_cast<Transfer*>(context);
-  const auto wanted =
-      std::min<std::uint32_t>(static_cast<std::uint32_t>(std::max(count, 0)), transfer.packedLeft);
-  const std::size_t got = std::fread(buffer, 1, wanted, transfer.installer);
-  transfer.packedLeft -= static_cast<std::uint32_t>(got);
-  transfer.packedRead += got;
-  if (transfer.onRead) transfer.onRead(transfer.packedRead);
-  return static_cast<std::int32_t>(got);
+bool EntryDecoder::seek(void* context, std::uint32_t position) {
+  auto& self = *static_cast<EntryDecoder*>(context);
+  return std::fseek(self.installer_, static_cast<long>(position), SEEK_SET) == 0;
 }
 
-std::int32_t EntryDecoder::write_output(void* context, const unsigned char* bytes,
-                                        std::int32_t count) {
-  auto& transfer = *static_cast<Transfer*>(context);
-  const auto size = static_cast<std::size_t>(count);
-  if (!(*transfer.sink)(bytes, size))
-    return static_cast<std::int32_t>(deflate::DecodeResult::WriteFailed);
-  transfer.written += size;
-  return 0;
+std::size_t EntryDecoder::read(void* context, unsigned char* buffer, std::size_t count) {
+  auto& self = *static_cast<EntryDecoder*>(context);
+  const std::size_t got = std::fread(buffer, 1, count, self.installer_);
+  self.packedRead_ += got;
+  if (self.onRead_) self.onRead_(self.packedRead_);
+  return got;
+}
+
+bool EntryDecoder::write(void* context, const unsigned char* bytes, std::size_t count) {
+  return (*static_cast<EntryDecoder*>(context)->sink_)(bytes, count);
 }
 
 }  // namespace korvpack

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "extract/deflate/decoder.h"
+#include "extract/deflate/entry_stream.h"
 #include "korvpack/installer_file.h"
 
 namespace korvpack {
@@ -30,25 +31,20 @@ class EntryDecoder {
   // Never reads past the entry's own stream into the next record.
   korvi::deflate::DecodeResult decode(const FileEntry& entry, const Sink& sink);
 
-  std::uint64_t written() const { return transfer_.written; }  // of the last entry
-  std::uint64_t packed_read() const { return transfer_.packedRead; }
+  std::uint64_t written() const { return decoding_.written(); }  // of the last entry
+  std::uint64_t packed_read() const { return packedRead_; }
 
  private:
-  struct Transfer {
-    std::FILE* installer = nullptr;
-    std::uint32_t packedLeft = 0;
-    const Sink* sink = nullptr;
-    std::uint64_t written = 0;
-    std::uint64_t packedRead = 0;
-    PackedRead onRead;
-  };
+  static bool seek(void* context, std::uint32_t position);
+  static std::size_t read(void* context, unsigned char* buffer, std::size_t count);
+  static bool write(void* context, const unsigned char* bytes, std::size_t count);
 
-  static std::int32_t read_packed(void* context, unsigned char* buffer, std::int32_t count);
-  static std::int32_t write_output(void* context, const unsigned char* bytes, std::int32_t count);
-
-  Transfer transfer_;
+  std::FILE* installer_;
+  PackedRead onRead_;
+  const Sink* sink_ = nullptr;
+  std::uint64_t packedRead_ = 0;
   std::vector<unsigned char> input_;
-  korvi::deflate::Decoder decoder_;
+  korvi::deflate::EntryDecoding decoding_;
 };
 
 }  // namespace korvpack
