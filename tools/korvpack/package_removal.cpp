@@ -317,11 +317,26 @@ class Removal {
   std::string storeProblem_;
 };
 
+// For a dry run: not even the machine's folders are made while it runs.
+class MachineLeftAsItIs {
+ public:
+  explicit MachineLeftAsItIs(bool active) : active_(active) {
+    if (active_) path_view::leave_machine_as_is(true);
+  }
+  ~MachineLeftAsItIs() {
+    if (active_) path_view::leave_machine_as_is(false);
+  }
+  MachineLeftAsItIs(const MachineLeftAsItIs&) = delete;
+  MachineLeftAsItIs& operator=(const MachineLeftAsItIs&) = delete;
+
+ private:
+  bool active_;
+};
+
 }  // namespace
 
 RemoveOutcome remove_package(const RemoveRequest& request, std::ostream& out, std::ostream& err) {
-  // A dry run makes not even the machine's folders.
-  if (request.dryRun) path_view::leave_machine_as_is();
+  const MachineLeftAsItIs dryRun(request.dryRun);
   korvi::Result<InstallerFile> file = InstallerFile::open(request.installer);
   if (!file) {
     err << "korvpack: " << file.problem().text() << "\n";

@@ -256,10 +256,12 @@ std::string machine_root() {
   return root;
 }
 
-void leave_machine_as_is() {
+void leave_machine_as_is(bool asItIs) {
   EnsuredRoot& record = ensured_root();
   std::lock_guard guard(record.lock);
-  record.asItIs = true;
+  record.asItIs = asItIs;
+  // The folders are looked at again when the setting ends.
+  if (!asItIs) record.root.clear();
 }
 
 char boot_drive() {

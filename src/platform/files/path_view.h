@@ -43,9 +43,10 @@ struct ResolvedPath {
 // The host folder of the machine, created (with the boot drive's folder) on first use.
 std::string machine_root();
 
-// From now on machine_root() makes no folder in this process: a caller that
-// only looks (a dry run) leaves the machine as it is.
-void leave_machine_as_is();
+// While `asItIs`, machine_root() makes no folder in this process: a caller
+// that only looks (a dry run) leaves the machine as it is, then gives the
+// setting back.
+void leave_machine_as_is(bool asItIs);
 
 // The boot drive's letter, 'A'..'Y': KORVI_BOOT_DRIVE when it holds such a
 // letter (upper or lower case, an optional colon after it), else 'C'.
