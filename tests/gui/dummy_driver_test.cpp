@@ -48,11 +48,12 @@ Control button(USHORT id, HWND hwnd, const char* text, Rect rect) {
 class DummyDriver : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string why;
-    backend_ = make_gui_backend(why);
-    if (!backend_) GTEST_SKIP() << "no SDL2 here: " << why;
-    sdl_ = gui::SdlLibrary::load(why);
-    ASSERT_TRUE(sdl_);
+    korvi::Result<std::unique_ptr<Backend>> backend = make_gui_backend();
+    if (!backend) GTEST_SKIP() << "no SDL2 here: " << backend.problem();
+    backend_ = std::move(*backend);
+    korvi::Result<std::unique_ptr<gui::SdlLibrary>> sdl = gui::SdlLibrary::load();
+    ASSERT_TRUE(sdl) << sdl.problem();
+    sdl_ = std::move(*sdl);
     dialog_.hwnd = 77;
     dialog_.templateId = 300;
     dialog_.frame = FRAME;

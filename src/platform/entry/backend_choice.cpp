@@ -53,9 +53,9 @@ std::unique_ptr<Backend> choose_backend() {
   }
   const std::string ui = environment("KORVI_UI");
   if (ui == "gui" || (ui.empty() && display_set())) {
-    std::string why;
-    if (auto backend = make_gui_backend(why)) return backend;
-    const std::string line = "no window can open (" + why + ")";
+    korvi::Result<std::unique_ptr<Backend>> backend = make_gui_backend();
+    if (backend) return std::move(*backend);
+    const std::string line = "no window can open (" + backend.problem().text() + ")";
     if (ui == "gui") end_run(line.c_str(), NOTHING_TO_SHOW_ON_EXIT);
     // The automatic choice goes on as without a display.
     std::fprintf(stderr, "korvinst: %s; not using a window\n", line.c_str());
@@ -66,10 +66,11 @@ std::unique_ptr<Backend> choose_backend() {
                  ui.c_str());
   }
   if (terminal) {
-    std::string why;
-    if (auto backend = make_tui_backend(why)) return backend;
+    korvi::Result<std::unique_ptr<Backend>> backend = make_tui_backend();
+    if (backend) return std::move(*backend);
     // Asked for by name, as a window is: the run ends rather than going on unseen.
-    const std::string line = "the terminal interface cannot start (" + why + ")";
+    const std::string line =
+        "the terminal interface cannot start (" + backend.problem().text() + ")";
     if (ui == "tui") end_run(line.c_str(), NOTHING_TO_SHOW_ON_EXIT);
   }
   // Chosen for want of anything to show on, with no script to follow: the

@@ -9,12 +9,13 @@
 #include <string>
 
 #include "platform/backend/backend.h"
+#include "platform/host/problem.h"
 
 namespace korvi::platform {
 
-// Null, with `why` saying why in a few words, when no window can open (no
-// SDL2, no display, or only SDL's invisible drivers, which are refused
-// unless SDL_VIDEODRIVER asks for one).
-std::unique_ptr<Backend> make_gui_backend(std::string& why);
+// The problem, in a few words, when no window can open (no SDL2, no
+// display, or only SDL's invisible drivers, which are refused unless
+// SDL_VIDEODRIVER asks for one).
+korvi::Result<std::unique_ptr<Backend>> make_gui_backend();
 
 }  // namespace korvi::platform

@@ -22,14 +22,12 @@ bool bind(void* handle, const char* name, Function& slot, std::string& why) {
 
 }  // namespace
 
-std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string& why) {
+korvi::Result<std::unique_ptr<SdlLibrary>> SdlLibrary::load() {
   const char* chosen = std::getenv("KORVI_SDL_LIBRARY");
   const std::string name = chosen != nullptr && *chosen != '\0' ? chosen : DEFAULT_LIBRARY;
   void* handle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    why = "cannot load " + name;
-    return nullptr;
-  }
+  if (handle == nullptr) return korvi::Problem("cannot load " + name);
+  std::string why;  // the first function SDL2 lacks
   std::unique_ptr<SdlLibrary> library(new SdlLibrary());
   SdlApi& a = library->api_;
   const bool complete =
@@ -61,7 +59,7 @@ std::unique_ptr<SdlLibrary> SdlLibrary::load(std::string& why) {
       bind(handle, "SDL_QueueAudio", a.QueueAudio, why) &&
       bind(handle, "SDL_ClearQueuedAudio", a.ClearQueuedAudio, why) &&
       bind(handle, "SDL_PauseAudioDevice", a.PauseAudioDevice, why);
-  if (!complete) return nullptr;
+  if (!complete) return korvi::Problem(why);
   return library;
 }
 

@@ -10,6 +10,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/host/problem.h"
+
 // SDL_syswm.h brings in the X headers and their macros: declared here, used
 // only where the window system is met (x_window_watch.cpp).
 struct SDL_SysWMinfo;
@@ -51,8 +53,8 @@ struct SdlApi {
 
 class SdlLibrary {
  public:
-  // The loaded library, or null with `why` saying what failed.
-  static std::unique_ptr<SdlLibrary> load(std::string& why);
+  // The loaded library, or the problem: what failed.
+  static korvi::Result<std::unique_ptr<SdlLibrary>> load();
   ~SdlLibrary();
   SdlLibrary(const SdlLibrary&) = delete;
   SdlLibrary& operator=(const SdlLibrary&) = delete;

@@ -318,9 +318,10 @@ bool invisible_driver(std::string_view name) { return name == "offscreen" || nam
 
 }  // namespace
 
-std::unique_ptr<Backend> make_gui_backend(std::string& why) {
-  auto library = gui::SdlLibrary::load(why);
-  if (!library) return nullptr;
+korvi::Result<std::unique_ptr<Backend>> make_gui_backend() {
+  korvi::Result<std::unique_ptr<gui::SdlLibrary>> loaded = gui::SdlLibrary::load();
+  if (!loaded) return loaded.problem();
+  std::unique_ptr<gui::SdlLibrary> library = std::move(*loaded);
   const gui::SdlApi& sdl = library->api();
   // Without a driver asked for, only real displays: SDL would otherwise fall
   // back to a window nobody sees and the run would wait for ever.
@@ -331,8 +332,7 @@ std::unique_ptr<Backend> make_gui_backend(std::string& why) {
     if (!environment("WAYLAND_DISPLAY").empty())
       drivers += drivers.empty() ? "wayland" : ",wayland";
     if (drivers.empty()) {
-      why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-      return nullptr;
+      return korvi::Problem("neither DISPLAY nor WAYLAND_DISPLAY is set");
     }
     sdl.SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
@@ -346,14 +346,12 @@ std::unique_ptr<Backend> make_gui_backend(std::string& why) {
   sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
   sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (sdl.Init(SDL_INIT_VIDEO) != 0) {
-    why = std::string("no display (") + sdl.GetError() + ")";
-    return nullptr;
+    return korvi::Problem(std::string("no display (") + sdl.GetError() + ")");
   }
   const char* driver = sdl.GetCurrentVideoDriver();
   if (!driverAsked && (driver == nullptr || invisible_driver(driver))) {
-    why = "no display";
     sdl.Quit();
-    return nullptr;
+    return korvi::Problem("no display");
   }
   SDL_DisplayMode mode{};
   const std::optional<Size> display =
@@ -374,15 +372,16 @@ std::unique_ptr<Backend> make_gui_backend(std::string& why) {
                               static_cast<int>(screen.cx), static_cast<int>(screen.cy))
           : nullptr;
   if (texture == nullptr) {
-    why = std::string("no window opens (") + sdl.GetError() + ")";
+    korvi::Problem problem(std::string("no window opens (") + sdl.GetError() + ")");
     if (renderer != nullptr) sdl.DestroyRenderer(renderer);
     if (window != nullptr) sdl.DestroyWindow(window);
     sdl.Quit();
     gui::stop_watching_host_window();
-    return nullptr;
+    return problem;
   }
-  return std::make_unique<InteractiveBackend>(
-      std::make_unique<WindowDevice>(std::move(library), window, renderer, texture, screen, scale));
+  return std::unique_ptr<Backend>(
+      std::make_unique<InteractiveBackend>(std::make_unique<WindowDevice>(
+          std::move(library), window, renderer, texture, screen, scale)));
 }
 
 }  // namespace korvi::platform

@@ -144,10 +144,10 @@ namespace {
 ScriptReader script_from_environment() {
   const char* path = std::getenv("KORVI_SCRIPT");
   if (path == nullptr || *path == '\0') return ScriptReader::of_text({});
-  std::string why;
-  std::optional<ScriptReader> script = ScriptReader::open(path, why);
+  korvi::Result<ScriptReader> script = ScriptReader::open(path);
   if (!script) {
-    std::fprintf(stderr, "korvinst: cannot read the script %s: %s\n", path, why.c_str());
+    std::fprintf(stderr, "korvinst: cannot read the script %s: %s\n", path,
+                 script.problem().text().c_str());
     return ScriptReader::of_text({});
   }
   return std::move(*script);

@@ -108,24 +108,20 @@ ScriptReader ScriptReader::of_text(std::string text) {
   return ScriptReader(std::unique_ptr<std::FILE, FileCloser>(stream), std::move(held));
 }
 
-std::optional<ScriptReader> ScriptReader::open(const std::string& path, std::string& why) {
+korvi::Result<ScriptReader> ScriptReader::open(const std::string& path) {
   // Not blocking on a pipe with no writer: the check below refuses it.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (descriptor < 0) {
-    why = host_reason(errno);
-    return std::nullopt;
-  }
+  if (descriptor < 0) return korvi::Problem(host_reason(errno));
   struct stat status {};
   if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(descriptor);
-    why = "it is not a regular file";
-    return std::nullopt;
+    return korvi::Problem("it is not a regular file");
   }
   std::FILE* stream = ::fdopen(descriptor, "r");
   if (stream == nullptr) {
-    why = host_reason(errno);
+    korvi::Problem problem = host_reason(errno);
     ::close(descriptor);
-    return std::nullopt;
+    return problem;
   }
   return ScriptReader(std::unique_ptr<std::FILE, FileCloser>(stream));
 }

@@ -24,6 +24,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/host/file_closer.h"
+#include "platform/host/problem.h"
 
 namespace korvi::platform {
 
@@ -42,9 +43,9 @@ class ScriptReader {
  public:
   // A script held as text.
   static ScriptReader of_text(std::string text);
-  // The script in a host file; nothing, and `why` says why, when it cannot
-  // be opened or is not a regular file (a device, a pipe, a folder).
-  static std::optional<ScriptReader> open(const std::string& path, std::string& why);
+  // The script in a host file; the problem (the host's reason) when it
+  // cannot be opened or is not a regular file (a device, a pipe, a folder).
+  static korvi::Result<ScriptReader> open(const std::string& path);
 
   // The next action line; a line over the limit comes back tooLong, and
   // after it nothing more. Nothing at the end of the script.

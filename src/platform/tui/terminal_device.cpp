@@ -83,10 +83,11 @@ class TerminalDevice final : public Device {
 
 }  // namespace
 
-std::unique_ptr<Backend> make_tui_backend(std::string& why) {
-  auto session = tui::TerminalSession::open(why);
-  if (!session) return nullptr;
-  return std::make_unique<InteractiveBackend>(std::make_unique<TerminalDevice>(std::move(session)));
+korvi::Result<std::unique_ptr<Backend>> make_tui_backend() {
+  korvi::Result<std::unique_ptr<tui::TerminalSession>> session = tui::TerminalSession::open();
+  if (!session) return session.problem();
+  return std::unique_ptr<Backend>(
+      std::make_unique<InteractiveBackend>(std::make_unique<TerminalDevice>(std::move(*session))));
 }
 
 }  // namespace korvi::platform

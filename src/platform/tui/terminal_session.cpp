@@ -78,25 +78,19 @@ std::optional<std::string> unusable_terminal() {
 
 }  // namespace
 
-std::unique_ptr<TerminalSession> TerminalSession::open(std::string& why) {
+korvi::Result<std::unique_ptr<TerminalSession>> TerminalSession::open() {
   std::unique_ptr<TerminalSession> session(new TerminalSession());
-  if (!session->start(why)) return nullptr;
+  if (korvi::Problem problem = session->start()) return problem;
   return session;
 }
 
-bool TerminalSession::start(std::string& why) {
-  if (auto problem = unusable_terminal()) {
-    why = *problem;
-    return false;
-  }
+korvi::Problem TerminalSession::start() {
+  if (auto problem = unusable_terminal()) return *problem;
   // The C library converts the cells' characters to the terminal's encoding.
   std::setlocale(LC_ALL, "");
   // newterm, unlike initscr, answers null instead of ending the process.
   SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) {
-    why = "the terminal type " + terminal_type() + " is unknown";
-    return false;
-  }
+  if (screen == nullptr) return "the terminal type " + terminal_type() + " is unknown";
   screen_ = screen;
   set_term(screen);
   set_escdelay(ESCAPE_DELAY_MS);
@@ -116,7 +110,7 @@ bool TerminalSession::start(std::string& why) {
     colours_ = true;
     brightColours_ = COLORS >= BRIGHT_COLOUR_COUNT;
   }
-  return true;
+  return {};
 }
 
 TerminalSession::~TerminalSession() { restore(); }

@@ -13,14 +13,16 @@
 #include <memory>
 #include <string>
 
+#include "platform/host/problem.h"
+
 namespace korvi::platform::tui {
 
 class TerminalSession {
  public:
-  // Curses on standard input and output; null when there is no usable
-  // terminal (no TERM, an unknown terminal type), with `why` saying which,
-  // so the caller can fall back or name it.
-  static std::unique_ptr<TerminalSession> open(std::string& why);
+  // Curses on standard input and output; the problem, saying which, when
+  // there is no usable terminal (no TERM, an unknown terminal type), so the
+  // caller can fall back or name it.
+  static korvi::Result<std::unique_ptr<TerminalSession>> open();
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -36,7 +38,7 @@ class TerminalSession {
 
  private:
   TerminalSession() = default;
-  bool start(std::string& why);
+  korvi::Problem start();
   void* screen_ = nullptr;  // curses' SCREEN
   bool active_ = false;
   bool colours_ = false;

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "platform/backend/backend.h"
+#include "platform/host/problem.h"
 
 namespace korvi::platform {
 
-// Null when standard input and output are no usable terminal; `why` says why.
-std::unique_ptr<Backend> make_tui_backend(std::string& why);
+// The problem, saying why, when standard input and output are no usable
+// terminal.
+korvi::Result<std::unique_ptr<Backend>> make_tui_backend();
 
 }  // namespace korvi::platform
