@@ -254,12 +254,13 @@ TEST(KeyMapping, SystemMenuOffersItsCommands) {
   EXPECT_EQ(close.event.kind, EventKind::SysCommand);
   EXPECT_EQ(close.event.command, SC_CLOSE);
   EXPECT_EQ(f.popup.kind, PopupKind::None);
-  // Restore means nothing while the dialog is not minimized; Esc and Tab close the menu.
+  // Restore is greyed while the dialog is not minimized: it does nothing
+  // and the menu stays open; Esc and Tab close it.
   f.key(KeyKind::Character, U' ', true);
   EXPECT_EQ(f.key(KeyKind::Character, U'r').kind, ActionKind::None);
-  EXPECT_EQ(f.popup.kind, PopupKind::None);
+  EXPECT_EQ(f.popup.kind, PopupKind::SystemMenu);
   for (KeyKind closing : {KeyKind::Escape, KeyKind::Tab, KeyKind::BackTab}) {
-    f.key(KeyKind::Character, U' ', true);
+    if (f.popup.kind == PopupKind::None) f.key(KeyKind::Character, U' ', true);
     f.key(closing);
     EXPECT_EQ(f.popup.kind, PopupKind::None);
   }

@@ -54,19 +54,79 @@ TEST(ViewRules, MinimizedDialogsLineUpInStackOrderAndOnlyTheTopWaits) {
   EXPECT_TRUE(dialogs[2].waiting);
 }
 
-TEST(ViewRules, MenuLinesAreTheCommandsOrTheDropDownsItems) {
+TEST(ViewRules, MenuLinesAreTheDropDownsItems) {
   Dialog dialog;
   Control combo;
   combo.controlClass = ControlClass::ComboBox;
   combo.hwnd = 7;
   combo.items = {"C:", "X:"};
   dialog.controls = {Control{}, combo};
-  const std::vector<std::string> commands = {"Restore", "Close", "Window list"};
-  EXPECT_EQ(
-      menu_lines(dialog, {PopupKind::SystemMenu, 1, 0, {SC_RESTORE, SC_CLOSE, SC_TASKMANAGER}}),
-      commands);
-  EXPECT_EQ(menu_lines(dialog, {PopupKind::DropDown, 7, 0, {}}), combo.items);
+  const std::vector<MenuLine> drives = {{"C:"}, {"X:"}};
+  EXPECT_EQ(menu_lines(dialog, {PopupKind::DropDown, 7, 0, {}}), drives);
   EXPECT_TRUE(menu_lines(dialog, {PopupKind::DropDown, 8, 0, {}}).empty());
+}
+
+// A system menu holds what the program left in it, each command with its
+// mnemonic; what the frame's controls and the dialog's state do not allow is
+// greyed: a dialog border has no Size or Maximize, a dialog owned by another
+// no Minimize (it would leave its owner blocked), Restore only when minimized.
+TEST(ViewRules, SystemMenuGreysWhatTheFrameDoesNotAllow) {
+  const std::vector<USHORT> full = {SC_RESTORE,  SC_MOVE, SC_SIZE,  SC_MINIMIZE,
+                                    SC_MAXIMIZE, SC_HIDE, SC_CLOSE, SC_TASKMANAGER};
+  // Which of the full menu's lines can be chosen, in its order.
+  struct Case {
+    const char* what;
+    ULONG frameFlags;
+    HWND owner;
+    bool minimized;
+    std::vector<bool> enabled;
+  };
+  const Case cases[] = {
+      {"a dialog border, owned (the browser)",
+       FCF_TITLEBAR | FCF_SYSMENU | FCF_DLGBORDER,
+       2,
+       false,
+       {false, true, false, false, false, false, true, true}},
+      {"a minimize button, owned by the desktop (the wizard)",
+       FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON,
+       HWND_DESKTOP,
+       false,
+       {false, true, false, true, false, false, true, true}},
+      {"the same, minimized",
+       FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON,
+       HWND_DESKTOP,
+       true,
+       {true, true, false, false, false, false, true, true}},
+      {"a minimize button, owned by a dialog",
+       FCF_TITLEBAR | FCF_SYSMENU | FCF_MINBUTTON,
+       2,
+       false,
+       {false, true, false, false, false, false, true, true}},
+      {"a sizing border and every button",
+       FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON | FCF_HIDEBUTTON,
+       HWND_DESKTOP,
+       false,
+       {false, true, true, true, true, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Dialog dialog;
+    dialog.frameFlags = c.frameFlags;
+    dialog.owner = c.owner;
+    dialog.minimized = c.minimized;
+    const std::vector<MenuLine> lines = menu_lines(dialog, {PopupKind::SystemMenu, 1, 0, full});
+    ASSERT_EQ(lines.size(), full.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].enabled, c.enabled[i]) << i;
+  }
+  // The words and their mnemonics: R, M, S, n, x, H, C, W.
+  std::string words, letters;
+  for (const MenuLine& line : menu_lines(Dialog{}, {PopupKind::SystemMenu, 1, 0, full})) {
+    words += line.text + ",";
+    ASSERT_LT(line.mnemonic, line.text.size());
+    letters += line.text[line.mnemonic];
+  }
+  EXPECT_EQ(words, "Restore,Move,Size,Minimize,Maximize,Hide,Close,Window list,");
+  EXPECT_EQ(letters, "RMSnxHCW");
 }
 
 struct BreakCase {

@@ -210,6 +210,29 @@ TEST_P(PointerMappingTest, FrameButtonsAndTheSystemMenu) {
   EXPECT_EQ(view_.popup.kind, PopupKind::None);
 }
 
+// A command is chosen by its mnemonic (Mi~nimize's n); a greyed one (Restore
+// while not minimized, Minimize on a dialog owned by another) does nothing,
+// by key or click, and its menu stays open.
+TEST_P(PointerMappingTest, SystemMenuMnemonicsAndGreyedCommands) {
+  dialog_.systemMenu = {SC_RESTORE, SC_MOVE, SC_MINIMIZE, SC_CLOSE};
+  key(KeyKind::Character, U' ', true);
+  ASSERT_EQ(view_.popup.kind, PopupKind::SystemMenu);
+  EXPECT_EQ(key(KeyKind::Character, U'r').kind, ActionKind::None);
+  EXPECT_EQ(view_.popup.kind, PopupKind::SystemMenu) << "Restore is greyed";
+  const Action minimize = key(KeyKind::Character, U'n');
+  ASSERT_EQ(minimize.kind, ActionKind::Event);
+  EXPECT_EQ(minimize.event.command, SC_MINIMIZE);
+
+  dialog_.owner = 2;  // a modal dialog over another: no Minimize
+  key(KeyKind::Character, U' ', true);
+  EXPECT_EQ(key(KeyKind::Character, U'n').kind, ActionKind::None);
+  ASSERT_TRUE(layout_.popup);
+  const PopupPlace menu = *layout_.popup;
+  EXPECT_EQ(click(menu.lines.x + 2, menu.lines.y + 2 * menu.itemHeight + menu.itemHeight / 2).kind,
+            ActionKind::None);
+  EXPECT_EQ(view_.popup.kind, PopupKind::SystemMenu) << "still open";
+}
+
 TEST_P(PointerMappingTest, DoubleClickOpensADirectoryOfTheFileDialog) {
   dialog_.kind = DialogKind::FileDialog;
   Control& directories = dialog_.controls[LIST];

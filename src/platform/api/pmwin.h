@@ -29,7 +29,10 @@ inline constexpr ULONG FS_NOBYTEALIGN = 0x0002;
 inline constexpr ULONG FS_DLGBORDER = 0x0080;
 inline constexpr ULONG FCF_TITLEBAR = 0x0001;
 inline constexpr ULONG FCF_SYSMENU = 0x0002;
+inline constexpr ULONG FCF_SIZEBORDER = 0x0008;
 inline constexpr ULONG FCF_MINBUTTON = 0x0010;
+inline constexpr ULONG FCF_MAXBUTTON = 0x0020;
+inline constexpr ULONG FCF_HIDEBUTTON = 0x01000000;
 inline constexpr ULONG FCF_DLGBORDER = 0x0200;
 inline constexpr ULONG FCF_NOBYTEALIGN = 0x1000;
 

@@ -1,6 +1,7 @@
 #include "platform/presentation/control_text.h"
 
 #include "platform/api/pmwin.h"
+#include "platform/window/system_commands.h"
 
 namespace korvi::platform {
 namespace {
@@ -22,28 +23,32 @@ ButtonLabel button_label(std::string_view text) {
   return label;
 }
 
-std::string_view system_command_name(USHORT command) {
+std::string_view system_command_label(USHORT command) {
   switch (command) {
-    case SC_RESTORE: return "Restore";
-    case SC_MOVE: return "Move";
-    case SC_SIZE: return "Size";
-    case SC_MINIMIZE: return "Minimize";
-    case SC_MAXIMIZE: return "Maximize";
-    case SC_HIDE: return "Hide";
-    case SC_CLOSE: return "Close";
-    case SC_TASKMANAGER: return "Window list";
+    case SC_RESTORE: return "~Restore";
+    case SC_MOVE: return "~Move";
+    case SC_SIZE: return "~Size";
+    case SC_MINIMIZE: return "Mi~nimize";
+    case SC_MAXIMIZE: return "Ma~ximize";
+    case SC_HIDE: return "~Hide";
+    case SC_CLOSE: return "~Close";
+    case SC_TASKMANAGER: return "~Window list";
     default: return "?";
   }
 }
 
-std::vector<std::string> menu_lines(const Dialog& dialog, const Popup& popup) {
-  std::vector<std::string> lines;
+std::vector<MenuLine> menu_lines(const Dialog& dialog, const Popup& popup) {
+  std::vector<MenuLine> lines;
   if (popup.kind == PopupKind::SystemMenu) {
-    for (USHORT command : popup.items) lines.emplace_back(system_command_name(command));
+    for (USHORT command : popup.items) {
+      const ButtonLabel label = button_label(system_command_label(command));
+      lines.push_back({label.text, label.mnemonic, system_command_enabled(dialog, command)});
+    }
     return lines;
   }
   for (const Control& control : dialog.controls)
-    if (control.hwnd == popup.owner) lines = control.items;
+    if (control.hwnd == popup.owner)
+      for (const std::string& item : control.items) lines.push_back({item});
   return lines;
 }
 

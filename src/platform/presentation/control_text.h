@@ -22,11 +22,22 @@ struct ButtonLabel {
 };
 ButtonLabel button_label(std::string_view text);
 
-// The words of a system-menu command ("Restore", "Close", ...).
-std::string_view system_command_name(USHORT command);
+// The label of a system-menu command, its mnemonic marked ("~Restore",
+// "Mi~nimize", "~Close", ...).
+std::string_view system_command_label(USHORT command);
 
-// The lines of `popup` open over `dialog`: the system menu's words, or the
-// items of the drop-down list (none when the dialog has no such control).
-std::vector<std::string> menu_lines(const Dialog& dialog, const Popup& popup);
+// One line of an open menu: its text, the index of its mnemonic letter
+// (std::string::npos when none), and whether it can be chosen (a greyed
+// line cannot).
+struct MenuLine {
+  std::string text;
+  std::size_t mnemonic = std::string::npos;
+  bool enabled = true;
+  bool operator==(const MenuLine&) const = default;
+};
+
+// The lines of `popup` open over `dialog`: the system menu's commands, or
+// the items of the drop-down list (none when the dialog has no such control).
+std::vector<MenuLine> menu_lines(const Dialog& dialog, const Popup& popup);
 
 }  // namespace korvi::platform

@@ -8,6 +8,7 @@
 #include "platform/host/code_page.h"
 #include "platform/presentation/control_text.h"
 #include "platform/presentation/scroll_position.h"
+#include "platform/window/system_commands.h"
 
 namespace korvi::platform {
 namespace {
@@ -216,6 +217,10 @@ Action KeyMapping::choose_item(const Dialog& dialog, const Control& combo,
 
 Action KeyMapping::choose_popup_line(const Dialog& dialog, Popup& popup, std::size_t line,
                                      KeyScreen& screen) const {
+  // A greyed command does nothing; its menu stays open.
+  if (popup.kind == PopupKind::SystemMenu && line < popup.items.size() &&
+      !system_command_enabled(dialog, popup.items[line]))
+    return Action::none();
   const Popup chosen = popup;
   popup = Popup{};
   if (chosen.kind == PopupKind::SystemMenu) {
@@ -245,11 +250,13 @@ Action KeyMapping::popup_key(const Key& key, const Dialog& dialog, Popup& popup,
     case KeyKind::Tab:
     case KeyKind::BackTab: popup = Popup{}; return Action::none();
     case KeyKind::Character:
-      // A command's first letter chooses it.
+      // A command's mnemonic chooses it.
       if (popup.kind == PopupKind::SystemMenu) {
-        for (std::size_t i = 0; i < popup.items.size(); ++i) {
-          const char first = system_command_name(popup.items[i])[0];
-          if (same_letter(static_cast<unsigned char>(first), key.character))
+        const std::vector<MenuLine> lines = menu_lines(dialog, popup);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+          if (lines[i].mnemonic >= lines[i].text.size()) continue;
+          const auto letter = static_cast<unsigned char>(lines[i].text[lines[i].mnemonic]);
+          if (same_letter(letter, key.character))
             return choose_popup_line(dialog, popup, i, screen);
         }
       }

@@ -236,7 +236,7 @@ void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& vi
   if (popup.kind == PopupKind::None || layout.dialogs.empty() || desktop.stack.empty()) return;
   const Dialog& dialog = *desktop.stack.back();
   const DialogPlace& place = layout.dialogs.back();
-  const std::vector<std::string> lines = menu_lines(dialog, popup);
+  const std::vector<MenuLine> lines = menu_lines(dialog, popup);
   ScreenRect anchor;
   if (popup.kind == PopupKind::SystemMenu) {
     anchor = place.systemMenuButton.value_or(ScreenRect{place.rect.x, place.rect.y, 1, 1});
@@ -250,7 +250,7 @@ void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& vi
   const FontFace& face = dialog_font();
   int width = std::max(anchor.width, MENU_MIN_WIDTH);
   for (const auto& line : lines)
-    width = std::max(width, text_width(line, face) + 2 * MENU_TEXT_MARGIN);
+    width = std::max(width, text_width(line.text, face) + 2 * MENU_TEXT_MARGIN);
   const int shown = menu_rows(
       lines.size(), (screen.height() - anchor.bottom() - 2 * MENU_EDGE) / MENU_ITEM_HEIGHT);
   const ScreenRect outer{anchor.x, anchor.bottom(), width + 2 * MENU_EDGE,
@@ -268,11 +268,20 @@ void draw_popup(Framebuffer& screen, const Desktop& desktop, const ViewState& vi
     const std::size_t index = first + static_cast<std::size_t>(r);
     if (index >= lines.size()) break;
     const ScreenRect line{items.x, items.y + r * MENU_ITEM_HEIGHT, items.width, MENU_ITEM_HEIGHT};
+    const MenuLine& item = lines[index];
     const bool selected = index == popup.selected;
     if (selected) surface.fill_top_down(line, scheme::SELECTION);
-    draw_text(surface, line.x + MENU_TEXT_MARGIN,
-              line.y + (MENU_ITEM_HEIGHT - line_height(face)) / 2, lines[index], face,
-              selected ? scheme::SELECTION_TEXT : scheme::WINDOW_TEXT, line);
+    const Rgb colour = !item.enabled ? scheme::DISABLED_TEXT
+                       : selected    ? scheme::SELECTION_TEXT
+                                     : scheme::WINDOW_TEXT;
+    const int x = line.x + MENU_TEXT_MARGIN;
+    const int top = line.y + (MENU_ITEM_HEIGHT - line_height(face)) / 2;
+    draw_text(surface, x, top, item.text, face, colour, line);
+    if (item.mnemonic < item.text.size()) {
+      const int from = x + text_advance(item.text, item.mnemonic, face);
+      const int to = x + text_advance(item.text, item.mnemonic + 1, face) - 1;
+      surface.fill_top_down({from, top + face.ascent, to - from, 1}, colour);
+    }
   }
   layout.popup = PopupPlace{items, MENU_ITEM_HEIGHT};
 }

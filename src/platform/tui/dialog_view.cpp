@@ -479,9 +479,10 @@ void draw_popup(CellCanvas& screen, const Desktop& desktop, const ViewState& vie
       anchored = true;
     }
   }
+  std::vector<MenuLine> items;
+  if (anchored) items = menu_lines(dialog, popup);
   std::vector<std::u32string> lines;
-  if (anchored)
-    for (const std::string& line : menu_lines(dialog, popup)) lines.push_back(decode_cp850(line));
+  for (const MenuLine& item : items) lines.push_back(decode_cp850(item.text));
   int width = anchor.width;
   for (const auto& line : lines) width = std::max(width, static_cast<int>(line.size()) + 2);
   const int height = menu_rows(lines.size(), screen.rows() - anchor.y - 1);
@@ -492,9 +493,14 @@ void draw_popup(CellCanvas& screen, const Desktop& desktop, const ViewState& vie
     const std::size_t index = first + static_cast<std::size_t>(r);
     if (index >= lines.size()) break;
     const unsigned attributes = index == popup.selected ? ATTR_REVERSE : ATTR_NONE;
+    const MenuLine& item = items[index];
+    const LONG colour = item.enabled ? TEXT_COLOUR : DISABLED_TEXT_COLOUR;
     for (int c = 0; c < width; ++c)
-      screen.put_glyph(rect.x + c, rect.y + r, U' ', TEXT_COLOUR, attributes);
-    screen.put_text(rect.x + 1, rect.y + r, lines[index], width - 1, TEXT_COLOUR, attributes);
+      screen.put_glyph(rect.x + c, rect.y + r, U' ', colour, attributes);
+    screen.put_text(rect.x + 1, rect.y + r, lines[index], width - 1, colour, attributes);
+    if (item.enabled && item.mnemonic < lines[index].size())
+      screen.put_glyph(rect.x + 1 + static_cast<int>(item.mnemonic), rect.y + r,
+                       lines[index][item.mnemonic], MNEMONIC_COLOUR, attributes | ATTR_UNDERLINE);
   }
   layout.popup = PopupPlace{rect, 1};
 }

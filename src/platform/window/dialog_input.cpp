@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/api/pmwin.h"
+#include "platform/window/system_commands.h"
 #include "platform/window/window_core.h"
 
 namespace korvi::platform {
@@ -92,10 +93,10 @@ void system_command(Dialog& dialog, const InputEvent& event) {
       if (!inMenu) return reject(dialog, event, "the dialog has no Close in a system menu");
       break;
     case SC_MINIMIZE:
-      if ((dialog.frameFlags & FCF_MINBUTTON) == 0 && !inMenu) {
+      if (dialog.minimized) return reject(dialog, event, "the dialog is minimized already");
+      if (!system_command_enabled(dialog, SC_MINIMIZE)) {
         return reject(dialog, event, "the dialog cannot be minimized");
       }
-      if (dialog.minimized) return reject(dialog, event, "the dialog is minimized already");
       break;
     case SC_RESTORE:
       if (!dialog.minimized) return reject(dialog, event, "the dialog is not minimized");
