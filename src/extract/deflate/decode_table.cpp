@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace korvi::deflate {
 
@@ -139,14 +140,16 @@ DecodeEntry entry_for(const CodeDescription& code, std::uint32_t symbol, std::ui
   return entry;
 }
 
-// The next code of the same length, in bit-reversed form.
+// The next code of the same length, in bit-reversed form: the code's
+// highest zero bit set and the ones above it cleared, found at once rather
+// than bit by bit, whose loop the processor mispredicts; 0 after the last.
 std::uint32_t next_reversed_code(std::uint32_t code, std::uint32_t length) {
-  std::uint32_t bit = std::uint32_t{1} << (length - 1);
-  while ((code & bit) != 0) {
-    code ^= bit;
-    bit >>= 1;
+  const std::uint32_t zeros = code ^ mask(length);
+  if (zeros == 0) {
+    return 0;
   }
-  return code | bit;
+  const std::uint32_t bit = std::uint32_t{1} << (std::bit_width(zeros) - 1);
+  return (code & (bit - 1)) | bit;
 }
 
 class TablePlacer {
