@@ -71,6 +71,40 @@ Composed compose(const Dialog& dialog, ViewState& view, int columns = 80, int ro
   return result;
 }
 
+// A resize keeps a dialog the program centred centred, also one that was
+// larger than the terminal it started on; one the program put elsewhere
+// stays there, inside the terminal.
+TEST(DialogView, AResizeKeepsACentredDialogCentred) {
+  struct Case {
+    const char* name;
+    Size started;  // the screen the program was told, pixels
+    Rect frame;
+    int columns, rows;
+    int column, row;  // where the dialog's cells stand then
+  };
+  const Case cases[] = {
+      {"no resize: at its place", {640, 384}, {160, 112, 320, 160}, 80, 24, 20, 7},
+      {"larger: centred again", {640, 384}, {160, 112, 320, 160}, 100, 40, 30, 15},
+      {"smaller: centred again", {640, 384}, {160, 112, 320, 160}, 60, 20, 10, 5},
+      {"started too small: centred once it fits", {320, 192}, {0, -128, 320, 320}, 100, 40, 30, 10},
+      {"put at the left: stays there", {640, 384}, {0, 112, 320, 160}, 100, 40, 0, 23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Dialog dialog = small_dialog();
+    dialog.frame = c.frame;
+    Desktop desktop;
+    desktop.stack.push_back(&dialog);
+    desktop.screen = c.started;
+    ViewState view;
+    ScreenLayout layout;
+    compose_screen(desktop, view, CellMetrics{}, c.columns, c.rows, layout);
+    ASSERT_EQ(layout.dialogs.size(), 1u);
+    EXPECT_EQ(layout.dialogs[0].rect.x, c.column);
+    EXPECT_EQ(layout.dialogs[0].rect.y, c.row);
+  }
+}
+
 TEST(DialogView, FrameAtItsPlaceWithCaptionMarkerAndMinimizeButton) {
   ViewState view;
   const Composed c = compose(small_dialog(), view);

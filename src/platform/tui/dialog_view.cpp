@@ -533,6 +533,22 @@ void clear_cut_buttons(CellCanvas& screen, const Desktop& desktop, const ScreenL
   }
 }
 
+// Whether the terminal is no longer the size the program was told at the
+// start (SV_CXSCREEN, SV_CYSCREEN).
+bool resized(const Desktop& desktop, int columns, int rows) {
+  return desktop.screen.cx > 0 && (desktop.screen.cx != static_cast<LONG>(columns) * CELL_WIDTH ||
+                                   desktop.screen.cy != static_cast<LONG>(rows) * CELL_HEIGHT);
+}
+
+// Whether `dialog` stands where a program centres a window on `screen`: the
+// middle, or where it is larger, its left and its top edge kept.
+bool centred_on(const Dialog& dialog, const Size& screen) {
+  const Rect& f = dialog.frame;
+  const LONG x = screen.cx >= f.cx ? (screen.cx - f.cx) / 2 : 0;
+  const LONG y = screen.cy >= f.cy ? (screen.cy - f.cy) / 2 : screen.cy - f.cy;
+  return f.x == x && f.y == y;
+}
+
 CellCanvas too_small_screen(int columns, int rows, int needColumns, int needRows) {
   CellCanvas screen(columns, rows, Cell{U' ', TEXT_COLOUR, DIALOG_COLOUR, ATTR_NONE});
   const std::string lines[] = {
@@ -605,10 +621,15 @@ CellCanvas compose_screen(const Desktop& desktop, ViewState& view, const CellMet
     const ScreenRect cells = decorated_cells(dialog, columns, rows);
     const Decorations d = decorations_of(dialog, columns, rows);
     // At its place on the screen, moved inside the terminal when the terminal
-    // became smaller than the place the program chose.
-    const int column = std::clamp(cell_column(dialog.frame.x) - d.left, 0, columns - cells.width);
-    const int row = std::clamp(cell_row(dialog.frame.y + dialog.frame.cy - 1, screenHeight) - d.top,
-                               0, rows - cells.height);
+    // became smaller than the place the program chose; a dialog the program
+    // centred on the screen it was given stays centred after a resize.
+    int column = std::clamp(cell_column(dialog.frame.x) - d.left, 0, columns - cells.width);
+    int row = std::clamp(cell_row(dialog.frame.y + dialog.frame.cy - 1, screenHeight) - d.top, 0,
+                         rows - cells.height);
+    if (resized(desktop, columns, rows) && centred_on(dialog, desktop.screen)) {
+      column = (columns - cells.width) / 2;
+      row = (rows - cells.height) / 2;
+    }
     place.rect = ScreenRect{column, row, cells.width, cells.height};
     std::optional<ScreenPoint> caret;
     const CellCanvas part = compose_dialog(dialog, d, view, metrics, place, caret, waiting);
