@@ -198,17 +198,26 @@ TEST_F(GuiInstall, TermIntAndHupEndTheRun) {
 // The host window is named for what it installs, and the dialog's caption.
 // Taken away from outside (destroyed by another client), it ends the run as
 // a terminal that goes away does: one line and the exit code of an ended
-// input, not an X error and the damaged-file box's exit code.
+// input, not an X error and the damaged-file box's exit code. OpenGL asked
+// for makes SDL replace the first X window with another: that one is not
+// taken for gone.
 TEST_F(GuiInstall, TheWindowIsNamedForTheProductAndItsDestructionEndsTheRunInOneLine) {
-  const fs::path errors = root_.path() / "errors.txt";
-  Child run(installer_.string(), environment(), errors.string());
-  ASSERT_TRUE(find_window(run)) << read_text(errors);
-  origin_ = window_origin();
-  ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
-  EXPECT_EQ(x_.run("xdotool getwindowname " + window_), "Tool - KORVI Installer\n");
-  x_.run("xdotool windowclose " + window_ + " 2>/dev/null");
-  EXPECT_EQ(run.wait(10), std::optional<int>(255));
-  EXPECT_EQ(read_text(errors), "korvinst: the window's input has ended\n");
+  for (const char* renderer : {"software", "opengl"}) {
+    SCOPED_TRACE(renderer);
+    const fs::path errors = root_.path() / "errors.txt";
+    std::vector<std::string> env = environment();
+    env.push_back(std::string("SDL_RENDER_DRIVER=") + renderer);
+    Child run(installer_.string(), env, errors.string());
+    ASSERT_TRUE(find_window(run)) << read_text(errors);
+    origin_ = window_origin();
+    ASSERT_TRUE(
+        wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
+    EXPECT_EQ(x_.run("xdotool getwindowname " + window_), "Tool - KORVI Installer\n");
+    EXPECT_EQ(run.wait(1), std::nullopt) << read_text(errors);
+    x_.run("xdotool windowclose " + window_ + " 2>/dev/null");
+    EXPECT_EQ(run.wait(10), std::optional<int>(255));
+    EXPECT_EQ(read_text(errors), "korvinst: the window's input has ended\n");
+  }
 }
 
 // Where SDL2 cannot be loaded, a display set changes nothing but one line.

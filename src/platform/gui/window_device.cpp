@@ -364,19 +364,20 @@ korvi::Result<std::unique_ptr<Backend>> make_gui_backend() {
   // Hidden until its first frame, which also gives it its title.
   SDL_Window* window = sdl.CreateWindow("korvinst", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         width, height, SDL_WINDOW_HIDDEN);
-  if (window != nullptr) gui::watch_host_window(sdl, window);
   SDL_Renderer* renderer = window != nullptr ? sdl.CreateRenderer(window, -1, 0) : nullptr;
   SDL_Texture* texture =
       renderer != nullptr
           ? sdl.CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                               static_cast<int>(screen.cx), static_cast<int>(screen.cy))
           : nullptr;
+  // Watched once its renderer is made: an OpenGL renderer asked for puts a
+  // new X window in the place of the first.
+  if (texture != nullptr) gui::watch_host_window(sdl, window);
   if (texture == nullptr) {
     korvi::Problem problem(std::string("no window opens (") + sdl.GetError() + ")");
     if (renderer != nullptr) sdl.DestroyRenderer(renderer);
     if (window != nullptr) sdl.DestroyWindow(window);
     sdl.Quit();
-    gui::stop_watching_host_window();
     return problem;
   }
   return std::unique_ptr<Backend>(
