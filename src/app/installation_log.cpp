@@ -15,6 +15,8 @@ namespace {
 constexpr std::string_view COPY_OF = "Copy of ";
 constexpr std::string_view BYTES_FOR = " bytes for ";
 constexpr std::string_view DONE = " done.";
+// What the path step's status query appends to the target path.
+constexpr std::string_view PROBE_SUFFIX = "\\.";
 
 // "PATH N bytes" of a copy line; empty for any other line.
 std::string written_file(std::string_view line) {
@@ -60,7 +62,12 @@ void InstallationLog::ended(ULONG exitCode) {
   write("verdict: " + verdict);
   if (sharedState != nullptr && sharedState->targetPath[0] != '\0') {
     const char* target = sharedState->targetPath;
-    write("target: " + std::string(target, ::strnlen(target, sizeof sharedState->targetPath)));
+    std::string path(target, ::strnlen(target, sizeof sharedState->targetPath));
+    // A path refused as a regular file keeps the status query's "." behind
+    // its backslash; an edited path never ends so, since the backslash is
+    // appended after a final "." too.
+    if (path.ends_with(PROBE_SUFFIX)) path.pop_back();
+    write("target: " + path);
   }
   for (const std::string& file : files_) write("file: " + file);
   write("exit code: " + std::to_string(exitCode));

@@ -409,6 +409,16 @@ TEST_F(CommandLine, TheLogKeepsTheInstallationInUtf8) {
                                   "cancel); nothing more is installed\n"
                                   "target: Q:\\NOWHERE\\\nexit code: 2\n"));
 
+  // A target taken for a regular file is named as the wizard named it, not
+  // with the "." its status query put behind it.
+  fs::create_directories(target("FILELIKE"));
+  const Outcome fileLike =
+      run("", "KORVI_FAIL=stat-file:1 KORVI_UNATTENDED=1 KORVI_TARGET='C:\\FILELIKE' KORVI_LOG=" +
+                  shell_quote(log.string()));
+  EXPECT_EQ(fileLike.exitCode, 2);
+  EXPECT_THAT(fileLike.out, HasSubstr("You selected a filename instead of a path"));
+  EXPECT_THAT(read_host_file(log), HasSubstr("\ntarget: C:\\FILELIKE\\\nexit code: 2\n"));
+
   fs::remove_all(target("APPS"));
   const fs::path unwritable = root_.path() / "no-such-folder" / "install.log";
   const Outcome refused = run("--unattended --log " + shell_quote(unwritable.string()));
