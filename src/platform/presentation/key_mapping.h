@@ -5,9 +5,10 @@
 // in drop-down lists, editing keys in entry fields, Alt+Space for the system
 // menu, the keys of an open menu.
 //
-// Each backend turns its raw input into a Key, keeps the mouse to itself
-// (what a click hits is a matter of cells or pixels), and answers through a
-// KeyScreen what its list boxes show; the rest is decided here.
+// A device turns its raw input into a Key; the pointer mapping
+// (pointer_mapping.h) handles the pointer and answers, through the one
+// KeyScreen there is (DialogOnScreen: the layout, the view state and the
+// metrics), what the list boxes show; the rest is decided here.
 //
 // Only actions that the window services can do are produced (a hidden or
 // disabled button is never pushed), since a refused event ends the input.
@@ -95,7 +96,9 @@ struct Action {
 };
 
 // What the keys need to know of the screen that shows the waiting dialog's
-// list boxes: there, cells and pixels differ.
+// list boxes, where cells and pixels differ: DialogOnScreen answers it from
+// the layout and the metrics for every screen; the keys' own tests answer it
+// with a fixed geometry.
 class KeyScreen {
  public:
   // The first line the user scrolled list box `list` to.
