@@ -97,7 +97,7 @@ TEST_F(Commands, UsageErrors) {
       {{"build", "m.kvp", "-o"}, ExitStatus::Unusable, "-o needs a value"},
       {{"build", "m.kvp", "-o", "x", "--fast"}, ExitStatus::Unusable, "unknown option \"--fast\""},
       {{"build", "m.kvp", "n.kvp", "-o", "x"}, ExitStatus::Unusable, "more than one manifest"},
-      {{"list"}, ExitStatus::Unusable, "list takes [--raw] and one INSTALLER"},
+      {{"list"}, ExitStatus::Unusable, "list takes [--raw | --json] and one INSTALLER"},
       {{"check", "a", "b"}, ExitStatus::Unusable, "check takes one INSTALLER"},
       {{"extract", "a"}, ExitStatus::Unusable, "extract takes INSTALLER and DIR"},
       {{"extract", "a", "--quiet"}, ExitStatus::Unusable, "extract takes INSTALLER and DIR"},

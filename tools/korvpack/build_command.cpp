@@ -13,6 +13,7 @@
 #include "korvpack/command_line.h"
 #include "korvpack/command_table.h"
 #include "korvpack/host_file.h"
+#include "korvpack/installer_signing.h"
 #include "korvpack/installer_writer.h"
 #include "korvpack/manifest_file.h"
 #include "korvpack/progress_line.h"
@@ -50,13 +51,6 @@ std::optional<unsigned> parse_threads(std::string_view text) {
   return threads;
 }
 
-std::optional<std::uint32_t> parse_epoch(std::string_view text) {
-  std::uint32_t seconds = 0;
-  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-  if (problem != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return seconds;
-}
-
 // The bytes of every file the manifest packs, for the progress line.
 std::uint64_t total_input(const PackManifest& manifest) {
   std::uint64_t total = 0;
@@ -76,6 +70,8 @@ struct BuildPlan {
   PackManifest manifest;
   BuildOptions options;
   bool quiet = false;
+  std::optional<std::string> signKey;  // --sign
+  bool detached = false;
 };
 
 // The options' values read into `plan`; the usage error when one is wrong.
@@ -83,6 +79,9 @@ std::string read_options(const Arguments& arguments, BuildPlan& plan) {
   plan.manifestPath = arguments.operands[0];
   plan.outPath = *arguments.value("-o");
   plan.quiet = arguments.has("--quiet");
+  plan.signKey = arguments.value("--sign");
+  plan.detached = arguments.has("--detached");
+  if (plan.detached && !plan.signKey) return "--detached goes with --sign KEY";
   plan.options.best = arguments.has("--best");
   plan.options.stubPath = default_stub_path();
   plan.options.threads = std::min(available_processors(), MAX_THREADS);
@@ -123,14 +122,7 @@ std::optional<BuildPlan> plan_build(const Arguments& arguments, std::ostream& er
     usage_error(err, problem);
     return std::nullopt;
   }
-  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch != nullptr && *epoch != '\0') {
-    plan.options.latestTimeStamp = parse_epoch(epoch);
-    if (!plan.options.latestTimeStamp) {
-      err << "korvpack: SOURCE_DATE_EPOCH is not a time in seconds from 1970 that fits 32 bits: \""
-          << epoch << "\"\n";
-      return std::nullopt;
-    }
-  }
+  if (!read_source_date(plan.options.latestTimeStamp, err)) return std::nullopt;
   std::vector<std::string> warnings;
   if (const korvi::Problem problem =
           read_manifest_file(plan.manifestPath, plan.manifest, &warnings)) {
@@ -152,6 +144,12 @@ std::optional<BuildPlan> plan_build(const Arguments& arguments, std::ostream& er
   if (const korvi::Problem problem = choose_stub(arguments, plan.options)) {
     err << "korvpack: stub " << problem.text() << "\n";
     return std::nullopt;
+  }
+  if (plan.signKey) {
+    if (const std::optional<std::string> problem = secret_key_problem(*plan.signKey)) {
+      err << "korvpack: --sign " << *problem << "\n";
+      return std::nullopt;
+    }
   }
   return plan;
 }
@@ -190,6 +188,15 @@ ExitStatus apply_build(BuildPlan& plan, std::ostream& out, std::ostream& err) {
     if (report.line != 0) err << ":" << report.line;
     err << ": " << report.problem.text() << "\n";
     return ExitStatus::Unusable;
+  }
+  if (plan.signKey) {
+    const SignResult signature = sign_installer(
+        {plan.outPath, *plan.signKey, plan.detached, signing_time(plan.options.latestTimeStamp)});
+    if (!signature.error.empty()) {
+      err << "korvpack: " << signature.error << "\n";
+      return ExitStatus::Unusable;
+    }
+    if (!plan.quiet) out << "signed " << plan.outPath << " by " << signature.keyId << "\n";
   }
   if (plan.quiet) return ExitStatus::Ok;
   write_summary(plan, report,

@@ -16,8 +16,9 @@ namespace korvpack {
 // What a command came to; korvpack's main turns it into the exit code.
 enum class ExitStatus {
   Ok,
-  Failed,    // build error, trailer mismatch, a file that did not extract
-  Unusable,  // usage error, or an installer that cannot be read
+  Failed,        // build error, trailer mismatch, a file that did not extract
+  Unusable,      // usage error, or an installer that cannot be read
+  NotInstalled,  // verify: nothing of the package is on the machine
 };
 
 struct CommandOption {

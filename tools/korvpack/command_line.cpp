@@ -1,5 +1,8 @@
 #include "korvpack/command_line.h"
 
+#include <charconv>
+#include <cstdlib>
+
 #include <algorithm>
 
 #include "korvpack/command_table.h"
@@ -117,6 +120,22 @@ ExitStatus usage_error(std::ostream& err, std::string_view message) {
   err << "korvpack: " << message << "\n";
   write_usage(err);
   return ExitStatus::Unusable;
+}
+
+bool read_source_date(std::optional<std::uint32_t>& seconds, std::ostream& err) {
+  seconds.reset();
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (epoch == nullptr || *epoch == '\0') return true;
+  std::uint32_t value = 0;
+  const std::string_view text(epoch);
+  const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (problem != std::errc() || end != text.data() + text.size()) {
+    err << "korvpack: SOURCE_DATE_EPOCH is not a time in seconds from 1970 that fits 32 bits: \""
+        << epoch << "\"\n";
+    return false;
+  }
+  seconds = value;
+  return true;
 }
 
 }  // namespace korvpack

@@ -2,6 +2,8 @@
 // it writes from the command table.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -25,6 +27,11 @@ void write_usage(std::ostream& out);
 void write_help(std::ostream& out);
 // `korvpack CMD --help`: the command's usage line, then its part of the help.
 void write_command_help(const Command& command, std::ostream& out);
+
+// SOURCE_DATE_EPOCH (seconds from 1970), which build and sign take as the
+// latest time they write: nothing when it is unset or empty; false with the
+// error said on `err` when it is no such number.
+bool read_source_date(std::optional<std::uint32_t>& seconds, std::ostream& err);
 
 // "korvpack: MESSAGE" and the usage lines, on `err`.
 ExitStatus usage_error(std::ostream& err, std::string_view message);

@@ -20,6 +20,9 @@ ExitStatus run_list(const Arguments& arguments, std::ostream& out, std::ostream&
 ExitStatus run_check(const Arguments& arguments, std::ostream& out, std::ostream& err);
 ExitStatus run_extract(const Arguments& arguments, std::ostream& out, std::ostream& err);
 ExitStatus run_remove(const Arguments& arguments, std::ostream& out, std::ostream& err);
+ExitStatus run_verify(const Arguments& arguments, std::ostream& out, std::ostream& err);
+ExitStatus run_keygen(const Arguments& arguments, std::ostream& out, std::ostream& err);
+ExitStatus run_sign(const Arguments& arguments, std::ostream& out, std::ostream& err);
 
 // --version: korvpack's build and the installer program it puts in front.
 ExitStatus print_version(std::ostream& out);

@@ -1,12 +1,15 @@
 // korvpack list: an installer file's records and its entries as the
 // installer sees them.
+#include <algorithm>
 #include <cstdio>
 #include <iomanip>
 
 #include "core/layout.h"
+#include "korvpack/command_line.h"
 #include "korvpack/command_table.h"
 #include "korvpack/entry_decoder.h"
 #include "korvpack/installer_file.h"
+#include "korvpack/json_documents.h"
 #include "korvpack/text_encoding.h"
 #include "korvpack/verdict_text.h"
 #include "payload/file_entries.h"
@@ -105,7 +108,10 @@ void write_entries(InstallerFile& file, const PayloadContents& contents, bool ra
 
 ExitStatus run_list(const Arguments& arguments, std::ostream& out, std::ostream& err) {
   const std::string& path = arguments.operands[0];
+  if (arguments.has("--raw") && arguments.has("--json"))
+    return usage_error(err, "list takes [--raw | --json] and one INSTALLER");
   const bool raw = arguments.has("--raw");
+  const bool asJson = arguments.has("--json");
   korvi::Result<InstallerFile> file = InstallerFile::open(path);
   if (!file) {
     err << "korvpack: " << file.problem().text() << "\n";
@@ -123,7 +129,12 @@ ExitStatus run_list(const Arguments& arguments, std::ostream& out, std::ostream&
     out << "  position      length  kind       content\n";
     headed = true;
   };
+  std::vector<ListedRecord> walked;  // for --json, which writes one document at the end
   const PayloadContents contents = read_contents(*file, [&](const ListedRecord& listed) {
+    if (asJson) {
+      walked.push_back(listed);
+      return;
+    }
     if (!headed) heading();
     write_record(listed, raw, out);
   });
@@ -134,6 +145,11 @@ ExitStatus run_list(const Arguments& arguments, std::ostream& out, std::ostream&
                                         "; " + trailer_reason(check) + ")")
         << "\n";
     return ExitStatus::Unusable;
+  }
+  if (asJson) {
+    std::reverse(walked.begin(), walked.end());
+    out << listing_json(path, file->length(), contents, walked, check).dump(2) << "\n";
+    return ExitStatus::Ok;
   }
   if (!headed) heading();
   if (contents.end.stop == payload::WalkStop::Head) {

@@ -17,6 +17,7 @@ int exit_code(ExitStatus status) {
     case ExitStatus::Ok: return 0;
     case ExitStatus::Failed: return 1;
     case ExitStatus::Unusable: return 2;
+    case ExitStatus::NotInstalled: return 3;
   }
   return 2;
 }

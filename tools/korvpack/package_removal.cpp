@@ -13,6 +13,7 @@
 #include "korvpack/decoded_files.h"
 #include "korvpack/entry_decoder.h"
 #include "korvpack/host_file.h"
+#include "korvpack/installed_comparison.h"
 #include "korvpack/installer_file.h"
 #include "korvpack/product_objects.h"
 #include "payload/entry_name.h"
@@ -32,46 +33,6 @@ namespace {
 // A title inside the quotes of a line.
 std::string shown_title(std::string_view title) {
   return screen_text(title, korvi::platform::Quoting::Field);
-}
-
-// Compares decoded bytes with an installed file as they come, and stops
-// the stream at the first bytes that differ.
-class InstalledComparison {
- public:
-  explicit InstalledComparison(std::FILE* installed) : installed_(installed) {}
-
-  bool take(const unsigned char* bytes, std::size_t size) {
-    if (buffer_.size() < size) buffer_.resize(size);
-    same_ = std::fread(buffer_.data(), 1, size, installed_) == size &&
-            std::memcmp(buffer_.data(), bytes, size) == 0;
-    return same_;
-  }
-
-  // After the stream decoded whole: true when nothing of the file is left over.
-  bool ends_with_the_stream() const {
-    return same_ && std::fgetc(installed_) == EOF && std::ferror(installed_) == 0;
-  }
-
- private:
-  std::FILE* installed_;
-  std::vector<unsigned char> buffer_;
-  bool same_ = true;
-};
-
-// True when the file at `host` holds exactly the bytes decoded at `entry`'s
-// name.
-bool same_as_decoded(EntryDecoder& decoder, const DecodedFiles& decoded, const FileEntry& entry,
-                     const fs::path& host) {
-  const FileEntry* source = decoded.file_at(entry);
-  if (source == nullptr) return false;
-  const HostFile installed(std::fopen(host.c_str(), "rb"));
-  if (!installed) return false;
-  InstalledComparison comparison(installed.get());
-  const deflate::DecodeResult result =
-      decoder.decode(*source, [&comparison](const unsigned char* bytes, std::size_t size) {
-        return comparison.take(bytes, size);
-      });
-  return result == deflate::DecodeResult::Ok && comparison.ends_with_the_stream();
 }
 
 bool is_link(const fs::path& host) {

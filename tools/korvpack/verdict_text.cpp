@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/layout.h"
+
 namespace korvpack {
 namespace {
 
@@ -15,6 +17,18 @@ std::string hex(std::uint32_t value, int digits) {
 }
 
 }  // namespace
+
+const char* kind_name(std::uint32_t tag) {
+  switch (tag) {
+    case korvi::layout::TAG_TITLE: return "title";
+    case korvi::layout::TAG_INTRO: return "intro";
+    case korvi::layout::TAG_LICENCE: return "licence";
+    case korvi::layout::TAG_DEFAULT_DIR: return "directory";
+    case korvi::layout::TAG_FILE_NAME: return "file-name";
+    case korvi::layout::TAG_FILE_DATA: return "file-data";
+    default: return "unknown";
+  }
+}
 
 std::string walk_stop_reason(const PayloadContents& contents) {
   const payload::WalkEnd& end = contents.end;

@@ -9,6 +9,9 @@
 
 namespace korvpack {
 
+// A record's kind as the listings name it ("title", "file-data", ...).
+const char* kind_name(std::uint32_t tag);
+
 // Why the walk ended before the payload head; empty when it reached it.
 std::string walk_stop_reason(const PayloadContents& contents);
 

@@ -22,17 +22,24 @@ struct OptionRule {
   std::string_view name;
   const char* value;
   void (*keep)(EntryOptions& options, std::string value);
+  bool repeatable;  // may be given more than once (each value kept)
 };
 
 constexpr OptionRule OPTION_RULES[] = {
-    {"--unattended", nullptr,
-     [](EntryOptions& options, std::string) { options.unattended = true; }},
+    {"--unattended", nullptr, [](EntryOptions& options, std::string) { options.unattended = true; },
+     false},
     {"--target", "a path",
-     [](EntryOptions& options, std::string value) { options.target = std::move(value); }},
+     [](EntryOptions& options, std::string value) { options.target = std::move(value); }, false},
     {"--transcript", "a file",
-     [](EntryOptions& options, std::string value) { options.transcript = std::move(value); }},
+     [](EntryOptions& options, std::string value) { options.transcript = std::move(value); },
+     false},
     {"--log", "a file",
-     [](EntryOptions& options, std::string value) { options.log = std::move(value); }},
+     [](EntryOptions& options, std::string value) { options.log = std::move(value); }, false},
+    {"--trust", "a public key file",
+     [](EntryOptions& options, std::string value) { options.trust.push_back(std::move(value)); },
+     true},
+    {"--require-signature", nullptr,
+     [](EntryOptions& options, std::string) { options.requireSignature = true; }, false},
 };
 
 EntryOptions refused(const std::string& line) {
@@ -139,7 +146,7 @@ EntryOptions read_entry_options(const std::vector<std::string>& arguments,
       if (argument.starts_with("-")) return refused("unknown option " + argument);
       return refused("unexpected argument " + argument + " (the installer takes options only)");
     }
-    if (!given.insert(rule->name).second)
+    if (!given.insert(rule->name).second && !rule->repeatable)
       return refused("the option " + std::string(rule->name) + " is given twice");
     std::string value;
     if (rule->value != nullptr) {

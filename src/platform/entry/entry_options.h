@@ -7,6 +7,8 @@
 //   --target PATH        KORVI_TARGET=PATH    the unattended run's directory (also --target=PATH)
 //   --transcript FILE    KORVI_TRANSCRIPT=FILE  (also --transcript=FILE)
 //   --log FILE           KORVI_LOG=FILE       the installation's log for a person, UTF-8
+//   --trust FILE         a public key trusted for this run (repeatable; also --trust=FILE)
+//   --require-signature  KORVI_REQUIRE_SIGNATURE=1  only a file signed by a trusted key runs
 //   --help, --version    answered by the process entry itself
 #pragma once
 
@@ -31,6 +33,8 @@ struct EntryOptions {
   std::optional<std::string> target;
   std::optional<std::string> transcript;
   std::optional<std::string> log;
+  std::vector<std::string> trust;  // public key files
+  bool requireSignature = false;
   std::string refusal;  // Refused: one line naming the argument and pointing to --help
 };
 

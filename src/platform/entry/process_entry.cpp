@@ -17,7 +17,9 @@
 #include "platform/backend/product_title.h"
 #include "platform/backend/run_log.h"
 #include "platform/entry/entry_options.h"
+#include "platform/entry/own_signature.h"
 #include "platform/files/path_view.h"
+#include "platform/harness/transcript.h"
 #include "platform/host/host_text.h"
 
 namespace {
@@ -37,6 +39,9 @@ constexpr const char* OPTIONS_HELP =
     "  --transcript FILE  write every visible step of the run to FILE\n"
     "  --log FILE         write the installation's log to FILE, in UTF-8: its\n"
     "                     messages, the verdict, the target, the files, the exit code\n"
+    "  --trust FILE       trust the public key in FILE for this run's signature\n"
+    "                     check, beside $KORVI_ROOT/trusted-keys/*.pub\n"
+    "  --require-signature  run only when the file is signed by a trusted key\n"
     "  --help             show this text\n"
     "  --version          show the version and the build\n"
     "\n"
@@ -46,6 +51,7 @@ constexpr const char* OPTIONS_HELP =
     "  KORVI_TARGET=PATH       as --target\n"
     "  KORVI_TRANSCRIPT=FILE   as --transcript\n"
     "  KORVI_LOG=FILE          as --log\n"
+    "  KORVI_REQUIRE_SIGNATURE=1  as --require-signature\n"
     "  KORVI_UI=gui|tui|headless  the interface (default: a window when a display\n"
     "                          is reachable, else the terminal when there is one)\n"
     "  KORVI_SCRIPT=FILE       headless: the user's actions, one a line\n"
@@ -77,6 +83,7 @@ void print_help(const std::string& name) {
   const ProgramHelp program = korvi_program_help();
   std::printf(
       "Usage: %s [--unattended [--target PATH]] [--transcript FILE] [--log FILE]\n"
+      "       [--trust FILE] [--require-signature]\n"
       "       %s --help | --version\n\n%s\n%s\nExit codes:\n%s",
       name.c_str(), name.c_str(), program.about, OPTIONS_HELP, program.exitCodes);
 }
@@ -91,6 +98,20 @@ void apply(const EntryOptions& options) {
   if (options.target) ::setenv("KORVI_TARGET", options.target->c_str(), 1);
   if (options.transcript) ::setenv("KORVI_TRANSCRIPT", options.transcript->c_str(), 1);
   if (options.log) ::setenv("KORVI_LOG", options.log->c_str(), 1);
+}
+
+// A trusted signature is said on standard output of an unattended run and
+// in the transcript; any other state on standard error alone, so that an
+// unsigned file's run reads as before.
+void report_signature(const korvi::platform::SignatureVerdict& verdict, bool unattended) {
+  if (verdict.line.empty()) return;
+  if (!verdict.trusted) {
+    std::fprintf(stderr, "korvinst: %s\n", screen_host_text(verdict.line).c_str());
+    return;
+  }
+  if (unattended) std::printf("korvinst: %s\n", screen_host_text(verdict.line).c_str());
+  std::fflush(stdout);
+  transcript_line({"signature", verdict.line});
 }
 
 }  // namespace
@@ -108,6 +129,21 @@ int main(int argc, char* argv[]) {
       return korvi::platform::ENTRY_REFUSED_EXIT;
     case EntryRequest::Run: break;
   }
+  // A signed file is checked before anything of it is read or shown.
+  const char* requiredVariable = std::getenv("KORVI_REQUIRE_SIGNATURE");
+  const std::string required = requiredVariable != nullptr ? requiredVariable : "";
+  if (required != "" && required != "0" && required != "1") {
+    std::fprintf(stderr, "korvinst: KORVI_REQUIRE_SIGNATURE=%s is neither 1 nor 0\n",
+                 required.c_str());
+    return korvi::platform::ENTRY_REFUSED_EXIT;
+  }
+  const korvi::platform::SignatureVerdict signature = korvi::platform::signature_verdict(
+      korvi::platform::check_own_signature(hostPath, options.trust), base_name(hostPath),
+      options.requireSignature || required == "1");
+  if (signature.refused) {
+    std::fprintf(stderr, "korvinst: %s\n", screen_host_text(signature.line).c_str());
+    return korvi::platform::ENTRY_REFUSED_EXIT;
+  }
   apply(options);
   if (const auto refusal = korvi::platform::environment_refusal()) {
     std::fprintf(stderr, "korvinst: %s\n", screen_host_text(*refusal).c_str());
@@ -116,6 +152,7 @@ int main(int argc, char* argv[]) {
   // A reader that goes away (`| head`) ends the lines it reads, not the run:
   // a write to it fails and the installation goes on.
   std::signal(SIGPIPE, SIG_IGN);
+  report_signature(signature, options.unattended || korvi::platform::unattended_run_requested());
   korvi::platform::set_answerer_maker(&korvi_program_answerer);
   korvi::platform::set_run_log_maker(&korvi_program_log);
   korvi::platform::set_product_title_source(&korvi_program_product);

@@ -264,6 +264,8 @@ void leave_machine_as_is(bool asItIs) {
   if (!asItIs) record.root.clear();
 }
 
+std::string machine_root_named() { return root_from_environment(); }
+
 char boot_drive() {
   std::string value = getenv_text("KORVI_BOOT_DRIVE");
   bool letterOnly = value.size() == 1 || (value.size() == 2 && value[1] == ':');

@@ -48,6 +48,10 @@ std::string machine_root();
 // setting back.
 void leave_machine_as_is(bool asItIs);
 
+// The same folder as the environment names it, made or not: for a look that
+// must leave the machine as it is.
+std::string machine_root_named();
+
 // The boot drive's letter, 'A'..'Y': KORVI_BOOT_DRIVE when it holds such a
 // letter (upper or lower case, an optional colon after it), else 'C'.
 char boot_drive();
