@@ -615,6 +615,46 @@ TEST_F(CommandLine, OutputsAndVariablesThatCannotBeUsedRefuseTheRun) {
   EXPECT_FALSE(fs::exists(transcriptFile()));
 }
 
+// An output named at another file of the run would destroy that file or be
+// destroyed by it: the run is refused in one line, and the store, the script
+// and the outputs stay as they were.
+TEST_F(CommandLine, AnOutputThatIsAnotherFileOfTheRunIsRefused) {
+  ASSERT_EQ(run("--unattended").exitCode, 0);
+  const fs::path store = root_.path() / "desktop.db";
+  const std::string storeBytes = read_host_file(store);
+  const fs::path script = root_.write_file(root_.path() / "install.script", "press Next>>\n");
+  const std::string log = (root_.path() / "install.log").string();
+  const std::string sameLog = (root_.path() / "." / "install.log").string();
+  struct Case {
+    std::string environment;
+    std::string line;
+  };
+  for (const Case& c : {
+           Case{"KORVI_UNATTENDED=1 KORVI_LOG=" + shell_quote(log) +
+                    " KORVI_TRANSCRIPT=" + shell_quote(sameLog),
+                "cannot write the log " + log + ": it is the transcript as well"},
+           Case{"KORVI_UNATTENDED=1 KORVI_LOG=" + shell_quote(store.string()),
+                "cannot write the log " + store.string() + ": it is the desktop object store"},
+           Case{"KORVI_UNATTENDED=1 KORVI_TRANSCRIPT=" + shell_quote(store.string() + "-wal"),
+                "cannot write the transcript " + store.string() +
+                    "-wal: it is the desktop object store"},
+           Case{"KORVI_UI=headless KORVI_SCRIPT=" + shell_quote(script.string()) +
+                    " KORVI_TRANSCRIPT=" + shell_quote(script.string()),
+                "cannot write the transcript " + script.string() +
+                    ": it is the script the run reads"},
+       }) {
+    SCOPED_TRACE(c.line);
+    const Outcome refused = run("", c.environment);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, "korvinst: " + c.line + "\n");
+    EXPECT_THAT(refused.out, IsEmpty());
+  }
+  EXPECT_EQ(read_host_file(store), storeBytes);
+  EXPECT_EQ(read_host_file(script), "press Next>>\n");
+  EXPECT_FALSE(fs::exists(log));
+  EXPECT_FALSE(fs::exists(store.string() + "-wal"));
+}
+
 // KORVI_UNATTENDED's words for yes install unattended; its words for no
 // leave the run attended, which here has no terminal to show itself on.
 TEST_F(CommandLine, UnattendedVariableTakesYesAndNoInWords) {

@@ -1,17 +1,22 @@
 #include "platform/entry/entry_options.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <set>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/backend/answerer.h"
+#include "platform/desktop/object_store.h"
 #include "platform/host/host_reason.h"
 #include "platform/host/host_text.h"
 #include "platform/files/host_path.h"
+#include "platform/files/path_view.h"
 
 namespace korvi::platform {
 namespace {
@@ -106,6 +111,52 @@ std::optional<std::string> output_file_refusal(const char* variableName, const c
   return std::nullopt;
 }
 
+// Two names of one file: the same device and inode where both stand, else
+// the same path once the links of its existing part are resolved.
+bool same_file(const std::string& one, const std::string& other) {
+  struct stat first {};
+  struct stat second {};
+  const bool firstStands = ::stat(one.c_str(), &first) == 0;
+  const bool secondStands = ::stat(other.c_str(), &second) == 0;
+  if (firstStands || secondStands) {
+    return firstStands && secondStands && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+  }
+  const std::string resolved = host_path::canonical_existing_part(host_path::absolute(one));
+  return !resolved.empty() &&
+         resolved == host_path::canonical_existing_part(host_path::absolute(other));
+}
+
+// The desktop object store's files, named without making the machine's folders.
+std::vector<std::string> store_files() {
+  path_view::leave_machine_as_is(true);
+  const std::string store = object_store::store_path();
+  path_view::leave_machine_as_is(false);
+  return {store, store + "-wal", store + "-shm", store + "-journal"};
+}
+
+// An output written over another file of the run would destroy it, or be
+// destroyed by it: the other output, the script being read, the desktop
+// object store. Nothing of them is touched.
+std::optional<std::string> shared_output_refusal() {
+  const std::string transcript = variable("KORVI_TRANSCRIPT");
+  const std::string log = variable("KORVI_LOG");
+  if (transcript.empty() && log.empty()) return std::nullopt;
+  if (!transcript.empty() && !log.empty() && same_file(log, transcript))
+    return "cannot write the log " + log + ": it is the transcript as well";
+  const std::string script = variable("KORVI_SCRIPT");
+  const std::vector<std::string> store = store_files();
+  for (const auto& [file, what] : {std::pair{transcript, "transcript"}, std::pair{log, "log"}}) {
+    if (file.empty()) continue;
+    const std::string cannot = std::string("cannot write the ") + what + " " + file + ": it is ";
+    if (!script.empty() && same_file(file, script)) return cannot + "the script the run reads";
+    for (const std::string& part : store) {
+      if (same_file(file, part)) return cannot + "the desktop object store";
+    }
+  }
+  return std::nullopt;
+}
+
 // The target is typed into the program as code page 850: a character that
 // the code page lacks cannot be typed, so the run does not start.
 std::optional<std::string> target_refusal() {
@@ -171,6 +222,7 @@ std::optional<std::string> environment_refusal() {
   if (auto refusal = target_refusal()) return refusal;
   if (auto refusal = output_file_refusal("KORVI_TRANSCRIPT", "transcript")) return refusal;
   if (auto refusal = output_file_refusal("KORVI_LOG", "log")) return refusal;
+  if (auto refusal = shared_output_refusal()) return refusal;
   return snapshot_refusal();
 }
 

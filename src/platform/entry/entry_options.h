@@ -49,8 +49,9 @@ EntryOptions read_entry_options(const std::vector<std::string>& arguments,
 // when it can. Read before anything else is read or written: a KORVI_UNATTENDED
 // that is neither yes nor no, a KORVI_TARGET (in the locale's encoding) with a
 // character that code page 850 lacks, a transcript file (KORVI_TRANSCRIPT) or a log
-// (KORVI_LOG) that cannot be written, a snapshot folder (KORVI_SNAPSHOT) that cannot be made or
-// written.
+// (KORVI_LOG) that cannot be written or that is another file of the run (the other
+// output, the script, the desktop object store), a snapshot folder (KORVI_SNAPSHOT)
+// that cannot be made or written.
 std::optional<std::string> environment_refusal();
 
 }  // namespace korvi::platform
