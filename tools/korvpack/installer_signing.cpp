@@ -81,7 +81,7 @@ bool write_new_file(const fs::path& path, const std::string& text, mode_t mode) 
   return true;
 }
 
-std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+std::string quoted(const fs::path& path) { return korvi::in_quotes(path.string()); }
 
 struct LoadedKey {
   sig::KeyId id{};
@@ -218,16 +218,17 @@ std::optional<std::string> write_key_pair(const std::string& name, std::string& 
   randombytes_buf(secret.id.data(), secret.id.size());
   keyId = sig::key_id_text(secret.id);
 
-  Bytes secretFile;
-  append(secretFile, KEY_ALGORITHM);
-  secretFile.push_back(0);  // no key derivation: no password
-  secretFile.push_back(0);
-  append(secretFile, CHECKSUM_ALGORITHM);
-  secretFile.resize(KEY_ID_AT, 0);  // salt and limits, unused without a password
-  secretFile.insert(secretFile.end(), secret.id.begin(), secret.id.end());
-  secretFile.insert(secretFile.end(), secret.key.begin(), secret.key.end());
+  // Algorithm, no key derivation (no password), checksum kind; the salt
+  // and limits stay zero, unused without a password.
+  Bytes secretFile(SECRET_FILE_BYTES, 0);
+  std::memcpy(secretFile.data(), KEY_ALGORITHM.data(), KEY_ALGORITHM.size());
+  std::memcpy(secretFile.data() + 4, CHECKSUM_ALGORITHM.data(), CHECKSUM_ALGORITHM.size());
+  std::memcpy(secretFile.data() + KEY_ID_AT, secret.id.data(), secret.id.size());
+  std::memcpy(secretFile.data() + KEY_ID_AT + secret.id.size(), secret.key.data(),
+              secret.key.size());
   const auto sum = key_checksum(secret.id, secret.key);
-  secretFile.insert(secretFile.end(), sum.begin(), sum.end());
+  std::memcpy(secretFile.data() + KEY_ID_AT + secret.id.size() + secret.key.size(), sum.data(),
+              sum.size());
   sodium_memzero(secret.key.data(), secret.key.size());
   Bytes publicFile;
   append(publicFile, KEY_ALGORITHM);
