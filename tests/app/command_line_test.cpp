@@ -617,7 +617,7 @@ TEST_F(CommandLine, OutputsAndVariablesThatCannotBeUsedRefuseTheRun) {
 
 // An output named at another file of the run would destroy that file or be
 // destroyed by it: the run is refused in one line, and the store, the script
-// and the outputs stay as they were.
+// and the outputs stay as they were. A pipe or a device is no such file.
 TEST_F(CommandLine, AnOutputThatIsAnotherFileOfTheRunIsRefused) {
   ASSERT_EQ(run("--unattended").exitCode, 0);
   const fs::path store = root_.path() / "desktop.db";
@@ -653,6 +653,9 @@ TEST_F(CommandLine, AnOutputThatIsAnotherFileOfTheRunIsRefused) {
   EXPECT_EQ(read_host_file(script), "press Next>>\n");
   EXPECT_FALSE(fs::exists(log));
   EXPECT_FALSE(fs::exists(store.string() + "-wal"));
+  // A device takes both outputs as one stream.
+  EXPECT_EQ(run("", "KORVI_UNATTENDED=1 KORVI_LOG=/dev/null KORVI_TRANSCRIPT=/dev/null").exitCode,
+            0);
 }
 
 // KORVI_UNATTENDED's words for yes install unattended; its words for no

@@ -111,18 +111,20 @@ std::optional<std::string> output_file_refusal(const char* variableName, const c
   return std::nullopt;
 }
 
-// Two names of one file: the same device and inode where both stand, else
-// the same path once the links of its existing part are resolved.
-bool same_file(const std::string& one, const std::string& other) {
+// Whether writing `output` would write over the file `other` names: the
+// same regular file (device and inode) where both stand, else the same path
+// once the links of its existing part are resolved. A pipe or a device
+// takes two writers as a stream, without loss.
+bool writes_over(const std::string& output, const std::string& other) {
   struct stat first {};
   struct stat second {};
-  const bool firstStands = ::stat(one.c_str(), &first) == 0;
+  const bool firstStands = ::stat(output.c_str(), &first) == 0;
   const bool secondStands = ::stat(other.c_str(), &second) == 0;
   if (firstStands || secondStands) {
-    return firstStands && secondStands && first.st_dev == second.st_dev &&
+    return firstStands && secondStands && S_ISREG(first.st_mode) && first.st_dev == second.st_dev &&
            first.st_ino == second.st_ino;
   }
-  const std::string resolved = host_path::canonical_existing_part(host_path::absolute(one));
+  const std::string resolved = host_path::canonical_existing_part(host_path::absolute(output));
   return !resolved.empty() &&
          resolved == host_path::canonical_existing_part(host_path::absolute(other));
 }
@@ -142,16 +144,16 @@ std::optional<std::string> shared_output_refusal() {
   const std::string transcript = variable("KORVI_TRANSCRIPT");
   const std::string log = variable("KORVI_LOG");
   if (transcript.empty() && log.empty()) return std::nullopt;
-  if (!transcript.empty() && !log.empty() && same_file(log, transcript))
+  if (!transcript.empty() && !log.empty() && writes_over(log, transcript))
     return "cannot write the log " + log + ": it is the transcript as well";
   const std::string script = variable("KORVI_SCRIPT");
   const std::vector<std::string> store = store_files();
   for (const auto& [file, what] : {std::pair{transcript, "transcript"}, std::pair{log, "log"}}) {
     if (file.empty()) continue;
     const std::string cannot = std::string("cannot write the ") + what + " " + file + ": it is ";
-    if (!script.empty() && same_file(file, script)) return cannot + "the script the run reads";
+    if (!script.empty() && writes_over(file, script)) return cannot + "the script the run reads";
     for (const std::string& part : store) {
-      if (same_file(file, part)) return cannot + "the desktop object store";
+      if (writes_over(file, part)) return cannot + "the desktop object store";
     }
   }
   return std::nullopt;
