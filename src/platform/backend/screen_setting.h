@@ -1,6 +1,7 @@
 // The emulated screen of the headless and graphical backends: KORVI_SCREEN=WxH
-// pixels, 1024x768 when unset. A value that is not WxH, or outside 320x200 to
-// 8192x8192, is reported in one line on standard error and the default is used.
+// pixels; when unset 1024x768 headless, and the window fits one to its display
+// (gui/window_fit.h). A value that is not WxH, or outside 320x200 to
+// 8192x8192, is reported in one line on standard error and 1024x768 is used.
 #pragma once
 
 #include <optional>

@@ -58,7 +58,9 @@ constexpr const char* OPTIONS_HELP =
     "  KORVI_ROOT=DIR          the folder of the emulated machine's drives\n"
     "                          (default $XDG_DATA_HOME/korvinst or ~/.local/share/korvinst)\n"
     "  KORVI_BOOT_DRIVE=X      the boot drive (default C)\n"
-    "  KORVI_SCREEN=WxH        the emulated screen in pixels (default 1024x768)\n"
+    "  KORVI_SCREEN=WxH        the emulated screen in pixels (default 1024x768; in a\n"
+    "                          window the largest of 640x480, 800x600 and 1024x768\n"
+    "                          that the display holds)\n"
     "  KORVI_SCALE=N           the window's enlargement (default 2 where it fits)\n"
     "  KORVI_SNAPSHOT=DIR      a PNG picture of the screen each time input is awaited\n"
     "  KORVI_FAIL=LIST         platform calls that fail on purpose, for tests\n";
