@@ -26,16 +26,9 @@ namespace fast_entry {
 inline constexpr std::uint32_t LITERAL = 0x8000u;
 inline constexpr std::uint32_t END_OF_BLOCK = 0x4000u;
 inline constexpr std::uint32_t SLOW = 0x2000u;
-inline constexpr std::uint32_t CONSUMED_MASK = 0x3Fu;
 inline constexpr std::uint32_t CODE_SHIFT = 8;
-inline constexpr std::uint32_t CODE_MASK = 0x1Fu;
 inline constexpr std::uint32_t VALUE_SHIFT = 16;
-inline constexpr std::uint32_t VALUE_MASK = 0x7FFFu;
 
-inline constexpr std::uint32_t consumed(std::uint32_t entry) { return entry & CONSUMED_MASK; }
-inline constexpr std::uint32_t code_length(std::uint32_t entry) {
-  return (entry >> CODE_SHIFT) & CODE_MASK;
-}
 inline constexpr std::uint32_t value(std::uint32_t entry) { return entry >> VALUE_SHIFT; }
 // The entry's value plus its extra bits, from the bits held before its drop:
 // the entry's bits, less those of its code. (The kind flags above the code
