@@ -51,6 +51,10 @@ void InstallationLog::shown(const platform::Desktop& desktop) {
   std::fflush(file_);
 }
 
+void InstallationLog::signature(const std::string& line) {
+  std::fprintf(file_, "signature: %s\n", line.c_str());  // UTF-8 already
+}
+
 void InstallationLog::stopped(const std::string& reason) { stopReason_ = reason; }
 
 void InstallationLog::ended(ULONG exitCode) {

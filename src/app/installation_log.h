@@ -28,6 +28,7 @@ class InstallationLog final : public platform::RunLog {
   explicit InstallationLog(std::FILE* file);
 
   void shown(const platform::Desktop& desktop) override;
+  void signature(const std::string& line) override;
   void stopped(const std::string& reason) override;
   void ended(ULONG exitCode) override;
 

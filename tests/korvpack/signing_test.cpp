@@ -120,11 +120,15 @@ TEST_F(Signing, ASignedFileTrustedByOptionOrMachineInstallsAndSaysSo) {
   EXPECT_THAT(checked.output, HasSubstr("the signature holds"));
 
   const fs::path transcript = root_.path() / "run.transcript";
-  const ShellRun run = install(
-      installer_, trust() + " --transcript " + korvi_test::shell_quote(transcript.string()));
+  const fs::path log = root_.path() / "run.log";
+  const ShellRun run = install(installer_, trust() + " --transcript " +
+                                               korvi_test::shell_quote(transcript.string()) +
+                                               " --log " + korvi_test::shell_quote(log.string()));
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_THAT(run.out, ::testing::StartsWith("korvinst: signed by " + keyId_ + ", a trusted key"));
   EXPECT_THAT(read_text(transcript), HasSubstr("signature\tsigned by " + keyId_));
+  EXPECT_THAT(read_text(log),
+              ::testing::StartsWith("signature: signed by " + keyId_ + ", a trusted key"));
   EXPECT_TRUE(installed());
 
   // The machine's own trusted keys, with no option.

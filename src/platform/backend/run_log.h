@@ -21,6 +21,10 @@ class RunLog {
   // The desktop changed: something was shown.
   virtual void shown(const Desktop& desktop) = 0;
 
+  // The stand-in's signature check of the file, before the program ran:
+  // `line` (UTF-8) names the key that signed it.
+  virtual void signature(const std::string& line) = 0;
+
   // An unattended run stops, for `reason` (code page 850), before it ends.
   virtual void stopped(const std::string& reason) = 0;
 

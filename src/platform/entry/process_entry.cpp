@@ -102,8 +102,8 @@ void apply(const EntryOptions& options) {
   if (options.log) ::setenv("KORVI_LOG", options.log->c_str(), 1);
 }
 
-// A trusted signature is said on standard output of an unattended run and
-// in the transcript; any other state on standard error alone, so that an
+// A trusted signature is said on standard output of an unattended run, in
+// the transcript and in the log; any other state on standard error alone, so that an
 // unsigned file's run reads as before.
 void report_signature(const korvi::platform::SignatureVerdict& verdict, bool unattended) {
   if (verdict.line.empty()) return;
@@ -114,6 +114,7 @@ void report_signature(const korvi::platform::SignatureVerdict& verdict, bool una
   if (unattended) std::printf("korvinst: %s\n", screen_host_text(verdict.line).c_str());
   std::fflush(stdout);
   transcript_line({"signature", verdict.line});
+  if (korvi::platform::RunLog* log = korvi::platform::run_log()) log->signature(verdict.line);
 }
 
 }  // namespace
@@ -154,9 +155,9 @@ int main(int argc, char* argv[]) {
   // A reader that goes away (`| head`) ends the lines it reads, not the run:
   // a write to it fails and the installation goes on.
   std::signal(SIGPIPE, SIG_IGN);
-  report_signature(signature, options.unattended || korvi::platform::unattended_run_requested());
   korvi::platform::set_answerer_maker(&korvi_program_answerer);
   korvi::platform::set_run_log_maker(&korvi_program_log);
+  report_signature(signature, options.unattended || korvi::platform::unattended_run_requested());
   korvi::platform::set_product_title_source(&korvi_program_product);
   static std::string programName = path_view::from_host(hostPath);
   char* arguments[] = {programName.data(), nullptr};
