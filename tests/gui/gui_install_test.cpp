@@ -220,6 +220,23 @@ TEST_F(GuiInstall, TheWindowIsNamedForTheProductAndItsDestructionEndsTheRunInOne
   }
 }
 
+// Alt+F4 (the host's close where no window manager takes it) on the quit
+// question, a box without Cancel: refused with the beep, the box waits on;
+// No goes back to the wizard, and the run ends only when Yes is pressed.
+TEST_F(GuiInstall, AHostCloseOnABoxWithoutCancelIsRefusedAndTheRunGoesOn) {
+  const fs::path errors = root_.path() / "errors.txt";
+  Child run(installer_.string(), environment(), errors.string());
+  ASSERT_TRUE(find_window(run)) << read_text(errors);
+  x_.run("xdotool windowfocus --sync " + window_);
+  origin_ = window_origin();
+  ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
+  key("Escape alt+F4");
+  EXPECT_EQ(run.wait(1), std::nullopt) << read_text(errors);
+  key("n Escape y");
+  EXPECT_EQ(run.wait(10), std::optional<int>(0)) << read_text(errors);
+  EXPECT_EQ(read_text(errors), "");
+}
+
 // Where SDL2 cannot be loaded, a display set changes nothing but one line.
 TEST(GuiFallback, WithoutTheLibraryOneLineThenTodaysRule) {
   TempRoot root;
