@@ -23,8 +23,9 @@ ProgramHelp korvi_program_help() {
       "  0    installed, or left before anything was installed\n"
       "  1    the installer file is damaged, and you chose to stop\n"
       "  2    something was not installed (the messages name it), an unattended run\n"
-      "       stopped at a question (the reason is on standard error), or an option\n"
-      "       or a variable was refused before the run (one line names it)\n"
+      "       stopped at a question (the reason is on standard error), or the run\n"
+      "       was refused before it began (one line says why: an option, a variable,\n"
+      "       the file's signature)\n"
       "  5    the installer file cannot be read\n"
       "  8    not enough memory\n"
       "  255  there was nothing to show the installer on, or its input ended\n"};
