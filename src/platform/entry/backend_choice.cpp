@@ -10,6 +10,7 @@
 #include "platform/backend/backend.h"
 #include "platform/gui/gui_backend.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/host/environment_text.h"
 #include "platform/tui/tui_backend.h"
 
 namespace korvi::platform {
@@ -21,21 +22,16 @@ constexpr ULONG NOTHING_TO_SHOW_ON_EXIT = 255;
 // An unattended run that the program cannot answer for.
 constexpr ULONG NO_UNATTENDED_RUN_EXIT = 2;
 
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 // A terminal that can show a dialog: both ends are terminals, and the
 // terminal type is one with a screen to draw on.
 bool on_terminal() {
-  const std::string type = environment("TERM");
+  const std::string type = environment_text("TERM");
   return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1 && !type.empty() && type != "dumb";
 }
 
 // A display that a window could open on.
 bool display_set() {
-  return !environment("DISPLAY").empty() || !environment("WAYLAND_DISPLAY").empty();
+  return !environment_text("DISPLAY").empty() || !environment_text("WAYLAND_DISPLAY").empty();
 }
 
 [[noreturn]] void end_run(const char* line, ULONG code) {
@@ -51,7 +47,7 @@ std::unique_ptr<Backend> choose_backend() {
     if (auto backend = make_unattended_backend()) return backend;
     end_run("this program cannot be run unattended", NO_UNATTENDED_RUN_EXIT);
   }
-  const std::string ui = environment("KORVI_UI");
+  const std::string ui = environment_text("KORVI_UI");
   if (ui == "gui" || (ui.empty() && display_set())) {
     korvi::Result<std::unique_ptr<Backend>> backend = make_gui_backend();
     if (backend) return std::move(*backend);

@@ -13,6 +13,7 @@
 
 #include "platform/backend/answerer.h"
 #include "platform/desktop/object_store.h"
+#include "platform/host/environment_text.h"
 #include "platform/host/host_reason.h"
 #include "platform/host/host_text.h"
 #include "platform/files/host_path.h"
@@ -82,17 +83,12 @@ std::optional<std::string> option_value(const OptionRule& rule,
   return arguments[++index];
 }
 
-std::string variable(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 // A transcript (or log) file that stands is opened for writing, as the run
 // will open it, but neither emptied nor waited on (a pipe without reader);
 // one that does not stand yet needs a folder that takes a new file. Nothing
 // is made.
 std::optional<std::string> output_file_refusal(const char* variableName, const char* what) {
-  const std::string file = variable(variableName);
+  const std::string file = environment_text(variableName);
   if (file.empty()) return std::nullopt;
   const auto refusal = [&file, what](int error) {
     return std::string("cannot write the ") + what + " " + file + ": " + host_reason(error);
@@ -141,12 +137,12 @@ std::vector<std::string> store_files() {
 // destroyed by it: the other output, the script being read, the desktop
 // object store. Nothing of them is touched.
 std::optional<std::string> shared_output_refusal() {
-  const std::string transcript = variable("KORVI_TRANSCRIPT");
-  const std::string log = variable("KORVI_LOG");
+  const std::string transcript = environment_text("KORVI_TRANSCRIPT");
+  const std::string log = environment_text("KORVI_LOG");
   if (transcript.empty() && log.empty()) return std::nullopt;
   if (!transcript.empty() && !log.empty() && writes_over(log, transcript))
     return "cannot write the log " + log + ": it is the transcript as well";
-  const std::string script = variable("KORVI_SCRIPT");
+  const std::string script = environment_text("KORVI_SCRIPT");
   const std::vector<std::string> store = store_files();
   for (const auto& [file, what] : {std::pair{transcript, "transcript"}, std::pair{log, "log"}}) {
     if (file.empty()) continue;
@@ -162,7 +158,7 @@ std::optional<std::string> shared_output_refusal() {
 // The target is typed into the program as code page 850: a character that
 // the code page lacks cannot be typed, so the run does not start.
 std::optional<std::string> target_refusal() {
-  const std::string target = variable("KORVI_TARGET");
+  const std::string target = environment_text("KORVI_TARGET");
   const SystemText converted = system_text_from_locale(target);
   if (converted.text) return std::nullopt;
   return "the target " + target +
@@ -172,7 +168,7 @@ std::optional<std::string> target_refusal() {
 // The folder is made as the pictures would make it, and a file made in it
 // and removed again.
 std::optional<std::string> snapshot_refusal() {
-  const std::string folder = variable("KORVI_SNAPSHOT");
+  const std::string folder = environment_text("KORVI_SNAPSHOT");
   if (folder.empty()) return std::nullopt;
   host_path::make_folders(folder);
   std::string probe = host_path::joined(folder, ".korvi-probe-XXXXXX");
@@ -218,7 +214,7 @@ EntryOptions read_entry_options(const std::vector<std::string>& arguments,
 
 std::optional<std::string> environment_refusal() {
   if (!unattended_setting()) {
-    return "KORVI_UNATTENDED=" + variable("KORVI_UNATTENDED") +
+    return "KORVI_UNATTENDED=" + environment_text("KORVI_UNATTENDED") +
            " is neither yes (1, true, yes, on) nor no (0, false, no, off, empty)";
   }
   if (auto refusal = target_refusal()) return refusal;

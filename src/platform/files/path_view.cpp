@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/host/environment_text.h"
 #include "platform/host/text_case.h"
 #include "platform/files/host_path.h"
 #include "platform/host/host_text.h"
@@ -28,6 +29,7 @@ constexpr std::size_t kServerAndShare =
     2;  // names of a network path that are not folders of their own
 constexpr unsigned char kFirstPrintable = 0x20;
 
+using korvi::platform::environment_text;
 using korvi::platform::text::is_separator;
 using korvi::platform::text::lower;
 using korvi::platform::text::same_without_case;
@@ -47,13 +49,8 @@ bool is_valid_name(std::string_view name) {
   });
 }
 
-std::string getenv_text(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
 std::string home_folder() {
-  std::string home = getenv_text("HOME");
+  std::string home = environment_text("HOME");
   if (!home.empty()) return home;
   const passwd* entry = ::getpwuid(::getuid());
   return (entry != nullptr && entry->pw_dir != nullptr) ? std::string(entry->pw_dir)
@@ -61,9 +58,9 @@ std::string home_folder() {
 }
 
 std::string root_from_environment() {
-  std::string root = getenv_text("KORVI_ROOT");
+  std::string root = environment_text("KORVI_ROOT");
   if (root.empty()) {
-    std::string dataHome = getenv_text("XDG_DATA_HOME");
+    std::string dataHome = environment_text("XDG_DATA_HOME");
     if (dataHome.empty() || dataHome.front() != '/') dataHome = home_folder() + "/.local/share";
     root = dataHome + "/" + kMachineFolder;
   }
@@ -267,7 +264,7 @@ void leave_machine_as_is(bool asItIs) {
 std::string machine_root_named() { return root_from_environment(); }
 
 char boot_drive() {
-  std::string value = getenv_text("KORVI_BOOT_DRIVE");
+  std::string value = environment_text("KORVI_BOOT_DRIVE");
   bool letterOnly = value.size() == 1 || (value.size() == 2 && value[1] == ':');
   if (!letterOnly) return kDefaultBootDrive;
   char letter = upper(value[0]);
