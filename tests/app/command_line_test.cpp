@@ -454,6 +454,36 @@ TEST_F(CommandLine, UnattendedStopsOnADamagedInstallerFile) {
 // count: 4 GiB of zeros (a hole: no disk is used) between the program and
 // its payload, and a trailer whose length is the true one modulo 2^32 and
 // whose CRC matches. The self-check and korvpack check both call it damaged.
+TEST_F(CommandLine, AnInstallerFileInAFolderTheCodePageCannotNameSaysWhyInOneLine) {
+  struct Case {
+    const char* folder;
+    int exitCode;
+    std::string why;  // empty: it installs
+  } cases[] = {
+      {"Caf\u00e9", 0, ""},
+      {"\u0417\u0430\u0433\u0440\u0443\u0437\u043a\u0438", 5,
+       ": its path holds the character U+0417 '\u0417', which code page 850 lacks\n"},
+  };
+  const fs::path packed = installer_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const fs::path folder = root_.path() / "host" / c.folder;
+    fs::create_directories(folder);
+    installer_ = folder / "tool-setup.exe";
+    fs::copy_file(packed, installer_, fs::copy_options::overwrite_existing);
+    const Outcome outcome = run("--unattended");
+    EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.err;
+    if (c.why.empty()) {
+      expect_installed(target("APPS/TOOL"));
+    } else {
+      EXPECT_EQ(outcome.err,
+                "korvinst: cannot read the installer file " + installer_.string() + c.why);
+      EXPECT_THAT(outcome.out, IsEmpty());
+    }
+  }
+  installer_ = packed;
+}
+
 TEST_F(CommandLine, AnInstallerFileBeyondWhatItsTrailerCanCountIsDamaged) {
   const std::string packed = read_host_file(installer_);
   const std::size_t stubSize = fs::file_size(KORVINST_PATH);

@@ -26,6 +26,9 @@ enum class EntryRequest {
 };
 
 inline constexpr int ENTRY_REFUSED_EXIT = 2;
+// The installer's own code for a file it cannot read, for one the entry
+// already knows it cannot name.
+inline constexpr int ENTRY_UNREADABLE_EXIT = 5;
 
 struct EntryOptions {
   EntryRequest request = EntryRequest::Run;

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,18 @@ void report_signature(const korvi::platform::SignatureVerdict& verdict, bool una
   if (korvi::platform::RunLog* log = korvi::platform::run_log()) log->signature(verdict.line);
 }
 
+// Why the program cannot open itself by its platform name, when it cannot: a
+// name on its host path that code page 850 cannot spell names nothing inside
+// the platform.
+std::optional<std::string> unnameable_reason(const std::string& hostPath) {
+  const korvi::platform::SystemTextReport report = korvi::platform::system_text_report(hostPath);
+  if (report.faults.empty()) return std::nullopt;
+  const std::string& what = report.faults.front().what;
+  if (what.starts_with("U+"))
+    return "its path holds the character " + what + ", which code page 850 lacks";
+  return "its path holds " + what + ", which is no UTF-8";
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -131,6 +144,11 @@ int main(int argc, char* argv[]) {
       std::fprintf(stderr, "korvinst: %s\n", screen_host_text(options.refusal).c_str());
       return korvi::platform::ENTRY_REFUSED_EXIT;
     case EntryRequest::Run: break;
+  }
+  if (const std::optional<std::string> reason = unnameable_reason(hostPath)) {
+    std::fprintf(stderr, "korvinst: cannot read the installer file %s: %s\n",
+                 screen_host_text(hostPath).c_str(), screen_host_text(*reason).c_str());
+    return korvi::platform::ENTRY_UNREADABLE_EXIT;
   }
   // A signed file is checked before anything of it is read or shown.
   const char* requiredVariable = std::getenv("KORVI_REQUIRE_SIGNATURE");
