@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "core/layout.h"
 #include "korvpack/installer_writer.h"
@@ -147,6 +148,37 @@ TEST_F(Remove, AChangedFileIsKeptAndNamed) {
 // A second install of the product into the same directory gives its
 // objects the identifiers' variants in the shared folder; each remove
 // takes one installation's objects, the last one the folder too.
+TEST_F(Remove, JsonSaysWhatTheLinesSayDryRunIncluded) {
+  const fs::path tool = pack("Tool", "\\APPS\\TOOL", "tool-setup.exe");
+  install(tool, NEW_DIRECTORY_SCRIPT);
+  root_.write_file(root_.drive('C') / "APPS" / "TOOL" / "README.TXT", "mine\r\n");
+  const std::vector<std::string> installed = machine();
+  const ProgramRun dry = remove(tool, {"--dry-run", "--json"});
+  EXPECT_EQ(dry.exitCode, 1) << dry.output;
+  const nlohmann::json document = nlohmann::json::parse(dry.output);
+  EXPECT_EQ(document.at("dry_run"), true);
+  EXPECT_EQ(document.at("outcome"), "something-kept");
+  EXPECT_EQ(document.at("target"), "C:\\APPS\\TOOL");
+  const auto& items = document.at("items");
+  const auto has = [&](const nlohmann::json& wanted) {
+    return std::any_of(items.begin(), items.end(), [&](const nlohmann::json& item) {
+      return std::all_of(wanted.items().begin(), wanted.items().end(), [&](const auto& field) {
+        return item.value(field.key(), nlohmann::json()) == field.value();
+      });
+    });
+  };
+  EXPECT_TRUE(
+      has({{"action", "would-remove"}, {"kind", "file"}, {"path", "C:\\APPS\\TOOL\\TOOL.EXE"}}))
+      << items.dump(2);
+  EXPECT_TRUE(has({{"action", "kept"}, {"kind", "file"}, {"path", "C:\\APPS\\TOOL\\README.TXT"}}))
+      << items.dump(2);
+  EXPECT_TRUE(has({{"action", "kept"}, {"kind", "desktop-object"}, {"title", "Read me"}}))
+      << items.dump(2);
+  EXPECT_TRUE(has({{"action", "would-remove"}, {"kind", "desktop-object"}, {"title", "Tool tool"}}))
+      << items.dump(2);
+  EXPECT_EQ(machine(), installed) << "a dry run changes nothing";
+}
+
 TEST_F(Remove, TwoInstallsOfOneProductAreRemovedOneAtATime) {
   const fs::path tool = pack("Tool", "\\APPS\\TOOL", "tool-setup.exe");
   install(tool, NEW_DIRECTORY_SCRIPT);

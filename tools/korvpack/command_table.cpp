@@ -61,6 +61,7 @@ constexpr CommandOption REMOVE_OPTIONS[] = {
      "one its desktop objects name, else the boot drive\n"
      "and the package's default directory)"},
     {"--dry-run", "", "say what would go, change nothing"},
+    {"--json", "", "one JSON document instead of the lines"},
 };
 
 constexpr CommandOption VERIFY_OPTIONS[] = {
@@ -124,7 +125,7 @@ constexpr Command COMMANDS[] = {
      "replace the installer file",
      EXTRACT_OPTIONS, 2, 2, "extract takes INSTALLER and DIR", "extract takes INSTALLER and DIR",
      run_extract},
-    {"remove", "INSTALLER --root KORVI_ROOT [--target PATH] [--dry-run]", "INSTALLER",
+    {"remove", "INSTALLER --root KORVI_ROOT [--target PATH] [--dry-run] [--json]", "INSTALLER",
      "take back what INSTALLER installed on the machine\n"
      "KORVI_ROOT: each file still as installed, the\n"
      "target when left empty, the desktop objects;\n"

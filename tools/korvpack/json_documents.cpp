@@ -148,4 +148,25 @@ json verification_json(const std::string& installer, const Verification& v) {
             {"handle", v.desktopFolderHandle != 0 ? json(v.desktopFolderHandle) : json(nullptr)}}}};
 }
 
+json removal_json(const std::string& installer, bool dryRun, const std::string& outcome,
+                  const std::string& target, const std::vector<RemovedItem>& items) {
+  json listed = json::array();
+  for (const RemovedItem& item : items) {
+    json entry = {{"action", item.action}, {"kind", item.kind}};
+    if (!item.path.empty()) entry["path"] = utf8_of(item.path);
+    if (item.handle != 0) {
+      entry["title"] = utf8_of(item.title);
+      entry["object_id"] = utf8_of(item.objectId);
+      entry["handle"] = item.handle;
+    }
+    if (!item.why.empty()) entry["why"] = item.why;
+    listed.push_back(std::move(entry));
+  }
+  return {{"installer", installer},
+          {"dry_run", dryRun},
+          {"outcome", outcome},
+          {"target", target.empty() ? json(nullptr) : json(utf8_of(target))},
+          {"items", std::move(listed)}};
+}
+
 }  // namespace korvpack

@@ -11,6 +11,7 @@
 
 #include "korvpack/installer_file.h"
 #include "korvpack/installer_signing.h"
+#include "korvpack/package_removal.h"
 #include "korvpack/package_verification.h"
 
 namespace korvpack {
@@ -25,6 +26,10 @@ nlohmann::json listing_json(const std::string& path, std::uint64_t length,
                             const PayloadContents& contents,
                             const std::vector<ListedRecord>& records,
                             const korvi::payload::TrailerReport& check);
+
+// `outcome`: "all-removed", "something-kept" or "failed".
+nlohmann::json removal_json(const std::string& installer, bool dryRun, const std::string& outcome,
+                            const std::string& target, const std::vector<RemovedItem>& items);
 
 nlohmann::json verification_json(const std::string& installer, const Verification& verification);
 

@@ -74,7 +74,8 @@ class Removal {
         decoded_(contents.entries, decoder_),
         out_(out),
         err_(err),
-        verb_(request.dryRun ? "would remove " : "removed ") {}
+        verb_(request.dryRun ? "would remove " : "removed "),
+        action_(request.dryRun ? "would-remove" : "removed") {}
 
   // The objects to remove of `objects` (the store as it stands in the
   // transaction), after the files are removed; `outcome_` says how it went.
@@ -109,6 +110,7 @@ class Removal {
       return {};
     }
     out_ << "target " << screen_text(describe_target(target_)) << "\n";
+    if (request_.foundTarget != nullptr) *request_.foundTarget = target_.path;
     for (FileStep& step : steps) remove_file(step);
 
     // An object goes with its file, or when its file is gone already; one
@@ -121,6 +123,8 @@ class Removal {
       if (object == nullptr) continue;
       if (step.state == FileState::Kept) {
         // Several objects of one name (one per install) stay with the one file.
+        pendingItems_.push_back({"kept", "desktop-object", "", object->title, object->objectId,
+                                 object->handle, "its file is kept"});
         objectLines_.push_back("kept desktop object " + std::to_string(object->handle) + " \"" +
                                shown_title(object->title) + "\" (" + screen_text(object->objectId) +
                                "): its file is kept");
@@ -129,6 +133,8 @@ class Removal {
         continue;
       }
       going.push_back(object->handle);
+      pendingItems_.push_back(
+          {action_, "desktop-object", "", object->title, object->objectId, object->handle, ""});
       objectLines_.push_back(verb_ + "desktop object " + std::to_string(object->handle) + " \"" +
                              shown_title(object->title) + "\" (" + screen_text(object->objectId) +
                              ")");
@@ -152,6 +158,7 @@ class Removal {
       return RemoveOutcome::Failed;
     }
     for (const std::string& line : objectLines_) out_ << line << "\n";
+    for (RemovedItem& item : pendingItems_) add(std::move(item));
     if (targetHost_) remove_target_folder();
     return outcome_;
   }
@@ -197,15 +204,20 @@ class Removal {
     if (std::find(gone_.begin(), gone_.end(), step.host) != gone_.end())
       step.state = FileState::NotThere;
     switch (step.state) {
-      case FileState::NotThere: out_ << "not there " << screen_text(step.shown) << "\n"; return;
+      case FileState::NotThere:
+        out_ << "not there " << screen_text(step.shown) << "\n";
+        add({"not-there", "file", step.shown, "", "", 0, ""});
+        return;
       case FileState::Kept:
         out_ << "kept " << screen_text(step.shown) << ": " << step.why << "\n";
+        add({"kept", "file", step.shown, "", "", 0, step.why});
         outcome_ = RemoveOutcome::SomethingKept;
         return;
       case FileState::Same: break;
     }
     std::error_code removed;
     if (!request_.dryRun && !fs::remove(step.host, removed)) {
+      add({"kept", "file", step.shown, "", "", 0, "cannot be removed (" + removed.message() + ")"});
       out_ << "kept " << screen_text(step.shown) << ": cannot be removed (" << removed.message()
            << ")\n";
       step.state = FileState::Kept;
@@ -213,6 +225,7 @@ class Removal {
       return;
     }
     out_ << verb_ << screen_text(step.shown) << "\n";
+    add({action_, "file", step.shown, "", "", 0, ""});
     filesRemoved_ = filesRemoved_ || !request_.dryRun;
     gone_.push_back(step.host);
   }
@@ -229,9 +242,13 @@ class Removal {
       });
       if (emptied) {
         removing.push_back(folder.handle);
+        pendingItems_.push_back(
+            {action_, "desktop-folder", "", folder.title, folder.objectId, folder.handle, ""});
         objectLines_.push_back(verb_ + "desktop folder " + std::to_string(folder.handle) + " \"" +
                                shown_title(folder.title) + "\"");
       } else {
+        pendingItems_.push_back({"kept", "desktop-folder", "", folder.title, folder.objectId,
+                                 folder.handle, "it still holds objects"});
         objectLines_.push_back("kept desktop folder " + std::to_string(folder.handle) + " \"" +
                                shown_title(folder.title) + "\": it still holds objects");
       }
@@ -255,9 +272,11 @@ class Removal {
     }
     if (!empty || status) {
       out_ << "kept folder " << screen_text(target_.path) << ": it is not empty\n";
+      add({"kept", "folder", target_.path, "", "", 0, "it is not empty"});
       outcome_ = RemoveOutcome::SomethingKept;
     } else if (request_.dryRun || fs::remove(*targetHost_, status)) {
       out_ << verb_ << "folder " << screen_text(target_.path) << "\n";
+      add({action_, "folder", target_.path, "", "", 0, ""});
     }
   }
 
@@ -268,9 +287,15 @@ class Removal {
   std::ostream& out_;
   std::ostream& err_;
   const std::string verb_;
+  const std::string action_;  // verb_ as an item's action
   InstalledTarget target_;
   RemoveOutcome outcome_ = RemoveOutcome::AllRemoved;
-  std::vector<std::string> objectLines_;  // printed once the store took the removal
+  std::vector<std::string> objectLines_;   // printed once the store took the removal
+  std::vector<RemovedItem> pendingItems_;  // the same lines' items
+
+  void add(RemovedItem item) {
+    if (request_.items != nullptr) request_.items->push_back(std::move(item));
+  }
   std::vector<HOBJECT> keptObjects_;
   std::vector<fs::path> gone_;  // host files removed (or that a dry run would remove)
   std::optional<fs::path> targetHost_;

@@ -10,14 +10,29 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace korvpack {
+
+// One thing a removal did or would do, for `remove --json`: the same as its
+// line says. Texts as stored (code page 850).
+struct RemovedItem {
+  std::string action;  // "removed", "would-remove", "kept", "not-there"
+  std::string kind;    // "file", "desktop-object", "desktop-folder", "folder"
+  std::string path;    // a file's or the folder's platform path; empty for objects
+  std::string title;   // an object's or desktop folder's
+  std::string objectId;
+  unsigned long handle = 0;  // an object's or desktop folder's; 0 for files
+  std::string why;           // of what is kept
+};
 
 struct RemoveRequest {
   std::filesystem::path installer;
   std::optional<std::string>
       target;           // the platform path; default: boot drive and default directory
   bool dryRun = false;  // say what would go, change nothing
+  std::vector<RemovedItem>* items = nullptr;  // when given, each line's item too
+  std::string* foundTarget = nullptr;         // when given, the target found (platform path)
 };
 
 enum class RemoveOutcome {

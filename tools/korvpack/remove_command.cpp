@@ -1,7 +1,9 @@
 // korvpack remove: an installation taken back from its installer file.
 #include <cstdlib>
+#include <sstream>
 
 #include "korvpack/command_table.h"
+#include "korvpack/json_documents.h"
 #include "korvpack/package_removal.h"
 #include "platform/host/host_text.h"
 #include "platform/host/problem.h"
@@ -31,12 +33,33 @@ ExitStatus run_remove(const Arguments& arguments, std::ostream& out, std::ostrea
     request.target = converted.text;
   }
   request.dryRun = arguments.has("--dry-run");
-  switch (remove_package(request, out, err)) {
-    case RemoveOutcome::AllRemoved: return ExitStatus::Ok;
-    case RemoveOutcome::SomethingKept: return ExitStatus::Failed;
-    case RemoveOutcome::Failed: return ExitStatus::Unusable;
+  const bool asJson = arguments.has("--json");
+  std::vector<RemovedItem> items;
+  std::string target;
+  std::ostringstream lines;  // --json: the document says what the lines would
+  if (asJson) {
+    request.items = &items;
+    request.foundTarget = &target;
   }
-  return ExitStatus::Unusable;
+  const RemoveOutcome outcome = remove_package(request, asJson ? lines : out, err);
+  const char* outcomeName = "failed";
+  ExitStatus status = ExitStatus::Unusable;
+  switch (outcome) {
+    case RemoveOutcome::AllRemoved:
+      outcomeName = "all-removed";
+      status = ExitStatus::Ok;
+      break;
+    case RemoveOutcome::SomethingKept:
+      outcomeName = "something-kept";
+      status = ExitStatus::Failed;
+      break;
+    case RemoveOutcome::Failed: break;
+  }
+  if (asJson) {
+    out << removal_json(arguments.operands[0], request.dryRun, outcomeName, target, items).dump(2)
+        << "\n";
+  }
+  return status;
 }
 
 }  // namespace korvpack
