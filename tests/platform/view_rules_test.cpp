@@ -8,7 +8,7 @@
 #include "platform/api/pmwin.h"
 #include "platform/presentation/control_text.h"
 #include "platform/presentation/icon_pixels.h"
-#include "platform/presentation/line_breaking.h"
+#include "platform/backend/line_breaking.h"
 #include "platform/presentation/paint_order.h"
 #include "platform/presentation/scroll_position.h"
 

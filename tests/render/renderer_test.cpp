@@ -1,14 +1,19 @@
 // The renderer on desktops built by hand: the wizard's painting pixel by
 // pixel, and each kind of control in its states by chosen pixels.
+#include <algorithm>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/api/pmgpi.h"
 #include "platform/api/pmwin.h"
+#include "platform/backend/line_breaking.h"
+#include "platform/presentation/paint_order.h"
 #include "platform/render/screen_renderer.h"
 #include "platform/render/text_painter.h"
+#include "platform/window/message_box.h"
 
 namespace korvi::platform::render {
 namespace {
@@ -322,6 +327,62 @@ TEST(StaticText, CentresAndWrapsAsItsStyleSays) {
       }
   ASSERT_GE(first, 0);
   EXPECT_LE(std::abs((first - 0) - (299 - last)), 2);
+}
+
+// The picture at the left of the text's first line, the text wrapped within
+// 60 % of the screen in both screens' measures, the buttons centred below it.
+TEST(MessageBox, PictureLeftOfTheWrappedTextButtonsCentredBelow) {
+  const std::string text =
+      "This program file is corrupt, this may be caused by a virus or a download error, Press OK "
+      "to stop operations";
+  struct Case {
+    Size screen;
+    ULONG style;
+    bool picture;
+  };
+  for (const Case& c : {Case{{SCREEN_WIDTH, SCREEN_HEIGHT}, MB_OKCANCEL | MB_ERROR, true},
+                        Case{{640, 480}, MB_OK | MB_ERROR, true},
+                        Case{{SCREEN_WIDTH, SCREEN_HEIGHT}, MB_YESNO, false}}) {
+    SCOPED_TRACE(c.screen.cx);
+    SCOPED_TRACE(c.style);
+    const auto box = message_box_dialog(text, "C:\\SETUP.EXE", HWND_DESKTOP, c.style, c.screen);
+    EXPECT_LE(box->frame.cx, c.screen.cx * 6 / 10);
+    const Control& message = box->controls.front();
+    ASSERT_EQ(message.text, text);
+    const FontFace& face = dialog_font();
+    const auto windowLines = wrap_text(text, static_cast<int>(message.rect.cx), true, face);
+    EXPECT_LE(static_cast<LONG>(windowLines.size()) * line_height(face), message.rect.cy);
+    const auto columns = static_cast<std::size_t>(message.rect.cx / CELL_WIDTH);
+    const auto cellLines = break_lines(std::string_view(text), true, [&](std::string_view rest) {
+      return std::min(rest.size(), columns);
+    });
+    EXPECT_GT(cellLines.size(), 1u);
+    EXPECT_LE(static_cast<LONG>(cellLines.size()) * CELL_HEIGHT, message.rect.cy);
+
+    LONG left = box->frame.cx, right = 0;
+    for (const Control& button : box->controls) {
+      if (button.controlClass != ControlClass::PushButton) continue;
+      EXPECT_LE(button.rect.y + button.rect.cy, message.rect.y) << button.text << " below the text";
+      left = std::min(left, button.rect.x);
+      right = std::max(right, button.rect.x + button.rect.cx);
+    }
+    EXPECT_LE(std::abs(left - (box->frame.cx - right)), CELL_WIDTH) << "the buttons centred";
+
+    const auto picture = std::find_if(box->controls.begin(), box->controls.end(),
+                                      [](const Control& control) { return is_icon(control); });
+    ASSERT_EQ(picture != box->controls.end(), c.picture);
+    if (!c.picture) continue;
+    EXPECT_LT(picture->rect.x + picture->rect.cx, message.rect.x) << "left of the text";
+    EXPECT_EQ(picture->rect.y + picture->rect.cy, message.rect.y + message.rect.cy)
+        << "level with its first line";
+    if (c.screen.cx != SCREEN_WIDTH) continue;
+    const Painted p = paint({box.get()});
+    int red = 0;
+    for (LONG x = 0; x < picture->rect.cx; ++x)
+      for (LONG y = 0; y < picture->rect.cy; ++y)
+        red += p.at(picture->rect.x + x, picture->rect.y + y, box->frame) == 0xff0000u;
+    EXPECT_GT(red, 0) << "the error picture drawn in its place";
+  }
 }
 
 TEST(Frame, TitleBarButtonsAndTheMinimizedIcon) {

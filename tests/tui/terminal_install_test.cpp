@@ -364,9 +364,14 @@ TEST_F(TerminalInstall, CorruptFileMessageBoxShowsItsWholeTextAndGoesOn) {
   }
   auto tmux = start();
   ASSERT_TRUE(tmux->wait_for("This program file is corrupt")) << tmux->screen();
-  EXPECT_TRUE(tmux->wait_for("stop operations")) << "the wrapped end of the text\n"
-                                                 << tmux->screen();
+  EXPECT_TRUE(tmux->wait_for("operations")) << "the wrapped end of the text\n" << tmux->screen();
   EXPECT_TRUE(tmux->wait_for("►   OK   ◄")) << tmux->screen();
+  // The error mark at the left of the text's first line, the buttons below the text.
+  const std::string screen = tmux->screen();
+  const std::size_t first = screen.find("This program file is corrupt");
+  const std::size_t lineStart = screen.rfind('\n', first) + 1;
+  EXPECT_NE(screen.substr(lineStart, first - lineStart).find("(X)"), std::string::npos) << screen;
+  EXPECT_GT(screen.find("►   OK   ◄"), screen.find("operations")) << screen;
   tmux->send_keys({"Tab", "Enter"});  // Cancel: go on despite the damage
   ASSERT_TRUE(tmux->wait_for(LICENCE_PROMPT)) << tmux->screen();
   tmux->send_keys({"C-c"});

@@ -155,6 +155,7 @@ inline constexpr LONG SV_CYTITLEBAR = 30;
 
 // System pointers for SS_SYSICON statics.
 inline constexpr USHORT SPTR_ICONWARNING = 14;
+inline constexpr USHORT SPTR_ICONERROR = 16;
 
 // ---- Calls -----------------------------------------------------------------
 

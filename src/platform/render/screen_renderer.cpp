@@ -30,7 +30,6 @@ constexpr int MINIMIZED_MARGIN = 8;
 constexpr int MINIMIZED_HEIGHT = ICON_PIXELS + 16;
 constexpr int ICON_CAPTION_GAP = 2;
 constexpr Rgb INACTIVE_TITLE = 0x808080;
-constexpr int MESSAGE_ICON_MARGIN = 8;
 constexpr int FOLDER_WINDOW_WIDTH = 168;
 constexpr int FOLDER_TITLE_HEIGHT = 20;
 constexpr int FOLDER_TEXT_MARGIN = 4;
@@ -112,19 +111,6 @@ void draw_dialog(Framebuffer& screen, const Dialog& dialog, bool waiting, ViewSt
   surface.fill_top_down({0, 0, surface.width(), surface.height()}, scheme::DIALOG_BACKGROUND);
   if (has_dialog_border(dialog)) draw_dialog_border(surface);
   for (const DrawOp& op : dialog.drawing) paint_draw_op(op, surface);
-  if (dialog.kind == DialogKind::MessageBox) {
-    // The box's picture stands right of its last button.
-    if (auto icon = system_icon_of_message_style(dialog.messageStyle)) {
-      const auto button =
-          std::find_if(dialog.controls.rbegin(), dialog.controls.rend(),
-                       [](const Control& c) { return c.controlClass == ControlClass::PushButton; });
-      if (button != dialog.controls.rend()) {
-        const ScreenRect rect = control_rect(*button, dialog.frame.cy);
-        draw_system_icon(surface, *icon, rect.right() + MESSAGE_ICON_MARGIN,
-                         rect.y + rect.height / 2 - ICON_PIXELS / 2);
-      }
-    }
-  }
   for (std::size_t i : painting_order(dialog)) {
     const Control& control = dialog.controls[i];
     ControlState state;

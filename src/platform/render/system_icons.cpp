@@ -12,7 +12,6 @@ constexpr int SIZE = 32;
 constexpr int CENTRE = SIZE / 2;
 constexpr int DISC_RADIUS = 14;
 constexpr int CROSS_ARM = 7;
-constexpr ULONG ICON_STYLE_MASK = 0x00F0;
 constexpr Rgb RED = 0xff0000;
 constexpr Rgb YELLOW = 0xffff00;
 constexpr Rgb BLUE = 0x0000ff;
@@ -55,13 +54,11 @@ void draw_mark(WindowSurface& surface, int x, int y, char mark, Rgb colour, int 
 }  // namespace
 
 SystemIcon system_icon_of_pointer(USHORT pointer) {
-  return pointer == SPTR_ICONWARNING ? SystemIcon::Warning : SystemIcon::Information;
-}
-
-std::optional<SystemIcon> system_icon_of_message_style(ULONG style) {
-  // MB_ERROR is the only icon style the installer asks for; the others show none.
-  if ((style & ICON_STYLE_MASK) == MB_ERROR) return SystemIcon::Critical;
-  return std::nullopt;
+  switch (pointer) {
+    case SPTR_ICONWARNING: return SystemIcon::Warning;
+    case SPTR_ICONERROR: return SystemIcon::Critical;
+    default: return SystemIcon::Information;
+  }
 }
 
 void draw_system_icon(WindowSurface& surface, SystemIcon icon, int x, int y) {

@@ -4,8 +4,6 @@
 // blue disc with "?").
 #pragma once
 
-#include <optional>
-
 #include "platform/api/os2def.h"
 #include "platform/render/framebuffer.h"
 
@@ -15,8 +13,6 @@ enum class SystemIcon { Critical, Warning, Information, Question };
 
 // The picture of an SS_SYSICON static's system pointer (information when unknown).
 SystemIcon system_icon_of_pointer(USHORT pointer);
-// The picture a message box of `style` (MB_*) shows, if any.
-std::optional<SystemIcon> system_icon_of_message_style(ULONG style);
 
 // Top left corner at (x, y), window rows from the top.
 void draw_system_icon(WindowSurface& surface, SystemIcon icon, int x, int y);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/presentation/line_breaking.h"
+#include "platform/backend/line_breaking.h"
 
 namespace korvi::platform::render {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/api/pmwin.h"
 #include "platform/presentation/control_text.h"
 #include "platform/presentation/icon_pixels.h"
-#include "platform/presentation/line_breaking.h"
+#include "platform/backend/line_breaking.h"
 #include "platform/presentation/paint_order.h"
 #include "platform/presentation/scroll_position.h"
 #include "platform/tui/cp850.h"
@@ -36,6 +36,7 @@ constexpr char32_t DOUBLE_TOP_RIGHT = U'\u2557';
 constexpr char32_t DOUBLE_BOTTOM_LEFT = U'\u255A';
 constexpr char32_t DOUBLE_BOTTOM_RIGHT = U'\u255D';
 constexpr std::u32string_view WARNING_PICTURE = U"/!\\";
+constexpr std::u32string_view ERROR_PICTURE = U"(X)";
 constexpr int MARKER_WIDTH = 3;      // "[≡]", "[_]"
 constexpr int MINIMIZED_WIDTH = 24;  // the bar of a minimized dialog
 // A static this much taller than one row keeps several rows.
@@ -165,9 +166,10 @@ void draw_icon(CellCanvas& canvas, const IconResource& icon, const ScreenRect& r
 
 void draw_icon_static(CellCanvas& canvas, const Control& control, const ScreenRect& rect) {
   if ((control.style & SS_KIND_MASK) == SS_SYSICON) {
-    canvas.put_text(
-        rect.x + std::max(0, (rect.width - static_cast<int>(WARNING_PICTURE.size())) / 2),
-        rect.y + (rect.height - 1) / 2, WARNING_PICTURE, rect.width, CLR_RED, ATTR_BOLD);
+    const std::u32string_view picture =
+        control.resource == SPTR_ICONERROR ? ERROR_PICTURE : WARNING_PICTURE;
+    canvas.put_text(rect.x + std::max(0, (rect.width - static_cast<int>(picture.size())) / 2),
+                    rect.y + (rect.height - 1) / 2, picture, rect.width, CLR_RED, ATTR_BOLD);
     return;
   }
   if (control.iconImage != nullptr) draw_icon(canvas, *control.iconImage, rect);
