@@ -99,10 +99,9 @@ std::unique_ptr<Dialog> message_box_dialog(const std::string& text, const std::s
   // The text comes first: the transcript reads it there. Rows count from
   // the bottom; the text and the picture share the top of the body.
   const LONG bodyBottom = BUTTON_HEIGHT + MARGIN;
-  box->controls.push_back(
-      static_control(SS_TEXT | DT_WORDBREAK | DT_VCENTER,
-                     Rect{textLeft, bodyBottom, std::max<LONG>(width - textLeft - MARGIN, 0),
-                          bodyHeight}));
+  box->controls.push_back(static_control(
+      SS_TEXT | DT_WORDBREAK | DT_VCENTER,
+      Rect{textLeft, bodyBottom, std::max<LONG>(width - textLeft - MARGIN, 0), bodyHeight}));
   box->controls.back().text = text;
 
   // Centred on the cell grid, so that the terminal shows them centred too.
@@ -138,7 +137,7 @@ ULONG WinMessageBox(HWND /*parent*/, HWND owner, PCSZ text, PCSZ caption, USHORT
   std::string shownText = text != nullptr ? text : "";
   std::string shownCaption = caption != nullptr ? caption : DEFAULT_CAPTION;
   // The end of input answers DID_ERROR, which is MBID_ERROR.
-  return run_modal(message_box_dialog(shownText, shownCaption, owner, style,
-                                       current_backend().screen_size()),
-                    nullptr);
+  return run_modal(
+      message_box_dialog(shownText, shownCaption, owner, style, current_backend().screen_size()),
+      nullptr);
 }
