@@ -97,7 +97,7 @@ std::unique_ptr<Dialog> message_box_dialog(const std::string& text, const std::s
   box->frame = Rect{(screen.cx - width) / 2, (screen.cy - height) / 2, width, height};
 
   // The text comes first: the transcript reads it there. Rows count from
-  // the bottom; the text and the picture share the top of the body.
+  // the bottom; the picture stands at the top of the body beside the text.
   const LONG bodyBottom = BUTTON_HEIGHT + MARGIN;
   box->controls.push_back(static_control(
       SS_TEXT | DT_WORDBREAK | DT_VCENTER,
