@@ -93,11 +93,11 @@ std::size_t read_stream(StreamRecord& record, int descriptor, char* into, std::s
       record.lastUsed = static_cast<std::size_t>(found - record.pieces.begin());
       continue;
     }
-    if (bytes - done >= kStreamBufferSize) {
-      const std::size_t got = read_at(descriptor, into + done, bytes - done, at);
+    if (const std::size_t wanted = bytes - done; wanted >= kStreamBufferSize) {
+      const std::size_t got = read_at(descriptor, into + done, wanted, at);
       done += got;
       record.position += got;
-      if (got < bytes - done + got) break;  // the end of the file
+      if (got < wanted) break;  // the end of the file
       continue;
     }
     // A piece starts at a multiple of its size, so that reads that walk
