@@ -385,6 +385,22 @@ TEST(MessageBox, PictureLeftOfTheWrappedTextButtonsCentredBelow) {
   }
 }
 
+// A text of more lines than the static holds shows its first lines as a
+// text of those alone would (the introduction's CR LF lines in a one-line static).
+TEST(StaticText, ShowsTheFirstLinesItsHeightHolds) {
+  auto pixels = [](const char* text) {
+    Dialog dialog = dialog_with(make_control(ControlClass::Static, {0, 100, 300, 16}, text,
+                                             WS_VISIBLE | SS_TEXT | DT_CENTER | DT_VCENTER));
+    const Painted p = paint({&dialog});
+    std::vector<Rgb> shown;
+    for (LONG y = 84; y < 132; ++y)
+      for (LONG x = 0; x < 300; ++x) shown.push_back(p.at(x, y, SMALL_FRAME));
+    return shown;
+  };
+  EXPECT_EQ(pixels("This will install\r\nthe second line\r\n"), pixels("This will install\r"));
+  EXPECT_EQ(pixels("One\nTwo\nThree"), pixels("One"));
+}
+
 TEST(Frame, TitleBarButtonsAndTheMinimizedIcon) {
   Dialog dialog;
   dialog.frame = SMALL_FRAME;

@@ -58,8 +58,11 @@ void draw_push_button(WindowSurface& surface, const Control& control, const Scre
 void draw_static_text(WindowSurface& surface, const Control& control, const ScreenRect& rect) {
   const FontFace& face = dialog_font();
   const bool wordBreak = (control.style & DT_WORDBREAK) != 0;
-  const auto lines = wrap_text(control.text, rect.width, wordBreak, face);
+  auto lines = wrap_text(control.text, rect.width, wordBreak, face);
   const int height = line_height(face);
+  // The first lines that the control's height holds (at least one), as the
+  // terminal shows them: a two-line text in a one-line static shows its first.
+  lines.resize(std::min(lines.size(), static_cast<std::size_t>(std::max(rect.height / height, 1))));
   int top = rect.y;
   if (control.style & DT_VCENTER)
     top += (rect.height - static_cast<int>(lines.size()) * height) / 2;
