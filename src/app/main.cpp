@@ -1,6 +1,7 @@
 // The installer's process entry: only the program name is used. The
 // stand-in's process entry reads its own options first and asks this
-// program for its words in --help and for its unattended answers.
+// program for its words in --help, its unattended answers, its log writer
+// and the product's name for the host window's title.
 #include "app/installation_log.h"
 #include "app/installer_run.h"
 #include "app/unattended_policy.h"
