@@ -1,7 +1,6 @@
 #include "platform/entry/own_signature.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -9,6 +8,8 @@
 
 #include "platform/host/file_closer.h"
 #include "platform/host/installer_signature.h"
+#include "platform/host/sodium_library.h"
+#include "platform/files/host_path.h"
 #include "platform/files/path_view.h"
 #include "platform/harness/transcript.h"
 
@@ -20,15 +21,21 @@ namespace sig = signature;
 
 constexpr const char* TRUSTED_KEYS_FOLDER = "/trusted-keys";
 
-// The keys of $KORVI_ROOT/trusted-keys/*.pub; a file there that is no key
-// trusts nothing.
-std::vector<sig::PublicKey> machine_keys() {
+// The files $KORVI_ROOT/trusted-keys/*.pub.
+std::vector<std::string> machine_key_files() {
+  std::vector<std::string> files;
+  const std::string folder = path_view::machine_root_named() + TRUSTED_KEYS_FOLDER;
+  for (const std::string& name : host_path::folder_names(folder)) {
+    if (name.size() > 4 && name.ends_with(".pub")) files.push_back(host_path::joined(folder, name));
+  }
+  return files;
+}
+
+// The keys of those files; a file there that is no key trusts nothing.
+std::vector<sig::PublicKey> machine_keys(const std::vector<std::string>& files) {
   std::vector<sig::PublicKey> keys;
-  std::error_code error;
-  const std::filesystem::path folder = path_view::machine_root_named() + TRUSTED_KEYS_FOLDER;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    if (entry.path().extension() != ".pub") continue;
-    if (auto key = sig::read_public_key_file(entry.path().string())) keys.push_back(*key);
+  for (const std::string& file : files) {
+    if (auto key = sig::read_public_key_file(file)) keys.push_back(*key);
   }
   return keys;
 }
@@ -44,13 +51,18 @@ SignatureCheck unreadable(std::string problem) {
 
 SignatureCheck check_own_signature(const std::string& hostPath,
                                    const std::vector<std::string>& trustFiles) {
+  // Where keys are trusted, a check that cannot be made refuses the file
+  // rather than letting a changed one pass as merely unchecked.
+  const std::vector<std::string> keyFiles = machine_key_files();
+  if ((!trustFiles.empty() || !keyFiles.empty()) && !sig::crypto_ready())
+    return unreadable("no signature can be checked: " + sig::sodium_problem());
   std::vector<sig::PublicKey> keys;
   for (const std::string& file : trustFiles) {
     const std::optional<sig::PublicKey> key = sig::read_public_key_file(file);
     if (!key) return unreadable("--trust " + file + ": no public key can be read from it");
     keys.push_back(*key);
   }
-  const std::vector<sig::PublicKey> trustedHere = machine_keys();
+  const std::vector<sig::PublicKey> trustedHere = machine_keys(keyFiles);
   keys.insert(keys.end(), trustedHere.begin(), trustedHere.end());
   SignatureCheck check;
   check.keysTrusted = !keys.empty();

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
-#include <sodium.h>
 #include <sys/types.h>
 
 #include "platform/host/elf_notes.h"
+#include "platform/host/file_closer.h"
+#include "platform/host/sodium_library.h"
 
 namespace korvi::platform::signature {
 
@@ -34,7 +34,7 @@ bool hash_range(std::FILE* file, std::uint64_t size, crypto_generichash_state* s
   while (size > 0) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(size, block.size()));
     if (std::fread(block.data(), 1, want, file) != want) return false;
-    if (hashed) crypto_generichash_update(state, block.data(), want);
+    if (hashed) sodium()->generichash_update(state, block.data(), want);
     if (onBytes != nullptr) onBytes->take(block.data(), want);
     size -= want;
   }
@@ -43,10 +43,7 @@ bool hash_range(std::FILE* file, std::uint64_t size, crypto_generichash_state* s
 
 }  // namespace
 
-bool crypto_ready() {
-  static const bool ready = sodium_init() >= 0;
-  return ready;
-}
+bool crypto_ready() { return sodium() != nullptr; }
 
 std::string key_id_text(const KeyId& id) {
   std::uint64_t value = 0;
@@ -57,15 +54,17 @@ std::string key_id_text(const KeyId& id) {
 }
 
 std::optional<PublicKey> parse_public_key(std::string_view fileText) {
-  std::istringstream lines{std::string(fileText)};
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!crypto_ready()) return std::nullopt;
+  while (!fileText.empty()) {
+    const std::size_t end = std::min(fileText.find('\n'), fileText.size());
+    std::string_view line = fileText.substr(0, end);
+    fileText.remove_prefix(std::min(end + 1, fileText.size()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.empty() || line.starts_with("untrusted comment:")) continue;
     unsigned char bytes[PUBLIC_KEY_FILE_BYTES + 1];
     std::size_t length = 0;
-    if (sodium_base642bin(bytes, sizeof bytes, line.data(), line.size(), nullptr, &length, nullptr,
-                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+    if (sodium()->base642bin(bytes, sizeof bytes, line.data(), line.size(), nullptr, &length,
+                             nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
         length != PUBLIC_KEY_FILE_BYTES ||
         std::memcmp(bytes, KEY_ALGORITHM.data(), KEY_ALGORITHM.size()) != 0)
       return std::nullopt;
@@ -77,14 +76,14 @@ std::optional<PublicKey> parse_public_key(std::string_view fileText) {
   return std::nullopt;
 }
 
+// Read with the C library's files, not streams: the installer program then
+// carries no stream and locale machinery.
 std::optional<PublicKey> read_public_key_file(const std::string& hostPath) {
-  std::ifstream file(hostPath, std::ios::binary);
+  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(hostPath.c_str(), "rb"));
   if (!file) return std::nullopt;
-  std::string text;
   // A key file is a few lines: a larger file is no key.
-  text.resize(4096);
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(file.gcount()));
+  std::string text(4096, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), file.get()));
   return parse_public_key(text);
 }
 
@@ -145,26 +144,26 @@ bool covered_hash(std::FILE* file, std::uint64_t length, std::uint64_t areaOffse
   if (!crypto_ready() || length < TRAILER_BYTES || areaOffset + AREA_SIZE > length - TRAILER_BYTES)
     return false;
   crypto_generichash_state state;
-  crypto_generichash_init(&state, nullptr, 0, hash.size());
+  sodium()->generichash_init(&state, nullptr, 0, hash.size());
   std::vector<unsigned char> block(READ_BLOCK);
   const bool read =
       ::fseeko(file, 0, SEEK_SET) == 0 && hash_range(file, areaOffset, &state, block, onBytes) &&
       hash_range(file, AREA_SIZE, &state, block, onBytes, false) &&
       hash_range(file, length - TRAILER_BYTES - areaOffset - AREA_SIZE, &state, block, onBytes) &&
       hash_range(file, TRAILER_BYTES, &state, block, onBytes, false);
-  crypto_generichash_final(&state, hash.data(), hash.size());
+  sodium()->generichash_final(&state, hash.data(), hash.size());
   return read;
 }
 
 bool whole_file_hash(std::FILE* file, Hash& hash) {
   if (!crypto_ready() || ::fseeko(file, 0, SEEK_SET) != 0) return false;
   crypto_generichash_state state;
-  crypto_generichash_init(&state, nullptr, 0, hash.size());
+  sodium()->generichash_init(&state, nullptr, 0, hash.size());
   std::vector<unsigned char> block(READ_BLOCK);
   std::size_t got = 0;
   while ((got = std::fread(block.data(), 1, block.size(), file)) > 0)
-    crypto_generichash_update(&state, block.data(), got);
-  crypto_generichash_final(&state, hash.data(), hash.size());
+    sodium()->generichash_update(&state, block.data(), got);
+  sodium()->generichash_final(&state, hash.data(), hash.size());
   return std::ferror(file) == 0;
 }
 
@@ -173,10 +172,10 @@ bool holds(const Signature& signature, const Hash& hash, const PublicKey& key) {
   std::vector<unsigned char> signedComment(signature.signature.begin(), signature.signature.end());
   signedComment.insert(signedComment.end(), signature.trustedComment.begin(),
                        signature.trustedComment.end());
-  return crypto_sign_verify_detached(signature.signature.data(), hash.data(), hash.size(),
-                                     key.key.data()) == 0 &&
-         crypto_sign_verify_detached(signature.globalSignature.data(), signedComment.data(),
-                                     signedComment.size(), key.key.data()) == 0;
+  return sodium()->sign_verify_detached(signature.signature.data(), hash.data(), hash.size(),
+                                        key.key.data()) == 0 &&
+         sodium()->sign_verify_detached(signature.globalSignature.data(), signedComment.data(),
+                                        signedComment.size(), key.key.data()) == 0;
 }
 
 }  // namespace korvi::platform::signature

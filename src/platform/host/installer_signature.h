@@ -54,7 +54,8 @@ struct Signature {
   std::string trustedComment;
 };
 
-// Calls sodium_init once; false when libsodium cannot be used.
+// Loads libsodium once; false when it cannot be used (sodium_problem() in
+// platform/host/sodium_library.h says why).
 bool crypto_ready();
 
 // The key id as minisign shows it: 16 upper-case hex digits, the 8 bytes
