@@ -1,6 +1,6 @@
 // Signing installer files: key pairs in the minisign tool's formats, the
 // signature put into the signature area of the installer program at the
-// file's start (see platform/base/installer_signature.h), and a detached
+// file's start (see platform/host/installer_signature.h), and a detached
 // signature of the whole file that minisign itself checks.
 #pragma once
 
