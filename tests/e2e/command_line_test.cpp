@@ -631,6 +631,9 @@ TEST_F(CommandLine, OutputsAndVariablesThatCannotBeUsedRefuseTheRun) {
                 "KORVI_UNATTENDED=maybe is neither yes (1, true, yes, on) nor no (0, false, no, "
                 "off, empty)"},
            Case{"", "KORVI_UNATTENDED=2", "KORVI_UNATTENDED=2 is neither yes"},
+           // The value is shown as every line is: a control byte escaped.
+           Case{"", "KORVI_REQUIRE_SIGNATURE=" + shell_quote("\x1B[2Jyes"),
+                "KORVI_REQUIRE_SIGNATURE=\\x1B[2Jyes is neither 1 nor 0"},
        }) {
     SCOPED_TRACE(c.line);
     const Outcome refused =

@@ -155,7 +155,7 @@ int main(int argc, char* argv[]) {
   const std::string required = requiredVariable != nullptr ? requiredVariable : "";
   if (required != "" && required != "0" && required != "1") {
     std::fprintf(stderr, "korvinst: KORVI_REQUIRE_SIGNATURE=%s is neither 1 nor 0\n",
-                 required.c_str());
+                 screen_host_text(required).c_str());
     return korvi::platform::ENTRY_REFUSED_EXIT;
   }
   const korvi::platform::SignatureVerdict signature = korvi::platform::signature_verdict(
