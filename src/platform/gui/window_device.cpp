@@ -13,6 +13,7 @@
 
 #include "platform/api/pmwin.h"
 #include "platform/host/code_page.h"
+#include "platform/host/environment_text.h"
 #include "platform/host/host_text.h"
 #include "platform/backend/product_title.h"
 #include "platform/backend/screen_setting.h"
@@ -36,14 +37,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int MAX_SCALE = 8;
 
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr ? value : "";
-}
-
 // KORVI_SCALE=N (1..8); 0 when unset or not such a number.
 int scale_setting() {
-  const std::string text = environment("KORVI_SCALE");
+  const std::string text = environment_text("KORVI_SCALE");
   if (text.empty()) return 0;
   char* end = nullptr;
   const long value = std::strtol(text.c_str(), &end, 10);
@@ -325,11 +321,11 @@ korvi::Result<std::unique_ptr<Backend>> make_gui_backend() {
   const gui::SdlApi& sdl = library->api();
   // Without a driver asked for, only real displays: SDL would otherwise fall
   // back to a window nobody sees and the run would wait for ever.
-  const bool driverAsked = !environment("SDL_VIDEODRIVER").empty();
+  const bool driverAsked = !environment_text("SDL_VIDEODRIVER").empty();
   if (!driverAsked) {
     std::string drivers;
-    if (!environment("DISPLAY").empty()) drivers = "x11";
-    if (!environment("WAYLAND_DISPLAY").empty())
+    if (!environment_text("DISPLAY").empty()) drivers = "x11";
+    if (!environment_text("WAYLAND_DISPLAY").empty())
       drivers += drivers.empty() ? "wayland" : ",wayland";
     if (drivers.empty()) {
       return korvi::Problem("neither DISPLAY nor WAYLAND_DISPLAY is set");
