@@ -10,7 +10,7 @@
 #include "platform/backend/line_breaking.h"
 #include "platform/presentation/paint_order.h"
 #include "platform/presentation/scroll_position.h"
-#include "platform/tui/cp850.h"
+#include "platform/host/code_page.h"
 #include "platform/tui/drawing_raster.h"
 #include "platform/tui/terminal_colours.h"
 

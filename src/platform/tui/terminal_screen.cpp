@@ -7,7 +7,7 @@
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 
-#include "platform/tui/cp850.h"
+#include "platform/host/code_page.h"
 #include "platform/tui/terminal_colours.h"
 
 namespace korvi::platform::tui {

@@ -2,7 +2,7 @@
 // read right, control bytes carry no glyph, typed characters go back.
 #include <gtest/gtest.h>
 
-#include "platform/tui/cp850.h"
+#include "platform/host/code_page.h"
 
 namespace korvi::platform::tui {
 namespace {
