@@ -97,6 +97,18 @@ class GuiInstall : public ::testing::Test {
   static void settle() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
 
   // Waits up to `seconds` for the screen to show what `wanted` looks for.
+  // Finds the run's window and its place (focused where the test types into
+  // it) and waits for the licence: the groove's white line and the 10 percent
+  // bar.
+  enum class Focus { Take, Leave };
+  void open_at_licence(const Child& run, const fs::path& errors, Focus focus) {
+    ASSERT_TRUE(find_window(run)) << read_text(errors);
+    if (focus == Focus::Take) x_.run("xdotool windowfocus --sync " + window_);
+    origin_ = window_origin();
+    ASSERT_TRUE(
+        wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
+  }
+
   bool wait_for(const std::function<bool(const Framebuffer&)>& wanted, int seconds) const {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < until) {
@@ -116,11 +128,7 @@ class GuiInstall : public ::testing::Test {
 TEST_F(GuiInstall, KeysAndClicksInstallAndTheBarEndsAtItsLastPixel) {
   const fs::path errors = root_.path() / "errors.txt";
   Child run(installer_.string(), environment(), errors.string());
-  ASSERT_TRUE(find_window(run)) << read_text(errors);
-  x_.run("xdotool windowfocus --sync " + window_);
-  origin_ = window_origin();
-  // The licence is shown: the groove's white line and the 10 percent bar.
-  ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
+  ASSERT_NO_FATAL_FAILURE(open_at_licence(run, errors, Focus::Take));
 
   // The list's down arrow scrolls the licence by one line.
   click(WIZARD_LEFT + 426, WIZARD_TOP + 160);
@@ -167,10 +175,7 @@ TEST_F(GuiInstall, KeysAndClicksInstallAndTheBarEndsAtItsLastPixel) {
 TEST_F(GuiInstall, TheWindowNeedsNoOpenGlAndItsLibrariesSayNothing) {
   const fs::path errors = root_.path() / "errors.txt";
   Child run(installer_.string(), environment(), errors.string());
-  ASSERT_TRUE(find_window(run)) << read_text(errors);
-  x_.run("xdotool windowfocus --sync " + window_);
-  origin_ = window_origin();
-  ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
+  ASSERT_NO_FATAL_FAILURE(open_at_licence(run, errors, Focus::Take));
   key("alt+z");  // no such mnemonic: the refusal's beep
   const std::string maps = read_text("/proc/" + std::to_string(run.pid()) + "/maps");
   ASSERT_FALSE(maps.empty());
@@ -186,10 +191,7 @@ TEST_F(GuiInstall, TermIntAndHupEndTheRun) {
     SCOPED_TRACE(signal);
     const fs::path errors = root_.path() / "errors.txt";
     Child run(installer_.string(), environment(), errors.string());
-    ASSERT_TRUE(find_window(run)) << read_text(errors);
-    origin_ = window_origin();
-    ASSERT_TRUE(
-        wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
+    ASSERT_NO_FATAL_FAILURE(open_at_licence(run, errors, Focus::Leave));
     ASSERT_EQ(kill(run.pid(), signal), 0);
     EXPECT_EQ(run.wait(5), std::optional<int>(-1)) << "ended by the signal";
   }
@@ -208,10 +210,7 @@ TEST_F(GuiInstall, TheWindowIsNamedForTheProductAndItsDestructionEndsTheRunInOne
     std::vector<std::string> env = environment();
     env.push_back(std::string("SDL_RENDER_DRIVER=") + renderer);
     Child run(installer_.string(), env, errors.string());
-    ASSERT_TRUE(find_window(run)) << read_text(errors);
-    origin_ = window_origin();
-    ASSERT_TRUE(
-        wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
+    ASSERT_NO_FATAL_FAILURE(open_at_licence(run, errors, Focus::Leave));
     EXPECT_EQ(x_.run("xdotool getwindowname " + window_), "Tool - KORVI Installer\n");
     EXPECT_EQ(run.wait(1), std::nullopt) << read_text(errors);
     x_.run("xdotool windowclose " + window_ + " 2>/dev/null");
@@ -226,10 +225,7 @@ TEST_F(GuiInstall, TheWindowIsNamedForTheProductAndItsDestructionEndsTheRunInOne
 TEST_F(GuiInstall, AHostCloseOnABoxWithoutCancelIsRefusedAndTheRunGoesOn) {
   const fs::path errors = root_.path() / "errors.txt";
   Child run(installer_.string(), environment(), errors.string());
-  ASSERT_TRUE(find_window(run)) << read_text(errors);
-  x_.run("xdotool windowfocus --sync " + window_);
-  origin_ = window_origin();
-  ASSERT_TRUE(wait_for([&](const Framebuffer& s) { return wizard_pixel(s, 52, 50) == GREEN; }, 10));
+  ASSERT_NO_FATAL_FAILURE(open_at_licence(run, errors, Focus::Take));
   key("Escape alt+F4");
   EXPECT_EQ(run.wait(1), std::nullopt) << read_text(errors);
   key("n Escape y");
